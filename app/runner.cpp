@@ -1,0 +1,5 @@
+#include "app/runner.h"
+
+namespace gs::app {
+int run(int, char**) { return 0; }
+}  // namespace gs::app

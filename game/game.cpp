@@ -1,0 +1,1 @@
+// The game library needs one source even before its components exist.

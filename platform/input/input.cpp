@@ -1,0 +1,63 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gs {
+
+Input::Input(Engine& engine) : engine_(&engine) { engine_->addSubsystem(this); }
+Input::~Input() {
+  if (engine_) engine_->removeSubsystem(this);
+}
+
+Input& Input::get() {
+  if (Engine::hasCurrent())
+    if (auto* in = Engine::current().subsystem<Input>()) return *in;
+  static Input quiet;
+  return quiet;
+}
+
+bool Input::key(const std::string& name) const { return held_keys_.count(name) != 0; }
+bool Input::keyDown(const std::string& name) const { return down_.count(name) != 0; }
+bool Input::keyUp(const std::string& name) const { return up_.count(name) != 0; }
+
+float Input::axis(const std::string& name) const {
+  if (name == "Horizontal") {
+    if (std::abs(stickX_) > 0.15f) return stickX_;
+    return (key("Right") || key("D") ? 1.f : 0.f) - (key("Left") || key("A") ? 1.f : 0.f);
+  }
+  if (name == "Vertical") return (key("Up") || key("W") ? 1.f : 0.f) - (key("Down") || key("S") ? 1.f : 0.f);
+  return 0;
+}
+
+void Input::pressKey(const std::string& name) { queuedKeys_.push_back({name, true}); }
+void Input::releaseKey(const std::string& name) { queuedKeys_.push_back({name, false}); }
+void Input::pointerDown(int id, Vec2 pos) { queuedPointers_.push_back({id, pos, PointerEvent::Phase::Down}); }
+void Input::pointerMove(int id, Vec2 pos) { queuedPointers_.push_back({id, pos, PointerEvent::Phase::Move}); }
+void Input::pointerUp(int id, Vec2 pos) { queuedPointers_.push_back({id, pos, PointerEvent::Phase::Up}); }
+
+void Input::removeSource(Source* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+
+void Input::input() {
+  down_.clear();
+  up_.clear();
+  frameEvents_.clear();
+  auto sources = sources_;
+  for (auto* s : sources) s->poll(*this);
+  for (auto& k : queuedKeys_) {
+    if (k.down) {
+      if (held_keys_.insert(k.name).second) down_.insert(k.name);
+    } else if (held_keys_.erase(k.name)) {
+      up_.insert(k.name);
+    }
+  }
+  queuedKeys_.clear();
+  for (auto& p : queuedPointers_) {
+    if (p.phase == PointerEvent::Phase::Up) held_.erase(p.id);
+    else held_[p.id] = p.position;
+    frameEvents_.push_back(p);
+  }
+  queuedPointers_.clear();
+}
+
+}  // namespace gs

@@ -1,0 +1,82 @@
+#pragma once
+// Input as the game reads it: keys by their SDL names ("Escape", "Return", "Left", "A", "Space"),
+// axes, pointers (mouse and touch alike, several at once), device tilt and the back key. The
+// window feeds it from SDL, the headless runner from a script; both go through the same calls.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/engine.h"
+
+namespace gs {
+
+struct PointerEvent {
+  enum class Phase { Down, Move, Up };
+  int id = 0;        // 0 = mouse; touches count from 1
+  Vec2 position{0};  // window pixels, origin top-left
+  Phase phase = Phase::Down;
+};
+
+class Input : public Subsystem {
+ public:
+  explicit Input(Engine& engine);
+  ~Input() override;
+  // The running engine's input (a quiet stand-in when none is registered).
+  static Input& get();
+
+  // Keys: held, went down this frame, went up this frame.
+  bool key(const std::string& name) const;
+  bool keyDown(const std::string& name) const;
+  bool keyUp(const std::string& name) const;
+  // "Horizontal": Left/A = -1, Right/D = +1 (gamepad stick when it is off centre);
+  // "Vertical": Down/S = -1, Up/W = +1.
+  float axis(const std::string& name) const;
+  // The device's back key (Escape on desktop), went down this frame.
+  bool backKeyDown() const { return keyDown("Escape"); }
+  // Device acceleration in g: x is the sideways tilt the game steers with.
+  Vec3 acceleration() const { return tilt_; }
+
+  // This frame's pointer events in order, and the pointers held now.
+  const std::vector<PointerEvent>& pointerEvents() const { return frameEvents_; }
+  const std::map<int, Vec2>& pointersHeld() const { return held_; }
+
+  // Feeding. Events queue up and take effect at the next input phase.
+  void pressKey(const std::string& name);
+  void releaseKey(const std::string& name);
+  void setTilt(const Vec3& g) { tilt_ = g; }
+  void setStickX(float x) { stickX_ = x; }
+  void pointerDown(int id, Vec2 pos);
+  void pointerMove(int id, Vec2 pos);
+  void pointerUp(int id, Vec2 pos);
+
+  // Another source polled at the start of every input phase (the SDL window, the script player).
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual void poll(Input& in) = 0;
+  };
+  void addSource(Source* s) { sources_.push_back(s); }
+  void removeSource(Source* s);
+
+  void input() override;
+
+ private:
+  Input() = default;  // the quiet stand-in, registered nowhere
+  struct KeyEvent {
+    std::string name;
+    bool down;
+  };
+  Engine* engine_ = nullptr;
+  std::vector<Source*> sources_;
+  std::vector<KeyEvent> queuedKeys_;
+  std::vector<PointerEvent> queuedPointers_;
+  std::set<std::string> held_keys_, down_, up_;
+  std::vector<PointerEvent> frameEvents_;
+  std::map<int, Vec2> held_;
+  Vec3 tilt_{0};
+  float stickX_ = 0;
+};
+
+}  // namespace gs

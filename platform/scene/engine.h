@@ -1,0 +1,182 @@
+#pragma once
+// The engine: owns the scene objects, runs the frame loop in its fixed phase order, loads scenes
+// by index, keeps persistent objects, stored templates and the tag index.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
+
+namespace gs {
+
+// A platform service that takes part in the frame (input, UI, physics, animation, render...).
+// Each hook runs once per frame (simulate and afterStep once per fixed step), in registration order.
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void input() {}
+  virtual void uiEvents() {}
+  virtual void simulate(float /*fixedDt*/) {}
+  virtual void afterStep() {}
+  virtual void animate(float /*dt*/) {}
+  virtual void render() {}
+  // After the old scene's objects are gone and before the new scene is built.
+  virtual void sceneUnloaded() {}
+};
+
+struct SceneSource {
+  std::string name;
+  // Creates the scene's objects; wiring happens inside, lifecycle calls run after it returns.
+  std::function<void(Engine&)> build;
+};
+
+using TemplateBuilder = std::function<SceneObject*(Engine&, SceneObject* parent)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  // The engine the game runs in (the most recently constructed live one).
+  static Engine& current();
+  static bool hasCurrent();
+
+  // Objects. Created objects are roots unless a parent is given; they are active.
+  SceneObject* createObject(const std::string& name, SceneObject* parent = nullptr);
+  // Takes effect at the end of the frame (children too).
+  void destroy(SceneObject* obj);
+  void destroy(Component* c);
+  void dontDestroyOnLoad(SceneObject* obj);
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  // A root path "A/B/C"; includeInactive finds inactive objects too.
+  SceneObject* find(const std::string& path, bool includeInactive = false) const;
+  // The first object with this tag that is active in the hierarchy, in scene order.
+  SceneObject* findWithTag(const std::string& tag) const;
+  std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+  // The first enabled component of a class on an active object, in scene order.
+  Component* findFirstActive(const std::string& typeName) const;
+  template <typename T>
+  T* findObjectOfType() const {
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
+    return out;
+  }
+  size_t objectCount() const { return objects_.size(); }
+  size_t componentCount() const { return components_.size(); }
+
+  // Building in a batch: objects and components made inside get their creation, enable and start
+  // calls only when the outermost batch ends (after wiring), in scene order.
+  void beginBatch();
+  void endBatch();
+
+  // Scenes.
+  void setScenes(std::vector<SceneSource> scenes);
+  size_t sceneCount() const { return scenes_.size(); }
+  // Requests a load at the end of the frame; a later request in the same frame wins.
+  void loadScene(int index);
+  // Loads at once (the runner's first scene; tests).
+  void loadSceneNow(int index);
+  int activeSceneIndex() const { return activeScene_; }
+  const std::string& activeSceneName() const;
+
+  // Stored templates, copied into the scene on request.
+  void registerTemplate(const std::string& name, TemplateBuilder build);
+  bool hasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
+  SceneObject* instantiate(const std::string& templateName, SceneObject* parent = nullptr);
+
+  // Frame loop.
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  // Runs one frame of unscaledDt real seconds (clamped to 0.1 s).
+  void frame(float unscaledDt);
+  void addSubsystem(Subsystem* s);
+  void removeSubsystem(Subsystem* s);
+  template <typename T>
+  T* subsystem() const {
+    for (auto* s : subsystems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
+  // At most this many fixed steps per frame; the rest of the backlog is dropped.
+  int maxStepsPerFrame = 5;
+  // The global listener volume 0..1 (audio reads it).
+  float listenerVolume = 1;
+  // Asked to quit (the exit dialog's yes); the runner ends the loop.
+  bool quitRequested = false;
+
+  // Routine and invoke bookkeeping, used by Component.
+  void addRoutine(Component* owner, Routine::Handle h);
+  void stopRoutines(Component* owner);
+  struct InvokeEntry;
+  void addInvoke(Component* owner, const std::string& name, double delay, double rate);
+  void cancelInvokes(Component* owner, const std::string* name);
+  bool hasInvoke(const Component* owner, const std::string& name) const;
+  size_t routineCount() const;
+
+  // Destroys every object now, kept ones too (call before tearing down subsystems).
+  void clear();
+
+  // Lifecycle bookkeeping, used by SceneObject and Component.
+  void onComponentAdded(Component* c);
+  void refreshComponent(Component* c);
+  void tagChanged(SceneObject* obj, const std::string& oldTag);
+
+ private:
+  struct RoutineEntry {
+    Ref<Component> owner;
+    Routine::Handle handle;
+    bool cancelled = false;
+  };
+  struct Invoke {
+    Ref<Component> owner;
+    std::string name;
+    double due = 0;
+    double rate = -1;
+    bool cancelled = false;
+  };
+  void runPendingStarts();
+  void stepPhysics();
+  void runRoutines();
+  void runInvokes();
+  void flushDestroys();
+  void doLoadScene(int index);
+  void destroyObjects(const std::vector<SceneObject*>& doomedRoots);
+  void collectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
+  template <typename Fn>
+  void forEachLive(Fn fn);
+
+  Clock clock_;
+  double accumulator_ = 0;
+  uint64_t nextOrder_ = 1;
+  int batchDepth_ = 0;
+  std::vector<Ref<Component>> batchComponents_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> components_;
+  std::vector<Ref<Component>> pendingStart_;
+  std::map<std::string, std::vector<SceneObject*>> tagIndex_;
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<Invoke> invokes_;
+  std::vector<SceneSource> scenes_;
+  std::map<std::string, TemplateBuilder> templates_;
+  std::vector<Subsystem*> subsystems_;
+  int activeScene_ = -1;
+  int requestedScene_ = -1;
+  Engine* previous_ = nullptr;
+  friend class SceneObject;
+};
+
+}  // namespace gs

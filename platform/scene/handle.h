@@ -1,0 +1,47 @@
+#pragma once
+// Handles that know when they go stale: every scene object and component owns a slot with a
+// generation; a Ref to a destroyed one reads as empty instead of dangling.
+#include <cstdint>
+#include <vector>
+
+namespace gs {
+
+class Tracked {
+ public:
+  Tracked();
+  virtual ~Tracked();
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  uint32_t slot() const { return slot_; }
+  uint32_t generation() const { return gen_; }
+  static Tracked* lookup(uint32_t slot, uint32_t gen);
+
+ private:
+  uint32_t slot_;
+  uint32_t gen_;
+};
+
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* p) {  // NOLINT: implicit from a pointer, like a pointer
+    if (p) {
+      slot_ = p->slot();
+      gen_ = p->generation();
+    }
+  }
+  T* get() const { return slot_ ? static_cast<T*>(Tracked::lookup(slot_, gen_)) : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return slot_ == o.slot_ && gen_ == o.gen_; }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() { slot_ = gen_ = 0; }
+
+ private:
+  uint32_t slot_ = 0;
+  uint32_t gen_ = 0;
+};
+
+}  // namespace gs
