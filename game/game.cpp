@@ -1,1 +1,0 @@
-// The game library needs one source even before its components exist.

@@ -1,0 +1,32 @@
+#pragma once
+// The persistent key-value store: integers and floats by string key, a missing key reads 0.
+// Every write is committed before the call returns; reads come from memory and are cheap.
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace gs {
+
+class PrefsStore;
+
+class Prefs {
+ public:
+  static int getInt(const std::string& key, int missing = 0);
+  static void setInt(const std::string& key, int value);
+  static float getFloat(const std::string& key, float missing = 0.0f);
+  static void setFloat(const std::string& key, float value);
+  static bool hasKey(const std::string& key);
+  // Every stored key with its value (for the runner's dump).
+  static std::map<std::string, std::variant<int, float>> all();
+
+  // Opens the store file (created when missing) for the static operations above. A corrupt or
+  // unreadable store is reported in one log line, moved aside as a backup and replaced by an
+  // empty one. Returns false with a reason when the file cannot be opened or created at all.
+  static bool open(const std::string& path, std::string* error = nullptr);
+  // Without an open file the operations work on memory only (unit tests).
+  static void useMemory();
+  static void close();
+};
+
+}  // namespace gs

@@ -1,0 +1,44 @@
+#pragma once
+// What the UI hands the renderer each frame: textured, coloured triangles in window pixels
+// (origin top-left), in back-to-front order, grouped into batches that share a texture.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace gs {
+
+struct UiVertex {
+  Vec2 position;  // window pixels
+  Vec2 uv;
+  Vec4 color;     // multiplied with the texture (white texel for untextured shapes)
+};
+
+// A CPU-side RGBA8 image the renderer uploads once per `version` change.
+struct UiTexture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  uint32_t version = 0;
+};
+
+struct UiBatch {
+  int texture = -1;  // index into UiDrawList::textures, -1 = plain colour
+  uint32_t first = 0;
+  uint32_t count = 0;  // vertices, a multiple of 3
+  // A render texture (the minimap) drawn instead of a UI texture when >= 0.
+  int renderTarget = -1;
+};
+
+struct UiDrawList {
+  std::vector<UiVertex> vertices;
+  std::vector<UiBatch> batches;
+  std::vector<const UiTexture*> textures;
+  void clear() {
+    vertices.clear();
+    batches.clear();
+    textures.clear();
+  }
+};
+
+}  // namespace gs
