@@ -273,7 +273,7 @@ void Engine::runRoutines() {
   for (size_t i = 0; i < n; ++i) {
     if (routines_[i].cancelled) continue;
     Component* owner = routines_[i].owner.get();
-    if (!owner || !owner->object_->activeInHierarchy_) {
+    if (!owner || !owner->object_->activeInHierarchy_ || owner->destroyPending_ || owner->object_->destroyPending_) {
       routines_[i].cancelled = true;
       continue;
     }
