@@ -37,6 +37,7 @@ class Builder : public RefResolver {
     for (auto& [k, _] : v.members())
       if (!kKeys.count(k)) fail(place, "unknown key \"" + k + "\"");
     SceneObject* obj = engine_.createObject(nameV->asString(), parent);
+    if (templateMode_ && !scope_) scope_ = obj;
     if (auto* t = v.find("tag")) {
       if (!t->isString()) fail(place + ": tag", "expected a string");
       obj->setTag(t->asString());
@@ -109,7 +110,8 @@ class Builder : public RefResolver {
     pending_.clear();
   }
 
-  void setScope(SceneObject* s) { scope_ = s; }
+  // References inside a template look below the template's own root first.
+  void templateMode() { templateMode_ = true; }
 
  private:
   struct NullResolver : RefResolver {
@@ -119,6 +121,7 @@ class Builder : public RefResolver {
   std::string source_;
   std::string currentPlace_;
   SceneObject* scope_ = nullptr;
+  bool templateMode_ = false;
   std::vector<Pending> pending_;
 };
 
@@ -145,8 +148,8 @@ SceneObject* SceneFile::instantiate(Engine& engine, const Value& object, const s
     Engine& e;
     ~BatchEnd() { e.endBatch(); }
   } end{engine};
+  b.templateMode();
   SceneObject* root = b.object(object, parent, placeName);
-  b.setScope(root);
   b.resolve();
   return root;
 }
@@ -178,8 +181,8 @@ void SceneFile::check() const {
   if (const Value* temps = doc_.find("templates"))
     for (auto& [name, desc] : temps->members()) {
       Builder b(scratch, source_);
-      SceneObject* root = b.object(desc, nullptr, "templates/" + name);
-      b.setScope(root);
+      b.templateMode();
+      b.object(desc, nullptr, "templates/" + name);
       b.resolve();
     }
   scratch.clear();
