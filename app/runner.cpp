@@ -1,5 +1,158 @@
 #include "app/runner.h"
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/host.h"
+#include "app/options.h"
+#include "app/watch.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/input/script_player.h"
+#include "platform/io/json.h"
+#include "platform/prefs/prefs.h"
+
 namespace gs::app {
-int run(int, char**) { return 0; }
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kExitRuntime = 1;
+constexpr int kExitUsage = 2;
+
+int failUsage(const std::string& line) {
+  std::fprintf(stderr, "garrison: %s\n", line.c_str());
+  return kExitUsage;
+}
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/garrison-shuttle";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/garrison-shuttle";
+  return "garrison-shuttle-data";
+}
+
+// Creates the folder and proves it can be written to.
+std::string prepareDataDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return "data dir " + dir + " cannot be created: " + ec.message();
+  std::string probe = dir + "/.write-test-" + std::to_string(::getpid());
+  {
+    std::ofstream out(probe);
+    if (!out) return "data dir " + dir + " is not writable";
+  }
+  fs::remove(probe, ec);
+  return "";
+}
+
+Value dumpValue(const Engine& engine, const Options& o, bool untilMet) {
+  Value d = Value::object();
+  d["scene"] = engine.activeSceneIndex();
+  d["sceneName"] = engine.activeSceneName();
+  d["frames"] = static_cast<long long>(engine.clock().frameCount);
+  d["time"] = engine.clock().time;
+  d["timeScale"] = static_cast<double>(engine.clock().timeScale);
+  d["listenerVolume"] = static_cast<double>(engine.listenerVolume);
+  Value prefs = Value::object();
+  for (auto& [k, v] : Prefs::all())
+    prefs[k] = std::holds_alternative<int>(v) ? Value(std::get<int>(v)) : Value(static_cast<double>(std::get<float>(v)));
+  d["prefs"] = prefs;
+  Value watch = Value::object();
+  for (auto& w : o.watches) watch[w] = evaluateWatch(engine, w);
+  d["watch"] = watch;
+  if (o.until) d["untilMet"] = untilMet;
+  return d;
+}
+
+int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
+  Engine& engine = host.engine();
+  const long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
+  bool untilMet = false;
+  long frame = 0;
+  try {
+    for (;; ++frame) {
+      if (frameCap >= 0 && frame >= frameCap) break;
+      engine.frame(kFrame);
+      if (script && !script->failure().empty()) {
+        std::fprintf(stderr, "garrison: %s\n", script->failure().c_str());
+        return kExitRuntime;
+      }
+      if (o.until && watchEquals(evaluateWatch(engine, o.until->first), o.until->second)) {
+        untilMet = true;
+        break;
+      }
+      if (engine.quitRequested || (script && script->quitRequested())) break;
+      if (script && script->finished() && !o.seconds && !o.until) break;
+    }
+  } catch (const ContentError& e) {
+    return failUsage(e.what());
+  }
+  if (o.until && !untilMet) logLine("until " + o.until->first + "=" + o.until->second + " not met in time");
+  if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet)))
+    return failUsage("cannot write the dump to " + o.dump);
+  return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::string error;
+  auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!parsed) return failUsage(error + " (try --help)");
+  Options o = *parsed;
+  if (o.help) {
+    std::fputs(usage(), stdout);
+    return 0;
+  }
+  Random::seed(o.seed);
+  const std::string contentDir = o.contentDir.empty() ? GS_CONTENT_DIR : o.contentDir;
+
+  // Everything is read and checked before anything is written.
+  std::vector<SceneEntry> scenes;
+  try {
+    scenes = loadSceneList(contentDir);
+    checkScenes(scenes);
+  } catch (const ContentError& e) {
+    return failUsage(e.what());
+  }
+  if (o.scene >= static_cast<int>(scenes.size()))
+    return failUsage("--scene " + std::to_string(o.scene) + " is out of range: the game has " +
+                     std::to_string(scenes.size()) + " scenes");
+  std::optional<ScriptPlayer> script;
+  if (!o.script.empty()) {
+    script = ScriptPlayer::load(o.script, error);
+    if (!script) return failUsage(error);
+  }
+  for (auto& w : o.watches)
+    if (auto err = checkWatch(w); !err.empty()) return failUsage("--watch " + w + ": " + err);
+  if (o.until)
+    if (auto err = checkWatch(o.until->first); !err.empty()) return failUsage("--until " + o.until->first + ": " + err);
+
+  const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
+  if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
+  for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
+
+  if (!o.headless) logLine("the window is not available yet; running headless");
+  int status = 0;
+  {
+    Host host(o, scenes, contentDir);
+    if (script) host.input().addSource(&*script);
+    try {
+      host.engine().loadSceneNow(o.scene);
+    } catch (const ContentError& e) {
+      return failUsage(e.what());
+    }
+    status = runLoop(host, o, script ? &*script : nullptr);
+    if (script) host.input().removeSource(&*script);
+  }
+  Prefs::close();
+  return status;
+}
+
 }  // namespace gs::app

@@ -1,0 +1,150 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <regex>
+
+namespace gs::app {
+namespace {
+
+bool parseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size();
+}
+
+std::optional<PrefSetting> parsePref(const std::string& text, std::string& error) {
+  auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "--set-pref needs KEY=VALUE, got \"" + text + "\"";
+    return std::nullopt;
+  }
+  PrefSetting p;
+  p.key = text.substr(0, eq);
+  std::string value = text.substr(eq + 1);
+  static const std::regex kInt("^-?[0-9]+$");
+  long long i = 0;
+  double d = 0;
+  if (std::regex_match(value, kInt) && parseInt(value, i) && i >= INT32_MIN && i <= INT32_MAX) {
+    p.intValue = static_cast<int>(i);
+  } else if (parseDouble(value, d)) {
+    p.isFloat = true;
+    p.floatValue = static_cast<float>(d);
+  } else {
+    error = "--set-pref " + p.key + ": \"" + value + "\" is neither an integer nor a number";
+    return std::nullopt;
+  }
+  return p;
+}
+
+}  // namespace
+
+const char* usage() {
+  return "usage: garrison [--headless] [--data-dir DIR] [--content DIR] [--seed N] [--scene N]\n"
+         "                [--set-pref KEY=VALUE]... [--script FILE] [--watch WHAT]... [--seconds S]\n"
+         "                [--until WHAT=VALUE] [--dump FILE] [--window WxH] [--screenshot FILE]\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  using Handler = std::function<bool(const std::string&)>;
+  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi, long long& out) {
+    if (!parseInt(v, out) || out < lo || out > hi) {
+      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" + v + "\"";
+      return false;
+    }
+    return true;
+  };
+  const std::map<std::string, Handler> withValue = {
+      {"--data-dir", [&](const std::string& v) { return o.dataDir = v, true; }},
+      {"--content", [&](const std::string& v) { return o.contentDir = v, true; }},
+      {"--script", [&](const std::string& v) { return o.script = v, true; }},
+      {"--dump", [&](const std::string& v) { return o.dump = v, true; }},
+      {"--screenshot", [&](const std::string& v) { return o.screenshot = v, true; }},
+      {"--watch", [&](const std::string& v) { return o.watches.push_back(v), true; }},
+      {"--seed",
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!number("--seed", v, 0, INT64_MAX, n)) return false;
+         o.seed = static_cast<uint64_t>(n);
+         return true;
+       }},
+      {"--scene",
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!number("--scene", v, 0, 1000, n)) return false;
+         o.scene = static_cast<int>(n);
+         return true;
+       }},
+      {"--seconds",
+       [&](const std::string& v) {
+         double d = 0;
+         if (!parseDouble(v, d) || d < 0) {
+           error = "--seconds needs a number of seconds, got \"" + v + "\"";
+           return false;
+         }
+         o.seconds = d;
+         return true;
+       }},
+      {"--until",
+       [&](const std::string& v) {
+         auto eq = v.find('=');
+         if (eq == std::string::npos || eq == 0) {
+           error = "--until needs WHAT=VALUE, got \"" + v + "\"";
+           return false;
+         }
+         o.until = std::make_pair(v.substr(0, eq), v.substr(eq + 1));
+         return true;
+       }},
+      {"--set-pref",
+       [&](const std::string& v) {
+         auto p = parsePref(v, error);
+         if (!p) return false;
+         o.prefs.push_back(*p);
+         return true;
+       }},
+      {"--window",
+       [&](const std::string& v) {
+         static const std::regex kSize("^([0-9]{2,5})x([0-9]{2,5})$");
+         std::smatch m;
+         if (!std::regex_match(v, m, kSize)) {
+           error = "--window needs WIDTHxHEIGHT such as 1280x720, got \"" + v + "\"";
+           return false;
+         }
+         o.windowWidth = std::stoi(m[1]);
+         o.windowHeight = std::stoi(m[2]);
+         return true;
+       }},
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.headless = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    auto it = withValue.find(a);
+    if (it == withValue.end()) {
+      error = "unknown flag \"" + a + "\"";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return std::nullopt;
+    }
+    if (!it->second(args[++i])) return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace gs::app

@@ -1,0 +1,17 @@
+#pragma once
+// Watched values for the dump and --until: an object path, "tag:NAME", "CLASS.FIELD" (a reflected
+// field of the first active component of that class, or a game-wide variable), or "scene".
+#include <string>
+
+#include "platform/scene/engine.h"
+
+namespace gs::app {
+
+// "" when the watch can be evaluated at all (its class and field exist), else why not.
+std::string checkWatch(const std::string& what);
+Value evaluateWatch(const Engine& engine, const std::string& what);
+// Whether a watched value equals the text of --until: numbers by value, bools as true/false,
+// strings as written, objects by their active flag, a missing object as "null".
+bool watchEquals(const Value& v, const std::string& text);
+
+}  // namespace gs::app

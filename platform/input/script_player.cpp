@@ -1,0 +1,213 @@
+#include "platform/input/script_player.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+
+namespace gs {
+namespace {
+
+struct Arity {
+  size_t min, max;
+};
+const std::map<std::string, Arity> kCommands = {
+    {"wait", {1, 1}},    {"frames", {1, 1}}, {"call", {1, 2}},  {"key", {1, 1}},  {"keydown", {1, 1}},
+    {"keyup", {1, 1}},   {"down", {1, 4}},   {"move", {3, 4}},  {"up", {1, 4}},   {"click", {1, 1}},
+    {"tilt", {1, 3}},    {"stick", {1, 1}},  {"screenshot", {1, 1}}, {"quit", {0, 0}},
+};
+
+bool isNumber(const std::string& s) {
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size();
+}
+
+float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
+
+// A handler argument from its text: a number, true/false, or a string (quotes optional).
+Value argValue(const std::string& s) {
+  if (s == "true") return Value(true);
+  if (s == "false") return Value(false);
+  if (isNumber(s)) {
+    double d = std::strtod(s.c_str(), nullptr);
+    if (std::floor(d) == d && s.find('.') == std::string::npos) return Value(static_cast<long long>(d));
+    return Value(d);
+  }
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Value(s.substr(1, s.size() - 2));
+  return Value(s);
+}
+
+}  // namespace
+
+std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), path, error);
+}
+
+std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const std::string& name, std::string& error) {
+  ScriptPlayer p;
+  p.name_ = name;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    Command c;
+    c.line = number;
+    if (!(words >> c.op)) continue;
+    if (c.op == "call") {
+      // The argument of a call is the rest of the line, so strings may hold spaces.
+      std::string target, rest;
+      words >> target;
+      std::getline(words, rest);
+      auto b = rest.find_first_not_of(" \t");
+      c.args.push_back(target);
+      if (b != std::string::npos) c.args.push_back(rest.substr(b, rest.find_last_not_of(" \t\r") - b + 1));
+    } else {
+      for (std::string w; words >> w;) c.args.push_back(w);
+    }
+    auto it = kCommands.find(c.op);
+    auto where = name + ":" + std::to_string(number) + ": ";
+    if (it == kCommands.end()) {
+      error = where + "unknown command \"" + c.op + "\"";
+      return std::nullopt;
+    }
+    if (c.args.size() < it->second.min || c.args.size() > it->second.max) {
+      error = where + c.op + " takes " + std::to_string(it->second.min) + " to " + std::to_string(it->second.max) +
+              " arguments";
+      return std::nullopt;
+    }
+    bool numeric = c.op == "wait" || c.op == "frames" || c.op == "tilt" || c.op == "stick";
+    for (size_t i = numeric ? 0 : (c.op == "down" || c.op == "move" || c.op == "up" ? 1 : c.args.size());
+         i < c.args.size(); ++i)
+      if (!isNumber(c.args[i]) || (num(c.args[i]) < 0 && (c.op == "wait" || c.op == "frames"))) {
+        error = where + c.op + ": \"" + c.args[i] + "\" is not a valid number";
+        return std::nullopt;
+      }
+    if (c.op == "call" && c.args[0].find('.') == std::string::npos) {
+      error = where + "call needs CLASS.HANDLER";
+      return std::nullopt;
+    }
+    p.commands_.push_back(std::move(c));
+  }
+  return p;
+}
+
+void ScriptPlayer::fail(const Command& c, const std::string& what) {
+  if (failure_.empty()) failure_ = name_ + ":" + std::to_string(c.line) + ": " + what;
+  pc_ = commands_.size();
+}
+
+std::optional<Vec2> ScriptPlayer::pointAt(const Command& c, size_t offsetArg) {
+  SceneObject* o = Engine::current().find(c.args[0], true);
+  if (!o) {
+    fail(c, "no object at " + c.args[0]);
+    return std::nullopt;
+  }
+  std::optional<Vec2> centre = locateWidget ? locateWidget(o) : std::nullopt;
+  if (!centre) {
+    fail(c, c.args[0] + " is not on screen");
+    return std::nullopt;
+  }
+  Vec2 p = *centre;
+  if (c.args.size() > offsetArg + 1) p += Vec2(num(c.args[offsetArg]), num(c.args[offsetArg + 1]));
+  return p;
+}
+
+bool ScriptPlayer::execute(const Command& c, Input& in) {
+  const std::string& op = c.op;
+  auto pointerId = [&](size_t at) { return c.args.size() > at ? static_cast<int>(num(c.args[at])) : 0; };
+  if (op == "wait" || op == "frames") {
+    // The frame this command runs in is the first one waited.
+    long n = op == "wait" ? std::lround(num(c.args[0]) * 60.0) : std::lround(num(c.args[0]));
+    if (n == 0) return true;
+    waitFrames_ = n - 1;
+    return false;
+  }
+  if (op == "call") {
+    auto dot = c.args[0].find('.');
+    std::string cls = c.args[0].substr(0, dot), handler = c.args[0].substr(dot + 1);
+    Component* comp = Engine::current().findFirstActive(cls);
+    if (!comp) return fail(c, "no active " + cls), true;
+    const HandlerInfo* h = comp->type().handler(handler);
+    if (!h) return fail(c, cls + " has no handler " + handler), true;
+    HandlerArg arg;
+    if (auto err = convertArg(h->arg, c.args.size() > 1 ? argValue(c.args[1]) : Value(), arg); !err.empty())
+      return fail(c, err), true;
+    h->call(*comp, arg);
+    return true;
+  }
+  if (op == "key") {
+    in.pressKey(c.args[0]);
+    releaseKey_ = c.args[0];
+    releasePending_ = true;
+    return false;
+  }
+  if (op == "keydown") return in.pressKey(c.args[0]), true;
+  if (op == "keyup") return in.releaseKey(c.args[0]), true;
+  if (op == "down" || op == "move" || op == "up") {
+    auto p = pointAt(c, 1);
+    if (!p) return true;
+    int id = pointerId(3);
+    if (op == "down") in.pointerDown(id, *p);
+    else if (op == "move") in.pointerMove(id, *p);
+    else in.pointerUp(id, *p);
+    return true;
+  }
+  if (op == "click") {
+    auto p = pointAt(c, 1);
+    if (!p) return true;
+    in.pointerDown(0, *p);
+    releasePointer_ = std::make_pair(0, *p);
+    releasePending_ = true;
+    return false;
+  }
+  if (op == "tilt") {
+    in.setTilt({num(c.args[0]), c.args.size() > 1 ? num(c.args[1]) : 0.f, c.args.size() > 2 ? num(c.args[2]) : 0.f});
+    return true;
+  }
+  if (op == "stick") return in.setStickX(num(c.args[0])), true;
+  if (op == "screenshot") {
+    if (!screenshot || !screenshot(c.args[0])) fail(c, "no window to take a screenshot of");
+    return true;
+  }
+  if (op == "quit") {
+    quit_ = true;
+    pc_ = commands_.size();
+    return false;
+  }
+  return true;
+}
+
+void ScriptPlayer::poll(Input& in) {
+  if (releasePending_) {
+    releasePending_ = false;
+    if (!releaseKey_.empty()) in.releaseKey(releaseKey_);
+    if (releasePointer_) in.pointerUp(releasePointer_->first, releasePointer_->second);
+    releaseKey_.clear();
+    releasePointer_.reset();
+  }
+  if (waitFrames_ > 0) {
+    --waitFrames_;
+    return;
+  }
+  while (pc_ < commands_.size()) {
+    const Command& c = commands_[pc_++];
+    if (!execute(c, in)) return;
+  }
+}
+
+}  // namespace gs

@@ -1,0 +1,35 @@
+#pragma once
+// The game's list of scenes, read from content/scenes/scenes.json:
+//   { "scenes": [ { "name": "startup", "file": "startup.json" },
+//                 { "name": "gameplay", "file": "gameplay.json", "builder": "town" } ] }
+// A builder is code that adds generated objects (the town) to a scene after its file is built.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/io/scene_file.h"
+
+namespace gs {
+
+using SceneBuilderFn = std::function<void(Engine&, const std::string& contentDir)>;
+
+class SceneBuilders {
+ public:
+  static bool add(const std::string& name, SceneBuilderFn fn);
+  static const SceneBuilderFn* find(const std::string& name);
+};
+
+struct SceneEntry {
+  std::string name;
+  SceneFile file;
+  std::string builder;
+};
+
+// Reads the list and every scene file it names; throws ContentError at the first problem.
+std::vector<SceneEntry> loadSceneList(const std::string& contentDir);
+// Checks every file (fields, references, templates) without touching the running engine.
+void checkScenes(const std::vector<SceneEntry>& scenes);
+// Turns the entries into the engine's scene sources.
+std::vector<SceneSource> toSceneSources(const std::vector<SceneEntry>& scenes, const std::string& contentDir);
+
+}  // namespace gs

@@ -1,0 +1,28 @@
+#pragma once
+// Starts the real garrison binary headless with the bundled content and reads what it left.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/scene/value.h"
+
+namespace gs {
+// Readable values in test failures.
+inline void PrintTo(const Value& v, std::ostream* os) { *os << v.toString(); }
+}  // namespace gs
+
+namespace gs::e2e {
+
+struct RunResult {
+  int status = -1;
+  std::string stderrText;
+  Value dump;  // null when no dump was written
+};
+
+// A fresh, empty folder under the test temp dir.
+std::string freshDir(const std::string& name);
+void writeFile(const std::string& path, const std::string& text);
+// Runs `garrison --headless ARGS...`, with --dump into the run's own file.
+RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
+
+}  // namespace gs::e2e

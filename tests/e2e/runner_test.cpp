@@ -1,0 +1,96 @@
+// The headless runner's command line, dump, script and error handling, on the real game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/run_game.h"
+
+namespace gs::e2e {
+namespace {
+namespace fs = std::filesystem;
+
+const Value& at(const Value& v, const std::string& key) {
+  static const Value none;
+  const Value* f = v.find(key);
+  return f ? *f : none;
+}
+
+TEST(Runner, OneSecondHeadlessWritesADumpOfTheStartupScene) {
+  std::string data = freshDir("startup");
+  auto r = runGame({"--data-dir", data, "--seconds", "1", "--set-pref", "levelno=3", "--set-pref", "tiltsens=1.5",
+                    "--watch", "Constants.LevelOver", "--watch", "tag:Player", "--watch", "startup"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(r.dump, "scene"), Value(0));
+  EXPECT_EQ(at(r.dump, "frames"), Value(60));
+  EXPECT_EQ(at(r.dump, "timeScale"), Value(1.0));
+  EXPECT_EQ(at(r.dump, "listenerVolume"), Value(1.0));
+  const Value& prefs = at(r.dump, "prefs");
+  EXPECT_TRUE(at(prefs, "levelno").isIntegral());
+  EXPECT_EQ(at(prefs, "levelno"), Value(3));
+  EXPECT_FALSE(at(prefs, "tiltsens").isIntegral()) << "1.5 is stored as a float";
+  const Value& watch = at(r.dump, "watch");
+  EXPECT_EQ(at(watch, "Constants.LevelOver"), Value(false));
+  EXPECT_TRUE(at(watch, "tag:Player").isNull());
+  EXPECT_EQ(at(at(watch, "startup"), "active"), Value(true));
+  EXPECT_TRUE(fs::exists(data + "/prefs.db"));
+}
+
+TEST(Runner, ScriptWaitsCountRealFramesAndUntilStopsEarly) {
+  std::string dir = freshDir("script");
+  writeFile(dir + "/s.txt", "# half a second, then three frames\nwait 0.5\nframes 3\n");
+  auto r = runGame({"--data-dir", dir + "/data", "--script", dir + "/s.txt"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(r.dump, "frames"), Value(33));
+
+  auto u = runGame({"--data-dir", dir + "/data", "--scene", "5", "--seconds", "5", "--until", "scene=5"});
+  ASSERT_EQ(u.status, 0) << u.stderrText;
+  EXPECT_EQ(at(u.dump, "frames"), Value(1));
+  EXPECT_EQ(at(u.dump, "untilMet"), Value(true));
+}
+
+TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
+  std::string dir = freshDir("bad");
+  std::string data = dir + "/data";
+  ASSERT_EQ(runGame({"--data-dir", data, "--seconds", "0", "--set-pref", "cash=4000"}).status, 0);
+
+  // A copy of the content with one broken scene file.
+  std::string content = dir + "/content";
+  fs::copy(GS_CONTENT_DIR, content, fs::copy_options::recursive);
+  writeFile(content + "/scenes/mainmenu.json",
+            R"({"objects": [{"name": "Menu", "children": [{"name": "Play", "components": [{"type": "Constants", "speed": 2}]}]}]})");
+  writeFile(dir + "/bad-script.txt", "wait 1\njump 3\n");
+  fs::create_directories(dir + "/readonly");
+  fs::permissions(dir + "/readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  bool root = ::geteuid() == 0;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {{"--frobnicate"}, "unknown flag \"--frobnicate\""},
+      {{"--seed", "x"}, "--seed needs a whole number"},
+      {{"--content", content}, "mainmenu.json: Menu/Play: Constants has no field \"speed\""},
+      {{"--script", dir + "/missing.txt"}, "missing.txt: cannot be read"},
+      {{"--script", dir + "/bad-script.txt"}, "bad-script.txt:2: unknown command \"jump\""},
+      {{"--scene", "9"}, "--scene 9 is out of range"},
+      {{"--watch", "Constants.Nope"}, "Constants has no field Nope"},
+      {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a number"},
+  };
+  if (!root) cases.push_back({{"--data-dir", dir + "/readonly/sub"}, "cannot be created"});
+  for (auto& c : cases) {
+    std::vector<std::string> args = {"--data-dir", data, "--seconds", "1"};
+    if (c.args[0] == "--data-dir") args = {"--seconds", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = runGame(args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_TRUE(r.dump.isNull()) << "nothing is written on bad input";
+  }
+  auto after = runGame({"--data-dir", data, "--seconds", "0"});
+  EXPECT_EQ(at(at(after.dump, "prefs"), "cash"), Value(4000));
+}
+
+}  // namespace
+}  // namespace gs::e2e
