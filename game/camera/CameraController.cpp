@@ -1,0 +1,120 @@
+#include "game/camera/CameraController.h"
+
+#include "game/mission/BusWorking.h"
+
+GS_REGISTER(CameraController)
+
+void CameraController::reflect(gs::Reflector<CameraController>& r) {
+  r.field("smooth", &CameraController::smooth)
+      .field("campositions", &CameraController::campositions)
+      .field("camnum", &CameraController::camnum)
+      .handler("SetDefaultCam", &CameraController::SetDefaultCam)
+      .handler("CamBtnClick", &CameraController::CamBtnClick)
+      .handler("ResetCamPosition", &CameraController::ResetCamPosition)
+      .handler("SetDoorCam", &CameraController::SetDoorCam)
+      .handler("ReverseCam", &CameraController::ReverseCam)
+      .handler("CamPosForPassengers", &CameraController::CamPosForPassengers)
+      .handler("RotateCam", &CameraController::RotateCam)
+      .handler("RotateCamAround", &CameraController::RotateCamAround)
+      .handler("cambtnpressed", &CameraController::cambtnpressed)
+      .handler("cambtnUnpressed", &CameraController::cambtnUnpressed);
+}
+
+gs::SceneObject* CameraController::view(int index) const {
+  return campositions ? campositions->child(static_cast<size_t>(index)) : nullptr;
+}
+
+void CameraController::showFollow(bool followShown) {
+  if (smooth) smooth->object().setActive(followShown);
+  if (auto* cockpit = view(1)) cockpit->setActive(!followShown);
+}
+
+void CameraController::showDriverBody(bool body) {
+  BusWorking* bus = player ? player->getComponent<BusWorking>() : nullptr;
+  if (!bus) return;
+  if (bus->Character) bus->Character->setActive(body);
+  if (bus->Hands) bus->Hands->setActive(!body);
+}
+
+void CameraController::SetDefaultCam(gs::SceneObject* bus) {
+  if (!bus) return;
+  player = bus;
+  campositions = bus->findChild("campos");
+  if (auto* bw = bus->getComponent<BusWorking>()) {
+    defaultDistance = bw->camDistance;
+    defaultHeight = bw->camHeight;
+  }
+  if (smooth) {
+    smooth->target = view(0);
+    smooth->distance = defaultDistance;
+    smooth->height = defaultHeight;
+  }
+  showDriverBody(true);
+}
+
+void CameraController::CamBtnClick() {
+  int count = campositions ? static_cast<int>(campositions->childCount()) : 0;
+  camnum = camnum < count - 1 ? camnum + 1 : 0;
+  gs::logf("cam num : ", camnum);
+  ResetCamPosition();
+}
+
+void CameraController::ResetCamPosition() {
+  if (camnum == 1) {
+    showFollow(false);
+    showDriverBody(false);
+    return;
+  }
+  if (smooth) {
+    smooth->distance = defaultDistance;
+    smooth->height = defaultHeight;
+    smooth->target = view(camnum);
+  }
+  showFollow(true);
+  showDriverBody(true);
+}
+
+void CameraController::SetDoorCam() {
+  showFollow(true);
+  if (smooth) {
+    smooth->target = view(2);
+    smooth->distance = defaultDistance;
+    smooth->height = defaultHeight;
+  }
+  showDriverBody(true);
+}
+
+void CameraController::ReverseCam(bool isReverse) {
+  if (auto* pivot = view(0)) pivot->setLocalEulerDegrees({0, isReverse ? 180.0f : 0.0f, 0});
+}
+
+void CameraController::CamPosForPassengers(gs::SceneObject* obj) {
+  if (smooth) smooth->target = obj;
+}
+
+void CameraController::RotateCam(gs::SceneObject* obj) {
+  showFollow(true);
+  if (obj) campositions = obj->findChild("campos");
+  if (smooth) {
+    smooth->target = view(4);
+    smooth->distance = defaultDistance;
+    smooth->height = defaultHeight;
+  }
+  rotatecam = true;
+}
+
+void CameraController::RotateCamAround() {
+  if (auto* pivot = view(0)) pivot->rotateAround(gs::kUp, 35.0f * gs::Time::deltaTime());
+}
+
+void CameraController::update() {
+  if (rotatecam) RotateCamAround();
+}
+
+void CameraController::cambtnpressed(gs::SceneObject* obj) {
+  if (obj) obj->setLocalScale(gs::Vec3(0.8f));
+}
+
+void CameraController::cambtnUnpressed(gs::SceneObject* obj) {
+  if (obj) obj->setLocalScale(gs::Vec3(1.0f));
+}
