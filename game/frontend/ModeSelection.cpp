@@ -1,0 +1,3 @@
+#include "game/frontend/ModeSelection.h"
+
+GS_REGISTER(ModeSelection)

@@ -1,0 +1,443 @@
+#include "game/play/GameControl.h"
+
+#include "game/camera/CameraController.h"
+#include "game/play/TimeerScript.h"
+#include "game/play/VehicleInputBridge.h"
+#include "game/services/AdsManager.h"
+#include "game/state/Constants.h"
+#include "game/state/Keys.h"
+#include "game/state/SoundManager.h"
+#include "platform/anim/animator.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/light.h"
+
+GS_REGISTER(GameControl)
+
+void GameControl::reflect(gs::Reflector<GameControl>& r) {
+  r.field("originalBreak", &GameControl::originalBreak)
+      .field("fakeBreak", &GameControl::fakeBreak)
+      .field("gearDrive", &GameControl::gearDrive)
+      .field("gearReverse", &GameControl::gearReverse)
+      .field("gearDriveActive", &GameControl::gearDriveActive)
+      .field("gearReverseActive", &GameControl::gearReverseActive)
+      .field("HandBreak", &GameControl::HandBreak)
+      .field("controldialoge", &GameControl::controldialoge)
+      .field("steercontrols", &GameControl::steercontrols)
+      .field("steerWheelUI", &GameControl::steerWheelUI)
+      .field("sound", &GameControl::sound)
+      .field("leftSignalActiveBtn", &GameControl::leftSignalActiveBtn)
+      .field("rightSignalActiveBtn", &GameControl::rightSignalActiveBtn)
+      .field("parkingSignalActiveBtn", &GameControl::parkingSignalActiveBtn)
+      .field("busdoorbtn", &GameControl::busdoorbtn)
+      .field("vehicleUiControls", &GameControl::vehicleUiControls)
+      .field("timersScript", &GameControl::timersScript)
+      .field("directionalLight", &GameControl::directionalLight)
+      .field("pauseDialoge", &GameControl::pauseDialoge)
+      .field("ObjectiveDialoge", &GameControl::ObjectiveDialoge)
+      .field("fuelDialoge", &GameControl::fuelDialoge)
+      .field("fuelbar", &GameControl::fuelbar)
+      .field("rateUsDialoge", &GameControl::rateUsDialoge)
+      .field("backlights", &GameControl::backlights)
+      .field("carsignals", &GameControl::carsignals)
+      .field("isactive", &GameControl::isactive)
+      .field("temp", &GameControl::temp)
+      .field("axisValue", &GameControl::axisValue)
+      .field("isGamePause", &GameControl::isGamePause)
+      .handler("TiltControl", &GameControl::TiltControl)
+      .handler("SteeringControl", &GameControl::SteeringControl)
+      .handler("ButtonControl", &GameControl::ButtonControl)
+      .handler("RaceButtonPressed", &GameControl::RaceButtonPressed)
+      .handler("RaceButtonReleased", &GameControl::RaceButtonReleased)
+      .handler("ReverseButtonPressed", &GameControl::ReverseButtonPressed)
+      .handler("ReverseButtonReleased", &GameControl::ReverseButtonReleased)
+      .handler("BreakButtonPressed", &GameControl::BreakButtonPressed)
+      .handler("BreakButtonReleased", &GameControl::BreakButtonReleased)
+      .handler("DriveGearPress", &GameControl::DriveGearPress)
+      .handler("ReverseGearPress", &GameControl::ReverseGearPress)
+      .handler("DriveGearActivePress", &GameControl::DriveGearActivePress)
+      .handler("ReverseActivePress", &GameControl::ReverseActivePress)
+      .handler("ButtonReleased", &GameControl::ButtonReleased)
+      .handler("SteerBtn", &GameControl::SteerBtn)
+      .handler("LeftButtonPressed", &GameControl::LeftButtonPressed)
+      .handler("RightButtonPressed", &GameControl::RightButtonPressed)
+      .handler("LeftButtonReleased", &GameControl::LeftButtonReleased)
+      .handler("RightButtonReleased", &GameControl::RightButtonReleased)
+      .handler("CameraSwitchPressed", &GameControl::CameraSwitchPressed)
+      .handler("CameraSwitchReleased", &GameControl::CameraSwitchReleased)
+      .handler("HornBtnClick", &GameControl::HornBtnClick)
+      .handler("HornBtnOff", &GameControl::HornBtnOff)
+      .handler("radiobtn", &GameControl::radiobtn)
+      .handler("leftSignal", &GameControl::leftSignal)
+      .handler("rightSignal", &GameControl::rightSignal)
+      .handler("ParkingSignal", &GameControl::ParkingSignal)
+      .handler("BusDoor", &GameControl::BusDoor)
+      .handler("VehicleControlsActive", &GameControl::VehicleControlsActive)
+      .handler("objectiveok", &GameControl::objectiveok)
+      .handler("PauseButtonClicked", &GameControl::PauseButtonClicked)
+      .handler("ResumeButtonClicked", &GameControl::ResumeButtonClicked)
+      .handler("RestartButtonClicked", &GameControl::RestartButtonClicked)
+      .handler("LevelCompleteRestart", &GameControl::LevelCompleteRestart)
+      .handler("NextLevelButtonClicked", &GameControl::NextLevelButtonClicked)
+      .handler("MainMenuClicked", &GameControl::MainMenuClicked)
+      .handler("FuelDialogeNo", &GameControl::FuelDialogeNo)
+      .handler("FuelWatchVideo", &GameControl::FuelWatchVideo)
+      .handler("GetFuelReward", &GameControl::GetFuelReward)
+      .handler("RateUs_IlikeIt", &GameControl::RateUs_IlikeIt)
+      .handler("RateUs_NotNow", &GameControl::RateUs_NotNow)
+      .handler("feedBack", &GameControl::feedBack)
+      .handler("OpenOtherUrl", &GameControl::OpenOtherUrl)
+      .handler("FastForward", &GameControl::FastForward);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+void GameControl::show(const gs::Ref<gs::SceneObject>& o, bool shownNow) {
+  if (o) o->setActive(shownNow);
+}
+bool GameControl::shown(const gs::Ref<gs::SceneObject>& o) { return o && o->activeSelf(); }
+void GameControl::press(gs::SceneObject* obj) {
+  if (obj) obj->setLocalScale(gs::Vec3(0.8f));
+}
+void GameControl::release(gs::SceneObject* obj) {
+  if (obj) obj->setLocalScale(gs::Vec3(1.0f));
+}
+void GameControl::click() {
+  if (sound) sound->ButtonClickSound();
+}
+int GameControl::transmission() const { return gs::Prefs::getInt(Keys::transmission); }
+VehicleInputBridge* GameControl::bridge() const { return vehiclecontrols.get(); }
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void GameControl::onEnable() { gameController = this; }
+
+void GameControl::onDisable() {
+  if (gameController == this) {
+    gameController = nullptr;
+    gs::Engine::current().destroy(this);
+  }
+}
+
+void GameControl::start() {
+  gs::SceneObject* selector = gearDrive ? gearDrive->parent() : nullptr;
+  bool automatic = transmission() == Keys::automatic;
+  show(HandBreak, automatic);
+  if (selector) selector->setActive(!automatic);
+  if (gs::Prefs::getInt(Keys::shadows) == Keys::switchOff && directionalLight)
+    if (auto* light = directionalLight->getComponent<gs::Light>()) light->shadows = false;
+  engine().listenerVolume = 1;
+}
+
+void GameControl::update() {
+  // The back key opens the pause dialog during play; it closes nothing.
+  if (gs::Input::get().backKeyDown() && !Constants::LevelOver && !isGamePause) PauseButtonClicked(nullptr);
+  if (auto* b = bridge()) b->steerInput = steeringStep(b->steerInput, axisValue);
+}
+
+float GameControl::steeringStep(float s, float axis) {
+  if (axis > 0) return s < 1 ? s + 0.1f : s;
+  if (axis < 0) return s > -1 ? s - 0.1f : s;
+  if (s > 0) return s < 0.15f ? 0.0f : s - 0.1f;
+  if (s < 0) return s > -0.15f ? 0.0f : s + 0.1f;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Driving half
+
+void GameControl::setDefaultControls(gs::SceneObject* bus) {
+  if (!bus) return;
+  vehiclecontrols = bus->getComponent<VehicleInputBridge>();
+  backlights = bus->findChild("backlights");
+  carsignals = bus->findChild("carsignals");
+}
+
+void GameControl::chooseScheme(bool tilt, bool wheel) {
+  Constants::starttime = true;
+  Constants::tiltcontrol = tilt;
+  Constants::steercontrol = wheel;
+  show(controldialoge, false);
+  show(steercontrols, !tilt && !wheel);
+  show(steerWheelUI, wheel);
+  show(fakeBreak, tilt);
+  show(originalBreak, !tilt);
+  if (!isGamePause && timersScript) timersScript->settime();
+}
+
+void GameControl::TiltControl() { chooseScheme(true, false); }
+void GameControl::SteeringControl() { chooseScheme(false, true); }
+void GameControl::ButtonControl() { chooseScheme(false, false); }
+
+void GameControl::setBrakeLights(bool on) { show(backlights, on); }
+
+void GameControl::RaceButtonPressed() {
+  auto* b = bridge();
+  if (!b) return;
+  if (transmission() == Keys::manual && !shown(gearDrive)) {
+    if (shown(gearReverse)) {
+      b->forwardInput = 0;
+      b->reverseInput = 1;
+    }
+    return;
+  }
+  b->forwardInput = 1;
+}
+
+void GameControl::RaceButtonReleased() {
+  if (auto* b = bridge()) b->forwardInput = b->reverseInput = 0;
+}
+
+void GameControl::ReverseButtonPressed() {
+  auto* b = bridge();
+  if (!b) return;
+  if (transmission() == Keys::manual) {
+    BreakButtonPressed();
+    return;
+  }
+  b->forwardInput = 0;
+  b->reverseInput = 1;
+}
+
+void GameControl::ReverseButtonReleased() {
+  auto* b = bridge();
+  if (!b) return;
+  if (transmission() == Keys::manual) {
+    BreakButtonReleased();
+    return;
+  }
+  b->forwardInput = b->reverseInput = 0;
+}
+
+void GameControl::BreakButtonPressed() {
+  if (auto* b = bridge()) b->handbrakeInput = 1;
+  setBrakeLights(true);
+}
+
+void GameControl::BreakButtonReleased() {
+  if (auto* b = bridge()) b->handbrakeInput = 0;
+  setBrakeLights(false);
+}
+
+void GameControl::DriveGearPress(gs::SceneObject*) {
+  show(gearDrive, false);
+  show(gearReverse, true);
+}
+
+void GameControl::ReverseGearPress(gs::SceneObject*) {
+  show(gearReverse, false);
+  show(gearDrive, true);
+}
+
+void GameControl::DriveGearActivePress(gs::SceneObject*) {
+  show(gearDrive, true);
+  show(gearDriveActive, false);
+  show(gearReverseActive, true);
+  show(gearReverse, false);
+}
+
+void GameControl::ReverseActivePress(gs::SceneObject*) {
+  show(gearReverse, true);
+  show(gearReverseActive, false);
+  show(gearDriveActive, true);
+  show(gearDrive, false);
+}
+
+void GameControl::ButtonReleased(gs::SceneObject* obj) { release(obj); }
+void GameControl::SteerBtn(float value) { axisValue = value; }
+void GameControl::LeftButtonPressed(gs::SceneObject* obj) { press(obj); }
+void GameControl::RightButtonPressed(gs::SceneObject* obj) { press(obj); }
+void GameControl::LeftButtonReleased(gs::SceneObject* obj) { release(obj); }
+void GameControl::RightButtonReleased(gs::SceneObject* obj) { release(obj); }
+void GameControl::CameraSwitchPressed(gs::SceneObject* obj) { press(obj); }
+void GameControl::CameraSwitchReleased(gs::SceneObject* obj) { release(obj); }
+
+void GameControl::HornBtnClick(gs::SceneObject* obj) {
+  press(obj);
+  if (sound) sound->HornSound();
+}
+
+void GameControl::HornBtnOff(gs::SceneObject* obj) {
+  release(obj);
+  if (sound) sound->HornSoundoff();
+}
+
+void GameControl::radiobtn() {
+  click();
+  if (sound) sound->RadioSounds();
+}
+
+// The three signal buttons share one on/off state: any press while a signal blinks turns all off.
+void GameControl::resetSignals() {
+  stopAllRoutines();
+  isactive = !isactive;
+  if (carsignals) {
+    if (auto* right = carsignals->child(0)) right->setActive(false);
+    if (auto* left = carsignals->child(1)) left->setActive(false);
+  }
+  show(leftSignalActiveBtn, false);
+  show(rightSignalActiveBtn, false);
+  show(parkingSignalActiveBtn, false);
+}
+
+void GameControl::startSignal(gs::SceneObject* lamp, gs::SceneObject* overlay) {
+  if (lamp || overlay) startRoutine(Signalactivated(lamp, overlay));
+}
+
+void GameControl::leftSignal(gs::SceneObject*) {
+  resetSignals();
+  if (!isactive) return;
+  show(carsignals, true);
+  startSignal(carsignals ? carsignals->child(1) : nullptr, leftSignalActiveBtn.get());
+}
+
+void GameControl::rightSignal(gs::SceneObject*) {
+  resetSignals();
+  if (!isactive) return;
+  show(carsignals, true);
+  startSignal(carsignals ? carsignals->child(0) : nullptr, rightSignalActiveBtn.get());
+}
+
+// Hazard: the whole "carsignals" object blinks with both lamp groups lit inside it.
+void GameControl::ParkingSignal(gs::SceneObject*) {
+  resetSignals();
+  if (!isactive || !carsignals) return;
+  if (auto* right = carsignals->child(0)) right->setActive(true);
+  if (auto* left = carsignals->child(1)) left->setActive(true);
+  carsignals->setActive(false);
+  startSignal(carsignals.get(), parkingSignalActiveBtn.get());
+}
+
+// 0.3 s lit with a tick, 0.5 s dark, for as long as the signal is on.
+gs::Routine GameControl::Signalactivated(gs::Ref<gs::SceneObject> lamp, gs::Ref<gs::SceneObject> overlay) {
+  for (;;) {
+    show(lamp, true);
+    show(overlay, true);
+    if (sound) sound->signalBlinkSounds();
+    co_await gs::waitSeconds(0.3);
+    show(lamp, false);
+    show(overlay, false);
+    co_await gs::waitSeconds(0.5);
+  }
+}
+
+void GameControl::BusDoor() {
+  temp = !temp;
+  door.raise(temp);
+  BusDoorEvent.raise(true);
+  show(busdoorbtn, false);
+  gs::Time::setTimeScale(2);
+}
+
+void GameControl::VehicleControlsActive(bool isActive) { show(vehicleUiControls, isActive); }
+
+// ---------------------------------------------------------------------------------------------
+// Dialog half
+
+void GameControl::objectiveok() {
+  click();
+  show(ObjectiveDialoge, false);
+  show(controldialoge, true);
+}
+
+void GameControl::PauseButtonClicked(gs::SceneObject*) {
+  isGamePause = true;
+  click();
+  gs::Time::setTimeScale(0);
+  show(pauseDialoge, true);
+  engine().listenerVolume = 0;
+}
+
+void GameControl::ResumeButtonClicked(gs::SceneObject*) {
+  isGamePause = false;
+  click();
+  gs::Time::setTimeScale(1);
+  show(pauseDialoge, false);
+  engine().listenerVolume = 1;
+}
+
+void GameControl::RestartButtonClicked(gs::SceneObject*) {
+  click();
+  gs::Time::setTimeScale(1);
+  engine().listenerVolume = 1;
+  engine().loadScene(engine().activeSceneIndex());
+}
+
+// The completed level was already advanced past; after the last level it wrapped to 1, and
+// stepping back from there replays the last level rather than writing level 0.
+void GameControl::LevelCompleteRestart(gs::SceneObject*) {
+  click();
+  gs::Time::setTimeScale(1);
+  engine().listenerVolume = 1;
+  int level = gs::Prefs::getInt(Keys::levelNo) - 1;
+  gs::Prefs::setInt(Keys::levelNo, level >= 1 ? level : Keys::careerLevels);
+  engine().loadScene(engine().activeSceneIndex());
+}
+
+void GameControl::NextLevelButtonClicked(gs::SceneObject*) {
+  click();
+  gs::Time::setTimeScale(1);
+  engine().loadScene(engine().activeSceneIndex());
+}
+
+void GameControl::MainMenuClicked(gs::SceneObject*) {
+  click();
+  gs::Time::setTimeScale(1);
+  engine().loadScene(1);
+  engine().listenerVolume = 1;
+}
+
+void GameControl::FuelDialogeNo() {
+  click();
+  gs::Time::setTimeScale(1);
+  show(fuelDialoge, false);
+  if (timersScript) timersScript->StartTimeAgain();
+}
+
+void GameControl::FuelWatchVideo() {
+  show(fuelDialoge, false);
+  gs::Time::setTimeScale(1);
+  if (!AdsManager::CheckRewardedVideoIsAvailable()) {
+    if (timersScript) timersScript->StartTimeAgain();
+    return;
+  }
+  invoke("GetFuelReward", 0.5f);
+  AdsManager::ShowRewardedVideo();
+}
+
+void GameControl::GetFuelReward() {
+  show(fuelDialoge, false);
+  gs::Time::setTimeScale(1);
+  if (auto* anim = fuelbar ? fuelbar->getComponent<gs::Animator>() : nullptr) {
+    anim->setBool("close", false);
+    anim->setBool("open", true);
+  }
+  if (timersScript) timersScript->ResetTime();
+}
+
+void GameControl::RateUs_IlikeIt() {
+  click();
+  show(rateUsDialoge, false);
+  AdsManager::RateUs();
+  gs::Prefs::setInt(Keys::rateUsCounter, Keys::rateUsNever);
+}
+
+void GameControl::RateUs_NotNow() {
+  click();
+  show(rateUsDialoge, false);
+}
+
+void GameControl::feedBack(gs::SceneObject* obj) {
+  press(obj);
+  click();
+  AdsManager::RateUs();
+}
+
+void GameControl::OpenOtherUrl(const std::string& url) {
+  click();
+  AdsManager::OpenUrl(url);
+}
+
+void GameControl::FastForward(float speed) { gs::Time::setTimeScale(speed); }

@@ -1,0 +1,48 @@
+#include "game/play/KeyboardControls.h"
+
+#include "platform/input/input.h"
+#include "platform/ui/button.h"
+
+GS_REGISTER(KeyboardControls)
+
+void KeyboardControls::reflect(gs::Reflector<KeyboardControls>& r) {
+  r.field("keys", &KeyboardControls::keys).field("buttons", &KeyboardControls::buttons);
+}
+
+namespace {
+gs::Button* usableButton(const gs::Ref<gs::SceneObject>& o) {
+  if (!o || !o->activeInHierarchy()) return nullptr;
+  auto* b = o->getComponent<gs::Button>();
+  return b && b->interactable && b->isActiveAndEnabled() ? b : nullptr;
+}
+}  // namespace
+
+void KeyboardControls::press(size_t i) {
+  if (auto* b = usableButton(buttons[i])) {
+    held_[i] = true;
+    gs::invokeBindings(b->onPointerDown);
+  }
+}
+
+void KeyboardControls::releaseAll(size_t i) {
+  if (!held_[i]) return;
+  held_[i] = false;
+  gs::Button* b = buttons[i] ? buttons[i]->getComponent<gs::Button>() : nullptr;
+  if (!b) return;
+  gs::invokeBindings(b->onPointerUp);
+  if (buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
+}
+
+void KeyboardControls::update() {
+  const gs::Input& in = gs::Input::get();
+  size_t n = std::min(keys.size(), buttons.size());
+  held_.resize(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    if (in.keyDown(keys[i])) press(i);
+    if (in.keyUp(keys[i])) releaseAll(i);
+  }
+}
+
+void KeyboardControls::onDisable() {
+  for (size_t i = 0; i < held_.size(); ++i) releaseAll(i);
+}

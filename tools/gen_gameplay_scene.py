@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/gameplay.json: the gameplay scene's managers, cameras, light and the
+phone-style HUD with its dialogs. The town, the level contents and the buses are added by the
+town builder when the scene loads. Run it again after changing the layout here."""
+import json
+import os
+
+GC = "GameControl"
+
+
+def bind(handler, arg=None, target=GC, comp=GC):
+    b = {"target": target, "component": comp, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), stretch=None):
+    if stretch:
+        (amin, amax, imin, imax) = stretch
+        return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
+                "pivot": list(pivot), "anchoredPosition": [(imin[0] - imax[0]) / 2, (imin[1] - imax[1]) / 2],
+                "sizeDelta": [-(imin[0] + imax[0]), -(imin[1] + imax[1])]}
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def obj(name, comps=(), children=(), active=True, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def image(color=(1, 1, 1, 1), sprite="white", **kw):
+    d = {"type": "Image", "color": list(color), "sprite": sprite}
+    d.update(kw)
+    return d
+
+
+def text(t, size=28, color=(1, 1, 1, 1), align="center", valign="middle", font="regular"):
+    return {"type": "Text", "text": t, "fontSize": size, "color": list(color), "horizontalAlign": align,
+            "verticalAlign": valign, "font": font}
+
+
+def button(click=(), down=(), up=()):
+    d = {"type": "Button"}
+    if click:
+        d["onClick"] = list(click)
+    if down:
+        d["onPointerDown"] = list(down)
+    if up:
+        d["onPointerUp"] = list(up)
+    return d
+
+
+OLIVE = (0.33, 0.40, 0.22, 0.92)
+KHAKI = (0.80, 0.74, 0.52, 1)
+DARK = (0.08, 0.10, 0.07, 0.85)
+SAND = (0.93, 0.88, 0.70, 1)
+RED = (0.80, 0.20, 0.15, 1)
+GREEN = (0.30, 0.65, 0.25, 1)
+AMBER = (1.0, 0.72, 0.10, 1)
+
+
+def icon_button(path, name, sprite, anchor, pos, size, click=(), down=(), up=(), color=KHAKI, active=True,
+                label=None, extra_children=()):
+    kids = list(extra_children)
+    if label:
+        kids.append(obj("Label", [rect(stretch=((0, 0), (1, 0), (0, -34), (0, 6)), pivot=(0.5, 1)),
+                                  text(label, 18, SAND)]))
+    return obj(name, [rect(anchor, pos, size), image((0.12, 0.14, 0.10, 0.75), "circle"), button(click, down, up)],
+               [obj("Icon", [rect(stretch=((0, 0), (1, 1), (14, 14), (14, 14))), image(color, sprite, raycastTarget=False)])] + kids,
+               active=active)
+
+
+def pressed_look(path):
+    """Bindings for the press look: 0.8 on press, 1 on release (GameControl.ButtonReleased)."""
+    return [bind("ButtonReleased", path)]
+
+
+def dialog(name, title, body, buttons, active=False):
+    """A dimmed full-screen dialog. Child 0 is the panel; the panel's child 1 is the body text."""
+    btns = []
+    n = len(buttons)
+    for i, (label, click, colour) in enumerate(buttons):
+        x = (i - (n - 1) / 2) * 230
+        btns.append(obj(label.replace(" ", ""), [rect((0.5, 0), (x, 60), (210, 70)), image(colour, "rounded"),
+                                                 button(click)],
+                        [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text(label, 26, SAND, font="bold")])]))
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (max(560, 240 * n + 40), 360)), image(OLIVE, "rounded")],
+                [obj("Title", [rect(stretch=((0, 1), (1, 1), (20, -80), (20, 16)), pivot=(0.5, 1)), text(title, 40, SAND, font="bold")]),
+                 obj("Body", [rect(stretch=((0, 0), (1, 1), (40, 120), (40, 90))), text(body, 26, SAND)])] + btns)
+    return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.55))], [panel], active=active)
+
+
+C = "Canvas"
+H = C + "/Hud"
+
+
+def hud():
+    kids = []
+    # Top left: pause and cash.
+    kids.append(icon_button(H + "/Pause", "Pause", "pause", (0, 1), (60, -60), (84, 84),
+                            click=[bind("PauseButtonClicked", H + "/Pause")]))
+    kids.append(obj("Cash", [rect((0, 1), (230, -60), (220, 60)), image(DARK, "rounded")],
+                    [obj("Coin", [rect((0, 0.5), (32, 0), (40, 40)), image(AMBER, "circle", raycastTarget=False)]),
+                     obj("Value", [rect(stretch=((0, 0), (1, 1), (60, 0), (14, 0))), text("0", 30, SAND, "left", font="bold")])]))
+    # Top centre: the fuel bar in its sliding panel.
+    kids.append(obj("FuelPanel", [rect((0.5, 1), (0, -52), (460, 76)), image(DARK, "rounded"),
+                                  {"type": "Animator", "controller": {
+                                      "default": "shown",
+                                      "parameters": {"open": False, "close": False},
+                                      "states": [{"name": "shown", "length": 0.5, "loop": False},
+                                                 {"name": "opening", "length": 0.5, "loop": False},
+                                                 {"name": "closing", "length": 0.5, "loop": False}],
+                                      "transitions": [{"from": "any", "to": "opening", "when": {"open": True}, "fade": 0.1},
+                                                      {"from": "any", "to": "closing", "when": {"close": True}, "fade": 0.1}]}}],
+                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False)]),
+                     obj("TimeBar", [rect((0.5, 0.5), (10, 4), (300, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                                     {"type": "Slider", "minValue": 0, "maxValue": 120, "value": 120,
+                                      "interactable": False, "fillRect": H + "/FuelPanel/TimeBar/Fill"}],
+                         [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(GREEN, "rounded", raycastTarget=False)])]),
+                     obj("Percent", [rect((1, 0.5), (-44, 8), (80, 36)), text("100%", 26, GREEN, font="bold")]),
+                     obj("Seconds", [rect((1, 0.5), (-44, -20), (80, 20)), text("", 16, SAND)])]))
+    # Top right: the minimap and, under it, the camera button.
+    kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)), image((0.1, 0.12, 0.1, 0.9), "rounded")],
+                    [obj("Map", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((1, 1, 1, 1), "white", renderTarget=1, raycastTarget=False)]),
+                     obj("BusMarker", [rect((0.5, 0.5), (0, 0), (22, 22)), image(AMBER, "arrow-up", raycastTarget=False)])]))
+    kids.append(icon_button(H + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
+                            click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
+                            down=[bind("CameraSwitchPressed", H + "/Camera")],
+                            up=[bind("CameraSwitchReleased", H + "/Camera")]))
+    # Right column: horn, radio, indicators, hazard.
+    kids.append(icon_button(H + "/Horn", "Horn", "horn", (1, 0.5), (-60, 40), (84, 84),
+                            down=[bind("HornBtnClick", H + "/Horn")], up=[bind("HornBtnOff", H + "/Horn")]))
+    kids.append(icon_button(H + "/Radio", "Radio", "radio", (1, 0.5), (-160, 40), (72, 72),
+                            click=[bind("radiobtn")]))
+    signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
+        icon_button(H + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
+                    click=[bind("leftSignal", H + "/Signals/Left")],
+                    extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-left", raycastTarget=False)], active=False)]),
+        icon_button(H + "/Signals/Hazard", "Hazard", "hazard", (0.5, 0.5), (0, 0), (64, 64),
+                    click=[bind("ParkingSignal", H + "/Signals/Hazard")],
+                    extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(RED, "hazard", raycastTarget=False)], active=False)]),
+        icon_button(H + "/Signals/Right", "Right", "indicator-right", (1, 0.5), (-40, 0), (64, 64),
+                    click=[bind("rightSignal", H + "/Signals/Right")],
+                    extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-right", raycastTarget=False)], active=False)])])
+    kids.append(signals)
+    # The door button appears at a bay.
+    kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -40), (110, 110),
+                            click=[bind("BusDoor")], color=AMBER, active=False, label="OPEN DOOR"))
+    # Bottom centre: the speedometer.
+    kids.append(obj("Speedometer", [rect((0.5, 0), (0, 92), (170, 170)), image(DARK, "circle", raycastTarget=False)],
+                    [obj("Dial", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((0.85, 0.8, 0.6, 0.6), "ring", raycastTarget=False)]),
+                     obj("Needle", [rect((0.5, 0.5), (0, 0), (6, 70), pivot=(0.5, 0.0)), image(RED, "white", raycastTarget=False)]),
+                     obj("Speed", [rect((0.5, 0.5), (0, -38), (100, 40)), text("0", 34, SAND, font="bold")]),
+                     obj("Unit", [rect((0.5, 0.5), (0, -64), (100, 20)), text("km/h", 16, SAND)])]))
+    # Bottom left: steering buttons or the wheel.
+    kids.append(obj("SteerButtons", [rect((0, 0), (200, 110), (360, 150))], [
+        icon_button(H + "/SteerButtons/Left", "Left", "arrow-left", (0, 0.5), (75, 0), (140, 140),
+                    down=[bind("SteerBtn", -1.0), bind("LeftButtonPressed", H + "/SteerButtons/Left")],
+                    up=[bind("SteerBtn", 0.0), bind("LeftButtonReleased", H + "/SteerButtons/Left")]),
+        icon_button(H + "/SteerButtons/Right", "Right", "arrow-right", (1, 0.5), (-75, 0), (140, 140),
+                    down=[bind("SteerBtn", 1.0), bind("RightButtonPressed", H + "/SteerButtons/Right")],
+                    up=[bind("SteerBtn", 0.0), bind("RightButtonReleased", H + "/SteerButtons/Right")])], active=False))
+    kids.append(obj("SteeringWheel", [rect((0, 0), (180, 180), (280, 280))], [
+        obj("Wheel", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image(KHAKI, "wheel"),
+                      {"type": "SteeringWheel", "UI_Element": H + "/SteeringWheel/Wheel"}])], active=False))
+    # Bottom right: pedals, hand brake and the gear selector.
+    kids.append(obj("Race", [rect((1, 0), (-90, 130), (120, 210)), image(KHAKI, "pedal"),
+                             button(down=[bind("RaceButtonPressed")], up=[bind("RaceButtonReleased")])]))
+    kids.append(obj("Brake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
+                              button(down=[bind("ReverseButtonPressed")], up=[bind("ReverseButtonReleased")])]))
+    kids.append(obj("FakeBrake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
+                                  button(down=[bind("ReverseButtonPressed")], up=[bind("ReverseButtonReleased")])], active=False))
+    kids.append(icon_button(H + "/HandBrake", "HandBrake", "handbrake", (1, 0), (-370, 80), (96, 96),
+                            down=[bind("BreakButtonPressed")], up=[bind("BreakButtonReleased")]))
+    gear = H + "/Gear"
+    kids.append(obj("Gear", [rect((1, 0), (-370, 210), (96, 200)), image(DARK, "rounded")], [
+        obj("Drive", [rect((0.5, 1), (0, -50), (80, 80)), image(GREEN, "rounded"), button(click=[bind("DriveGearPress", gear + "/Drive")])],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("D", 40, SAND, font="bold")])]),
+        obj("Reverse", [rect((0.5, 0), (0, 50), (80, 80)), image(RED, "rounded"), button(click=[bind("ReverseGearPress", gear + "/Reverse")])],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 40, SAND, font="bold")])], active=False),
+        obj("DriveActive", [rect((0.5, 1), (0, -50), (80, 80)), image((0.25, 0.3, 0.2, 1), "rounded"),
+                            button(click=[bind("DriveGearActivePress", gear + "/DriveActive")])],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("D", 32, (0.6, 0.6, 0.5, 1))])], active=False),
+        obj("ReverseActive", [rect((0.5, 0), (0, 50), (80, 80)), image((0.25, 0.3, 0.2, 1), "rounded"),
+                              button(click=[bind("ReverseActivePress", gear + "/ReverseActive")])],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 32, (0.6, 0.6, 0.5, 1))])])]))
+    kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
+    return obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids)
+
+
+def canvas():
+    dialogs = [
+        dialog("ObjectiveDialog", "OBJECTIVE", "Drive to the bus stop, park inside the marked bay and let the soldiers board. "
+               "Then take them to the next stop before the fuel runs out.",
+               [("OK", [bind("objectiveok")], GREEN)], active=False),
+        dialog("ControlDialog", "CHOOSE CONTROLS", "How do you want to steer?",
+               [("Tilt", [bind("TiltControl")], OLIVE[:3] + (1,)), ("Wheel", [bind("SteeringControl")], OLIVE[:3] + (1,)),
+                ("Buttons", [bind("ButtonControl")], OLIVE[:3] + (1,))]),
+        dialog("PauseDialog", "PAUSED", "",
+               [("Resume", [bind("ResumeButtonClicked", C + "/PauseDialog")], GREEN),
+                ("Restart", [bind("RestartButtonClicked", C + "/PauseDialog")], OLIVE[:3] + (1,)),
+                ("Main Menu", [bind("MainMenuClicked", C + "/PauseDialog")], RED)]),
+        dialog("FuelDialog", "LOW FUEL", "Watch a short video to fill the tank?",
+               [("Watch Video", [bind("FuelWatchVideo")], GREEN), ("No Thanks", [bind("FuelDialogeNo")], RED)]),
+        dialog("LevelComplete", "LEVEL COMPLETE", "Well driven, soldier! +3000 cash",
+               [("Next", [bind("NextLevelButtonClicked", C + "/LevelComplete")], GREEN),
+                ("Restart", [bind("LevelCompleteRestart", C + "/LevelComplete")], OLIVE[:3] + (1,)),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelComplete")], RED)]),
+        dialog("LevelFailed", "LEVEL FAILED", "Mission failed. Try again?",
+               [("Restart", [bind("RestartButtonClicked", C + "/LevelFailed")], GREEN),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelFailed")], RED)]),
+        dialog("RateUs", "ENJOYING THE GAME?", "Tell us what you think.",
+               [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
+    ]
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+               [hud()] + dialogs)
+
+
+def keyboard():
+    table = [("Up", H + "/Race"), ("W", H + "/Race"), ("Down", H + "/Brake"), ("S", H + "/Brake"),
+             ("Down", H + "/FakeBrake"), ("S", H + "/FakeBrake"),
+             ("Left", H + "/SteerButtons/Left"), ("A", H + "/SteerButtons/Left"),
+             ("Right", H + "/SteerButtons/Right"), ("D", H + "/SteerButtons/Right"),
+             ("Space", H + "/HandBrake"), ("H", H + "/Horn"), ("Q", H + "/Signals/Left"), ("E", H + "/Signals/Right"),
+             ("X", H + "/Signals/Hazard"), ("R", H + "/Radio"), ("F", H + "/Door"), ("C", H + "/Camera"),
+             ("Return", C + "/ObjectiveDialog/Panel/OK"), ("1", C + "/ControlDialog/Panel/Tilt"),
+             ("2", C + "/ControlDialog/Panel/Wheel"), ("3", C + "/ControlDialog/Panel/Buttons")]
+    return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
+
+
+def scene():
+    gc = {"type": "GameControl",
+          "originalBreak": H + "/Brake", "fakeBreak": H + "/FakeBrake",
+          "gearDrive": H + "/Gear/Drive", "gearReverse": H + "/Gear/Reverse",
+          "gearDriveActive": H + "/Gear/DriveActive", "gearReverseActive": H + "/Gear/ReverseActive",
+          "HandBreak": H + "/HandBrake", "controldialoge": C + "/ControlDialog",
+          "steercontrols": H + "/SteerButtons", "steerWheelUI": H + "/SteeringWheel", "sound": "SoundManager",
+          "leftSignalActiveBtn": H + "/Signals/Left/Lit", "rightSignalActiveBtn": H + "/Signals/Right/Lit",
+          "parkingSignalActiveBtn": H + "/Signals/Hazard/Lit", "busdoorbtn": H + "/Door",
+          "vehicleUiControls": H, "timersScript": "Timer", "directionalLight": "Sun",
+          "pauseDialoge": C + "/PauseDialog", "ObjectiveDialoge": C + "/ObjectiveDialog",
+          "fuelDialoge": C + "/FuelDialog", "fuelbar": H + "/FuelPanel", "rateUsDialoge": C + "/RateUs"}
+    objects = [
+        obj("Constants", [{"type": "Constants"}]),
+        obj("SoundManager", [{"type": "SoundManager", "source1": "SoundManager/Music", "source2": "SoundManager/Effects",
+                              "buttonclick": "click", "HornSoundclip": "horn", "blinksound": "tick",
+                              "radiosounds": ["radio1", "radio2", "radio3"], "busdoorOpen": "door",
+                              "walkieTalkieSound": "radiocall"}],
+            [obj("Music", [{"type": "AudioSource", "volume": 0.6}]),
+             obj("Effects", [{"type": "AudioSource", "loop": True}])]),
+        obj("GameControl", [gc, keyboard()]),
+        obj("GameComplete", [{"type": "GameCompleteScript", "LevelCompDialog": C + "/LevelComplete",
+                              "LevelFailDialog": C + "/LevelFailed", "sound": "SoundManager"}]),
+        obj("Timer", [{"type": "TimeerScript", "gamecond": "GameComplete", "timebar": H + "/FuelPanel/TimeBar",
+                       "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
+                       "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
+        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True}]),
+        obj("Sky", [{"type": "RenderSettings"}]),
+        obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
+            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
+                                  {"type": "SmoothFollow1", "distance": 15, "height": 5}]),
+             obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
+                                    "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
+                                    "fog": False, "shadows": False, "rain": False},
+                                   {"type": "MiniMap", "height": 150}])]),
+        obj("HudText", [{"type": "FPSDisplay", "fpsText": H + "/Fps"}]),
+        canvas(),
+        obj("LevelManager", [{"type": "LevelManager", "objectivedialoge": C + "/ObjectiveDialog",
+                              "cashtext": H + "/Cash/Value"}]),
+        obj("Levels"),
+        obj("VehicleManager", [{"type": "VehicleManager", "levels": "Levels", "campos": "Cameras",
+                                "controls": "GameControl", "miniMap": "Cameras/MinimapCamera"}]),
+    ]
+    return {"name": "gameplay", "objects": objects}
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = os.path.join(here, "..", "content", "scenes", "gameplay.json")
+    with open(out, "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.normpath(out))
