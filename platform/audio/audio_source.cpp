@@ -78,8 +78,6 @@ void AudioSource::sync() {
   if (AudioSystem* a = audio()) a->mixer().setParams(id_, volume, pitch, mute, loop);
 }
 
-void AudioSource::onCreate() {}
-
 void AudioSource::onEnable() {
   AudioSystem* a = audio();
   if (!a) return;

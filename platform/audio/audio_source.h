@@ -26,9 +26,9 @@ class AudioSource : public Component {
   AudioSource();
   static void reflect(Reflector<AudioSource>& r);
 
-  AudioClip clip;          // its own clip
-  float volume = 1;        // 0..1
-  float pitch = 1;         // playback rate; 1 as recorded
+  AudioClip clip;    // its own clip
+  float volume = 1;  // 0..1
+  float pitch = 1;   // playback rate; 1 as recorded
   bool loop = false;
   bool playOnAwake = false;  // plays its clip each time it is enabled
   bool mute = false;         // keeps playing, silently
@@ -41,7 +41,6 @@ class AudioSource : public Component {
   // True while its own clip or any one-shot of it is sounding.
   bool isPlaying() const;
 
-  void onCreate() override;
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

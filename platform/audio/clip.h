@@ -12,14 +12,14 @@ enum class Wave { Sine, Square, Saw, Triangle, Noise, Crackle };
 // One tone, sweep or noise burst inside a clip, or one note of a music track.
 struct Layer {
   Wave wave = Wave::Sine;
-  float freq = 440;        // Hz at the start
-  float freqEnd = 0;       // Hz at the end of an exponential sweep; 0 keeps freq
-  float start = 0;         // s from the clip's start
-  float duration = -1;     // s; negative runs to the clip's end
+  float freq = 440;     // Hz at the start
+  float freqEnd = 0;    // Hz at the end of an exponential sweep; 0 keeps freq
+  float start = 0;      // s from the clip's start
+  float duration = -1;  // s; negative runs to the clip's end
   float gain = 1;
-  float attack = 0.002f;   // s of linear rise
-  float decay = 0;         // s time constant of an exponential fall; 0 holds
-  float release = 0.005f;  // s of linear fall at the layer's end
+  float attack = 0.002f;                    // s of linear rise
+  float decay = 0;                          // s time constant of an exponential fall; 0 holds
+  float release = 0.005f;                   // s of linear fall at the layer's end
   float vibratoRate = 0, vibratoDepth = 0;  // Hz, semitones
   float tremoloRate = 0, tremoloDepth = 0;  // Hz, 0..1
   float gateRate = 0, gateDuty = 0.5f;      // on/off chopping, Hz and fraction on
@@ -30,15 +30,15 @@ struct Layer {
 
 // A music track: notes or drum steps repeated over the clip.
 struct MusicVoice {
-  std::string drum;       // "kick", "snare", "hat" or empty for a pitched voice
-  std::string steps;      // drum pattern in sixteenths: 'x' hit, 'o' soft hit, '.' rest
-  std::string notes;      // "E5 G5:2 - C4+E4+G4:4": note or chord, ':' beats, '-' rest
-  Layer tone;             // wave, gain and envelope of each note
+  std::string drum;   // "kick", "snare", "hat" or empty for a pitched voice
+  std::string steps;  // drum pattern in sixteenths: 'x' hit, 'o' soft hit, '.' rest
+  std::string notes;  // "E5 G5:2 - C4+E4+G4:4": note or chord, ':' beats, '-' rest
+  Layer tone;         // wave, gain and envelope of each note
 };
 
 struct Music {
   float bpm = 110;
-  int bars = 8;     // length of one pass in 4/4 bars
+  int bars = 8;  // length of one pass in 4/4 bars
   int repeat = 2;
   std::vector<MusicVoice> voices;
 };

@@ -43,15 +43,18 @@ bool Mixer::playing(uint32_t source) const {
 
 bool Mixer::playingMain(uint32_t source) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source && v.main; });
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.source == source && v.main; });
 }
 
 void Mixer::setParams(uint32_t source, float volume, float pitch, bool mute, bool loop) {
   std::lock_guard lock(mutex_);
   Params p{std::clamp(volume, 0.0f, 1.0f), std::clamp(pitch, 0.0f, 3.0f), mute};
   auto it = std::find_if(params_.begin(), params_.end(), [&](auto& e) { return e.first == source; });
-  if (it == params_.end()) params_.push_back({source, p});
-  else it->second = p;
+  if (it == params_.end())
+    params_.push_back({source, p});
+  else
+    it->second = p;
   for (Voice& v : voices_) {
     if (v.source != source) continue;
     v.volume = p.volume, v.pitch = p.pitch, v.mute = p.mute;

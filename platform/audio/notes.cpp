@@ -10,8 +10,10 @@ float noteFrequency(const std::string& name) {
   if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return -1;
   int semi = kSemitone[name[0] - 'A'];
   size_t i = 1;
-  if (name[i] == '#') semi++, i++;
-  else if (name[i] == 'b') semi--, i++;
+  if (name[i] == '#')
+    semi++, i++;
+  else if (name[i] == 'b')
+    semi--, i++;
   if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return -1;
   int midi = (name[i] - '0' + 1) * 12 + semi;
   return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f);

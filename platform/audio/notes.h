@@ -6,8 +6,8 @@
 namespace gs {
 
 struct NoteEvent {
-  float beat = 0;   // start, in beats from the pass start
-  float beats = 1;  // length in beats
+  float beat = 0;            // start, in beats from the pass start
+  float beats = 1;           // length in beats
   std::vector<float> freqs;  // Hz; empty for a rest
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -57,7 +58,8 @@ class Reader {
   }
   void finish() const {
     for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (std::find(seen_.begin(), seen_.end(), it.key()) == seen_.end()) fail("unknown field \"" + it.key() + "\"");
+      if (std::find(seen_.begin(), seen_.end(), it.key()) == seen_.end())
+        fail("unknown field \"" + it.key() + "\"");
   }
   const std::string& where() const { return where_; }
 
@@ -82,12 +84,24 @@ Layer parseLayer(const Json& j, const std::string& where) {
   std::string wave = "sine";
   r.string("wave", wave);
   l.wave = parseWave(r, wave);
-  for (auto [key, field] : std::initializer_list<std::pair<const char*, float*>>{
-           {"freq", &l.freq}, {"freqEnd", &l.freqEnd}, {"start", &l.start}, {"duration", &l.duration},
-           {"gain", &l.gain}, {"attack", &l.attack}, {"decay", &l.decay}, {"release", &l.release},
-           {"vibratoRate", &l.vibratoRate}, {"vibratoDepth", &l.vibratoDepth}, {"tremoloRate", &l.tremoloRate},
-           {"tremoloDepth", &l.tremoloDepth}, {"gateRate", &l.gateRate}, {"gateDuty", &l.gateDuty},
-           {"lowpass", &l.lowpass}, {"highpass", &l.highpass}, {"density", &l.density}})
+  for (auto [key, field] :
+       std::initializer_list<std::pair<const char*, float*>>{{"freq", &l.freq},
+                                                             {"freqEnd", &l.freqEnd},
+                                                             {"start", &l.start},
+                                                             {"duration", &l.duration},
+                                                             {"gain", &l.gain},
+                                                             {"attack", &l.attack},
+                                                             {"decay", &l.decay},
+                                                             {"release", &l.release},
+                                                             {"vibratoRate", &l.vibratoRate},
+                                                             {"vibratoDepth", &l.vibratoDepth},
+                                                             {"tremoloRate", &l.tremoloRate},
+                                                             {"tremoloDepth", &l.tremoloDepth},
+                                                             {"gateRate", &l.gateRate},
+                                                             {"gateDuty", &l.gateDuty},
+                                                             {"lowpass", &l.lowpass},
+                                                             {"highpass", &l.highpass},
+                                                             {"density", &l.density}})
     r.number(key, *field);
   if (const Json* h = r.array("harmonics"))
     for (auto& v : *h) {
@@ -183,7 +197,11 @@ SoundBank SoundBank::load(const std::string& path) {
 }
 
 void SoundBank::renderAll() const {
-  for (auto& [name, clip] : clips_) clip->render();
+  // Clips are independent, and the long music tracks dominate: one task per clip.
+  std::vector<std::future<void>> jobs;
+  for (auto& [name, clip] : clips_)
+    jobs.push_back(std::async(std::launch::async, [c = clip] { c->render(); }));
+  for (auto& j : jobs) j.get();
 }
 
 std::shared_ptr<const ClipData> SoundBank::find(const std::string& name) const {

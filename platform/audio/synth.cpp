@@ -44,12 +44,18 @@ struct Biquad {
 
 float oscillator(Wave w, float phase, Noise& noise) {
   switch (w) {
-    case Wave::Sine: return std::sin(kTwoPi * phase);
-    case Wave::Square: return phase < 0.5f ? 1.0f : -1.0f;
-    case Wave::Saw: return 2 * phase - 1;
-    case Wave::Triangle: return phase < 0.5f ? 4 * phase - 1 : 3 - 4 * phase;
-    case Wave::Noise: return noise.next();
-    case Wave::Crackle: return 0;
+    case Wave::Sine:
+      return std::sin(kTwoPi * phase);
+    case Wave::Square:
+      return phase < 0.5f ? 1.0f : -1.0f;
+    case Wave::Saw:
+      return 2 * phase - 1;
+    case Wave::Triangle:
+      return phase < 0.5f ? 4 * phase - 1 : 3 - 4 * phase;
+    case Wave::Noise:
+      return noise.next();
+    case Wave::Crackle:
+      return 0;
   }
   return 0;
 }

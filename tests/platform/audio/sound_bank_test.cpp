@@ -34,7 +34,8 @@ TEST(SoundBank, ErrorsNameTheFileAndTheRecipe) {
        "sounds.json: recipe \"radio1\": music: voice 1: unknown note \"H4\" in \"H4\""},
       {R"({"clips": {"radio2": {"music": {"voices": [{"drum": "gong"}]}}}})",
        "sounds.json: recipe \"radio2\": music: voice 1: unknown drum \"gong\""},
-      {R"({"clips": {"empty": {"length": 1}}})", "sounds.json: recipe \"empty\": needs \"layers\" or \"music\""},
+      {R"({"clips": {"empty": {"length": 1}}})",
+       "sounds.json: recipe \"empty\": needs \"layers\" or \"music\""},
       {R"({"clips": {"click": {}}, "extra": 1})", "sounds.json: unknown field \"extra\""},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.text), c.expected) << c.text;
@@ -74,7 +75,8 @@ TEST(SoundBank, LoopedClipJoinsWithoutAJump) {
 
 TEST(SoundBank, GameRecipesAllParseAndSound) {
   auto bank = SoundBank::load(std::string(GS_CONTENT_DIR) + "/sounds.json");
-  for (const char* name : {"click", "horn", "tick", "door", "radiocall", "radio1", "radio2", "radio3", "engine"}) {
+  for (const char* name :
+       {"click", "horn", "tick", "door", "radiocall", "radio1", "radio2", "radio3", "engine"}) {
     auto clip = bank.find(name);
     ASSERT_TRUE(clip) << name;
     EXPECT_GT(clip->length(), 0) << name;
