@@ -86,7 +86,8 @@ class Animator : public Component {
   bool inTransition() const { return !next_.empty(); }
   const std::string& nextState() const { return next_; }
 
-  // IK goals for this frame's pass (weights fall back to 0 before every pass).
+  // IK goals for this frame's pass, in world space (weights fall back to 0 before every pass). A
+  // hand or foot goal rotation is that bone's world rotation: at identity it hangs along -y.
   void setIKPosition(AvatarGoal g, const Vec3& worldPos);
   void setIKPositionWeight(AvatarGoal g, float w);
   void setIKRotation(AvatarGoal g, const Quat& worldRot);

@@ -28,7 +28,7 @@ struct Key {
 };
 struct Track {
   std::string target;
-  bool rotation;
+  bool rotation = true;
   std::vector<Key> keys;
 };
 

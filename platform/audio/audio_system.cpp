@@ -61,6 +61,8 @@ AudioSystem::AudioSystem(Engine& engine, bool nullDevice, const std::string& rec
   }
   mixer_.setMaster(engine.listenerVolume);
   engine_.addSubsystem(this);
+  // Sources enabled before the service existed join it now.
+  for (AudioSource* s : engine_.findObjectsOfType<AudioSource>()) track(s);
 }
 
 AudioSystem::~AudioSystem() {

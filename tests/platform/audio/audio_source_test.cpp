@@ -168,5 +168,18 @@ TEST_F(AudioFixture, SceneFieldRefusesAnUnknownClip) {
   EXPECT_NE(f->set(*source, Value("blop"), refs).find("blop"), std::string::npos);
 }
 
+TEST(AudioSystem, AdoptsSourcesMadeBeforeIt) {
+  Engine engine;
+  auto* s = engine.createObject("Early")->addComponent<AudioSource>();
+  AudioSystem audio(engine, true, writeRecipes(kRecipes));
+  s->setClip(audio.clip("beep"));
+  s->play();
+  s->volume = 0;  // reaches the mixer with the next frame
+  engine.frame(0.01f);
+  std::vector<float> buf(200, 0.0f);
+  audio.mixer().mix(buf.data(), 100, 8000);
+  EXPECT_EQ(*std::max_element(buf.begin(), buf.end()), 0.0f);
+}
+
 }  // namespace
 }  // namespace gs
