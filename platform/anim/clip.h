@@ -1,0 +1,62 @@
+#pragma once
+// Animation clips: functions of time that pose named objects below an animated root. The library
+// holds the procedural humanoid clips, clips the game defines from data, and aliases.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/value.h"
+
+namespace gs {
+
+class SceneObject;
+
+struct BonePose {
+  bool hasRotation = false;
+  Quat rotation{1, 0, 0, 0};  // local
+  bool hasPosition = false;
+  Vec3 position{0};  // local
+};
+// Local poses by object name; "" is the animated root itself.
+using Pose = std::map<std::string, BonePose>;
+
+struct AnimClip {
+  std::string name;
+  float length = 1;  // s
+  bool loop = true;
+  // Writes the pose at time seconds (0..length) into out.
+  std::function<void(float time, Pose& out)> sample;
+};
+
+class ClipLibrary {
+ public:
+  static void add(AnimClip clip);
+  // Another name for an existing clip ("Move_Walk225" for "walk").
+  static bool alias(const std::string& name, const std::string& existing);
+  static const AnimClip* find(const std::string& name);
+  // A keyframed clip from data; "" on success, else what is wrong.
+  //   {"length": 1, "loop": false, "tracks": [{"target": "arm", "rotation": [[0, 0,0,0], [1, 0,90,0]]},
+  //                                          {"target": "", "position": [[0, 0,0,0], [1, 0,2,0]]}]}
+  // Rotation keys are [time, x, y, z] Euler degrees, position keys [time, x, y, z].
+  static std::string define(const std::string& name, const Value& desc);
+};
+
+// Blends two poses; t = 0 gives a, 1 gives b. Bones in only one pose keep that pose.
+Pose blendPoses(const Pose& a, const Pose& b, float t);
+
+// Finds posed objects below a root by name and keeps them for the next frames.
+class BoneMap {
+ public:
+  SceneObject* find(SceneObject& root, const std::string& name);
+  void apply(SceneObject& root, const Pose& pose);
+
+ private:
+  std::map<std::string, Ref<SceneObject>> cache_;
+};
+
+// The first object named name in root's subtree (root included), depth first.
+SceneObject* findDescendant(SceneObject& root, const std::string& name);
+
+}  // namespace gs

@@ -1,0 +1,120 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gs {
+
+Mixer::Params Mixer::paramsOf(uint32_t source) const {
+  for (auto& [id, p] : params_)
+    if (id == source) return p;
+  return {};
+}
+
+void Mixer::playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool loop) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
+  if (!clip || clip->length() <= 0) return;
+  Params p = paramsOf(source);
+  voices_.push_back({source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute});
+}
+
+void Mixer::playOneShot(uint32_t source, std::shared_ptr<const ClipData> clip, float scale) {
+  std::lock_guard lock(mutex_);
+  if (!clip || clip->length() <= 0) return;
+  Params p = paramsOf(source);
+  voices_.push_back({source, false, std::move(clip), 0, false, p.volume, scale, p.pitch, p.mute});
+}
+
+void Mixer::stop(uint32_t source) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [&](const Voice& v) { return v.source == source; });
+}
+
+void Mixer::stopMain(uint32_t source) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
+}
+
+bool Mixer::playing(uint32_t source) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; });
+}
+
+bool Mixer::playingMain(uint32_t source) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.source == source && v.main; });
+}
+
+void Mixer::setParams(uint32_t source, float volume, float pitch, bool mute, bool loop) {
+  std::lock_guard lock(mutex_);
+  Params p{std::clamp(volume, 0.0f, 1.0f), std::clamp(pitch, 0.0f, 3.0f), mute};
+  auto it = std::find_if(params_.begin(), params_.end(), [&](auto& e) { return e.first == source; });
+  if (it == params_.end())
+    params_.push_back({source, p});
+  else
+    it->second = p;
+  for (Voice& v : voices_) {
+    if (v.source != source) continue;
+    v.volume = p.volume, v.pitch = p.pitch, v.mute = p.mute;
+    if (v.main) v.loop = loop;
+  }
+}
+
+void Mixer::setMaster(float v) {
+  std::lock_guard lock(mutex_);
+  master_ = std::clamp(v, 0.0f, 1.0f);
+}
+
+float Mixer::master() const {
+  std::lock_guard lock(mutex_);
+  return master_;
+}
+
+size_t Mixer::voiceCount() const {
+  std::lock_guard lock(mutex_);
+  return voices_.size();
+}
+
+bool Mixer::step(Voice& v, double samples) {
+  double frames = static_cast<double>(v.clip->length()) * v.clip->sampleRate();
+  v.pos += samples;
+  if (v.pos < frames) return true;
+  if (!v.loop) return false;
+  v.pos = std::fmod(v.pos, frames);
+  return true;
+}
+
+void Mixer::prune() {
+  std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
+}
+
+void Mixer::advance(double seconds) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (!step(v, seconds * v.pitch * v.clip->sampleRate())) v.clip.reset();
+  prune();
+}
+
+void Mixer::mix(float* out, int frames, int rate) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_) {
+    const std::vector<float>& s = v.clip->samples();
+    double inc = static_cast<double>(v.pitch) * v.clip->sampleRate() / rate;
+    float gain = v.mute ? 0 : v.volume * v.scale * master_;
+    for (int i = 0; i < frames && v.clip; ++i) {
+      size_t at = static_cast<size_t>(v.pos);
+      if (at >= s.size()) at = s.size() - 1;
+      size_t next = at + 1 < s.size() ? at + 1 : (v.loop ? 0 : at);
+      float frac = static_cast<float>(v.pos - std::floor(v.pos));
+      float x = (s[at] + (s[next] - s[at]) * frac) * gain;
+      out[2 * i] += x;
+      out[2 * i + 1] += x;
+      if (!step(v, inc)) v.clip.reset();
+    }
+  }
+  prune();
+}
+
+}  // namespace gs
