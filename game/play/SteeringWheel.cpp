@@ -36,8 +36,10 @@ void SteeringWheel::PressEvent(gs::Vec2 p) {
 void SteeringWheel::DragEvent(gs::Vec2 p) {
   float a = pointerAngle(p);
   if (glm::length(p - centerPoint) > kDeadZonePixels) {
-    if (p.x > centerPoint.x) wheelAngle += a - wheelPrevAngle;
-    else wheelAngle -= a - wheelPrevAngle;
+    if (p.x > centerPoint.x)
+      wheelAngle += a - wheelPrevAngle;
+    else
+      wheelAngle -= a - wheelPrevAngle;
   }
   wheelAngle = std::clamp(wheelAngle, -maximumSteeringAngle, maximumSteeringAngle);
   wheelPrevAngle = a;
@@ -48,13 +50,17 @@ void SteeringWheel::ReleaseEvent(gs::Vec2 p) {
   wheelBeingHeld = false;
 }
 
-float SteeringWheel::GetClampedValue() const { return maximumSteeringAngle != 0 ? wheelAngle / maximumSteeringAngle : 0; }
+float SteeringWheel::GetClampedValue() const {
+  return maximumSteeringAngle != 0 ? wheelAngle / maximumSteeringAngle : 0;
+}
 
 void SteeringWheel::update() {
   if (!wheelBeingHeld && wheelAngle != 0) {
     float d = wheelReleasedSpeed * engine().clock().deltaTime;
-    if (std::abs(d) > std::abs(wheelAngle)) wheelAngle = 0;
-    else wheelAngle -= wheelAngle > 0 ? d : -d;
+    if (std::abs(d) > std::abs(wheelAngle))
+      wheelAngle = 0;
+    else
+      wheelAngle -= wheelAngle > 0 ? d : -d;
   }
   if (gs::SceneObject* e = UI_Element.get()) e->setLocalEulerDegrees(gs::Vec3(0, 0, -wheelAngle));
 }

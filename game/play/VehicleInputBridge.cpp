@@ -35,13 +35,15 @@ void VehicleInputBridge::onEnable() {
 void VehicleInputBridge::update() {
   if (!target) return;
   gs::Input& in = gs::Input::get();
-  if (Constants::tiltcontrol) steerInput = in.acceleration().x * gs::Prefs::getFloat("tiltsens");
-  else if (Constants::steercontrol && steeringWheel) steerInput = steeringWheel->GetClampedValue();
+  if (Constants::tiltcontrol)
+    steerInput = in.acceleration().x * gs::Prefs::getFloat("tiltsens");
+  else if (Constants::steercontrol && steeringWheel)
+    steerInput = steeringWheel->GetClampedValue();
   if (in.keyDown(resetKey)) resetRequested = true;
 }
 
-VehicleInputBridge::Pedals VehicleInputBridge::pedals(bool continuous, float forward, float reverse, float speed,
-                                                      bool ctrlHeld) {
+VehicleInputBridge::Pedals VehicleInputBridge::pedals(bool continuous, float forward, float reverse,
+                                                      float speed, bool ctrlHeld) {
   if (!continuous) return ctrlHeld ? Pedals{-reverse, 0} : Pedals{forward, reverse};
   if (speed > 0.1f) return {forward, reverse};
   if (reverse > 0.1f) return {-reverse, 0};

@@ -52,7 +52,9 @@ btCollisionShape* SphereCollider::makeShape(const Vec3& scale, bool) {
 
 void CapsuleCollider::reflect(Reflector<CapsuleCollider>& r) {
   reflectBase(r);
-  r.field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height).field("direction", &CapsuleCollider::direction);
+  r.field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("direction", &CapsuleCollider::direction);
 }
 
 btCollisionShape* CapsuleCollider::makeShape(const Vec3& scale, bool) {
@@ -81,7 +83,8 @@ btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
   }
   mesh_ = new btTriangleMesh(true, false);
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size()) continue;  // a bad triangle
+    if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size())
+      continue;  // a bad triangle
     auto at = [&](size_t k) { return toBt(vertices[indices[k]] * scale); };
     mesh_->addTriangle(at(i), at(i + 1), at(i + 2));
   }

@@ -77,7 +77,7 @@ class CapsuleCollider : public Collider {
  public:
   static void reflect(Reflector<CapsuleCollider>& r);
   float radius = 0.5f;
-  float height = 2;  // end to end, caps included
+  float height = 2;   // end to end, caps included
   int direction = 1;  // 0 = x, 1 = y, 2 = z
 
  protected:

@@ -103,6 +103,7 @@ struct PhysicsWorld::Impl {
   struct Hooks {
     const void* owner;
     StepFn before, after;
+    std::function<void()> gone;
   };
   std::vector<Hooks> hooks;
   std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
@@ -154,7 +155,8 @@ struct PhysicsWorld::Impl {
       obj = new btCollisionObject();
       obj->setCollisionShape(c.shape_);
     } else {
-      obj = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, c.shape_));  // the vehicle rays want bodies
+      obj = new btRigidBody(
+          btRigidBody::btRigidBodyConstructionInfo(0, nullptr, c.shape_));  // the vehicle rays want bodies
     }
     int flags = c.body_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -422,9 +424,12 @@ struct PhysicsWorld::Impl {
   static void callTrigger(SceneObject* self, SceneObject* body, SceneObject* other, TriggerCall call) {
     if (!other) return;
     auto fire = [&](Component& c) {
-      if (call == TriggerCall::Enter) c.onTriggerEnter(*other);
-      else if (call == TriggerCall::Stay) c.onTriggerStay(*other);
-      else c.onTriggerExit(*other);
+      if (call == TriggerCall::Enter)
+        c.onTriggerEnter(*other);
+      else if (call == TriggerCall::Stay)
+        c.onTriggerStay(*other);
+      else
+        c.onTriggerExit(*other);
     };
     callOn(self, fire);
     if (body != self) callOn(body, fire);
@@ -435,7 +440,8 @@ struct PhysicsWorld::Impl {
     callTrigger(p.objB.get(), p.bodyB.get(), p.objA.get(), call);
   }
 
-  static void reportCollision(const SolidSide& self, const SolidSide& other, const Vec3& point, const Vec3& normal) {
+  static void reportCollision(const SolidSide& self, const SolidSide& other, const Vec3& point,
+                              const Vec3& normal) {
     Collision c;
     c.other = other.identity.get();
     if (!c.other) return;
@@ -457,8 +463,10 @@ struct PhysicsWorld::Impl {
         ++it;
       }
     }
-    std::erase_if(solidPairs, [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
-    std::erase_if(stepTriggers, [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
+    std::erase_if(solidPairs,
+                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
+    std::erase_if(stepTriggers,
+                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
     if (!runExits) return;
     for (auto& p : gone) report(p, TriggerCall::Exit);
   }
@@ -496,8 +504,12 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Everything out of Bullet without calls into components (the world is going away).
+  // Everything out of Bullet without trigger calls into components (the world is going away).
   void releaseAll() {
+    auto gone = std::move(hooks);
+    hooks.clear();
+    for (auto& h : gone)
+      if (h.gone) h.gone();
     for (auto* c : std::vector<Collider*>(colliders)) {
       unbind(*c, false);
       c->world_ = nullptr;
@@ -524,7 +536,9 @@ PhysicsWorld::~PhysicsWorld() {
   if (engine_) engine_->removeSubsystem(this);
 }
 
-PhysicsWorld* PhysicsWorld::get() { return Engine::hasCurrent() ? Engine::current().subsystem<PhysicsWorld>() : nullptr; }
+PhysicsWorld* PhysicsWorld::get() {
+  return Engine::hasCurrent() ? Engine::current().subsystem<PhysicsWorld>() : nullptr;
+}
 
 void PhysicsWorld::engineDestroyed() {
   impl_->releaseAll();
@@ -543,8 +557,8 @@ btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->worl
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 
-void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after) {
-  impl_->hooks.push_back({owner, std::move(before), std::move(after)});
+void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {
+  impl_->hooks.push_back({owner, std::move(before), std::move(after), std::move(gone)});
 }
 
 void PhysicsWorld::removeStepHooks(const void* owner) {

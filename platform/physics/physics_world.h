@@ -34,9 +34,10 @@ class PhysicsWorld : public Subsystem {
   // Nearest collider along dir (normalised here) within maxDistance metres; triggers only when asked.
   bool raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
 
-  // Calls around Bullet's step for platform code (vehicles): before it, and after it.
+  // Calls around Bullet's step for platform code (vehicles): before it, after it, and once when
+  // the world goes away (drop every pointer into it).
   using StepFn = std::function<void(float dt)>;
-  void addStepHooks(const void* owner, StepFn before, StepFn after);
+  void addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone = {});
   void removeStepHooks(const void* owner);
   btDiscreteDynamicsWorld* bulletWorld() const;
   size_t bodyCount() const;

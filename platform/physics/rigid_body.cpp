@@ -43,7 +43,9 @@ void RigidBody::setVelocity(const Vec3& v) {
   body_->activate(true);
 }
 
-Vec3 RigidBody::angularVelocity() const { return body_ ? fromBt(body_->getAngularVelocity()) : pendingAngular_; }
+Vec3 RigidBody::angularVelocity() const {
+  return body_ ? fromBt(body_->getAngularVelocity()) : pendingAngular_;
+}
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
   pendingAngular_ = w;
@@ -56,10 +58,18 @@ void RigidBody::addForce(const Vec3& f, ForceMode mode) {
   if (!body_ || isKinematic) return;
   btVector3 v = toBt(f);
   switch (mode) {
-    case ForceMode::Force: body_->applyCentralForce(v); break;
-    case ForceMode::Acceleration: body_->applyCentralForce(v * mass); break;
-    case ForceMode::Impulse: body_->applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: body_->applyCentralImpulse(v * mass); break;
+    case ForceMode::Force:
+      body_->applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      body_->applyCentralForce(v * mass);
+      break;
+    case ForceMode::Impulse:
+      body_->applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      body_->applyCentralImpulse(v * mass);
+      break;
   }
   body_->activate(true);
 }

@@ -20,14 +20,14 @@ class RigidBody : public Component {
   ~RigidBody() override;
   static void reflect(Reflector<RigidBody>& r);
 
-  float mass = 1;            // kg; a bus 12000, a car 1200
-  float drag = 0;            // linear damping per second, 0..~10
-  float angularDrag = 0.05f; // angular damping per second
+  float mass = 1;             // kg; a bus 12000, a car 1200
+  float drag = 0;             // linear damping per second, 0..~10
+  float angularDrag = 0.05f;  // angular damping per second
   bool useGravity = true;
   bool isKinematic = false;  // follows its object, not moved by the physics
   bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
-  Vec3 centerOfMass{0};      // in the object's local space; a bus about (0, 1.2, 0)
+  Vec3 centerOfMass{0};  // in the object's local space; a bus about (0, 1.2, 0)
 
   // World-space linear velocity in m/s and angular velocity in rad/s.
   Vec3 velocity() const;

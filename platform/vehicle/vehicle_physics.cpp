@@ -4,6 +4,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/physics/bullet_util.h"
@@ -29,7 +30,8 @@ struct VehicleRays : btVehicleRaycaster {
   btRigidBody ground{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &emptyShape)};
 
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
+    Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+        : ClosestRayResultCallback(a, b), self(s) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
@@ -66,7 +68,7 @@ struct VehiclePhysics::Impl {
   btRaycastVehicle::btVehicleTuning tuning;
   std::unique_ptr<btRaycastVehicle> vehicle;
   btRigidBody* chassis = nullptr;
-  std::vector<float> layout;  // the wheel layout the vehicle was built with
+  std::array<float, 9> layout{};  // the wheel layout the vehicle was built with
 };
 
 void VehiclePhysics::reflect(Reflector<VehiclePhysics>& r) {
@@ -121,7 +123,13 @@ void VehiclePhysics::setInputs(float steer, float throttle, float brake, float h
 void VehiclePhysics::onEnable() {
   world_ = engine().subsystem<PhysicsWorld>();
   if (!world_) return;
-  world_->addStepHooks(this, [this](float dt) { beforeStep(dt); }, [this](float dt) { afterStep(dt); });
+  world_->addStepHooks(
+      this, [this](float dt) { beforeStep(dt); }, [this](float dt) { afterStep(dt); },
+      [this] {
+        world_ = nullptr;
+        impl_->vehicle.reset();
+        impl_->chassis = nullptr;
+      });
 }
 
 void VehiclePhysics::onDisable() {
@@ -156,7 +164,9 @@ float VehiclePhysics::steerAngleFor(float steer, float speed, float slipAngleDeg
   return std::clamp(angle, -limit, limit);
 }
 
-float VehiclePhysics::revs() const { return maxRpm > idleRpm ? std::clamp((rpm_ - idleRpm) / (maxRpm - idleRpm), 0.0f, 1.0f) : 0; }
+float VehiclePhysics::revs() const {
+  return maxRpm > idleRpm ? std::clamp((rpm_ - idleRpm) / (maxRpm - idleRpm), 0.0f, 1.0f) : 0;
+}
 
 void VehiclePhysics::reset() {
   SceneObject& o = object();
@@ -165,7 +175,8 @@ void VehiclePhysics::reset() {
   Vec3 p = o.position();
   if (impl_->vehicle && impl_->rays.world) {
     btVehicleRaycaster::btVehicleRaycasterResult hit;
-    if (impl_->rays.castRay(toBt(p + Vec3(0, 5, 0)), toBt(p - Vec3(0, 20, 0)), hit)) p.y = hit.m_hitPointInWorld.y();
+    if (impl_->rays.castRay(toBt(p + Vec3(0, 5, 0)), toBt(p - Vec3(0, 20, 0)), hit))
+      p.y = hit.m_hitPointInWorld.y();
   }
   o.setPose(p + Vec3(0, 0.2f, 0), glm::angleAxis(yaw, kUp));
   if (auto* rb = getComponent<RigidBody>()) {
@@ -175,35 +186,25 @@ void VehiclePhysics::reset() {
   if (impl_->vehicle) impl_->vehicle->resetSuspension();
 }
 
-void VehiclePhysics::beforeStep(float dt) {
-  auto* rb = getComponent<RigidBody>();
-  btRigidBody* chassis = rb && rb->inWorld() ? rb->bulletBody() : nullptr;
-  std::vector<float> layout{wheelbase, track, axleCenterZ, wheelRadius, suspensionHeight, suspensionRestLength};
-  if (rb) layout.insert(layout.end(), {rb->centerOfMass.x, rb->centerOfMass.y, rb->centerOfMass.z});
-  if (chassis != impl_->chassis || layout != impl_->layout) {
-    impl_->vehicle.reset();
-    impl_->chassis = chassis;
-    impl_->layout = layout;
-    if (!chassis) return;
-    impl_->rays.world = world_->bulletWorld();
-    impl_->rays.self = chassis;
-    auto* v = new btRaycastVehicle(impl_->tuning, chassis, &impl_->rays);
-    impl_->vehicle.reset(v);
-    v->setCoordinateSystem(0, 1, 2);
-    Vec3 com = rb->centerOfMass;
-    float hx = track / 2, hz = wheelbase / 2;
-    const Vec3 mounts[4] = {{-hx, suspensionHeight, axleCenterZ + hz}, {hx, suspensionHeight, axleCenterZ + hz},
-                            {-hx, suspensionHeight, axleCenterZ - hz}, {hx, suspensionHeight, axleCenterZ - hz}};
-    for (int i = 0; i < 4; ++i)
-      v->addWheel(toBt(mounts[i] - com), btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRestLength, wheelRadius,
-                  impl_->tuning, i < 2);
-    v->resetSuspension();
-  }
-  if (!chassis || chassis->isKinematicObject()) return;
-  if (chassis->getActivationState() != DISABLE_DEACTIVATION) chassis->forceActivationState(DISABLE_DEACTIVATION);
+void VehiclePhysics::buildVehicle(RigidBody& rb, btRigidBody* chassis) {
+  impl_->rays.world = world_->bulletWorld();
+  impl_->rays.self = chassis;
+  auto* v = new btRaycastVehicle(impl_->tuning, chassis, &impl_->rays);
+  impl_->vehicle.reset(v);
+  v->setCoordinateSystem(0, 1, 2);
+  float hx = track / 2, hz = wheelbase / 2;
+  const Vec3 mounts[4] = {{-hx, suspensionHeight, axleCenterZ + hz},
+                          {hx, suspensionHeight, axleCenterZ + hz},
+                          {-hx, suspensionHeight, axleCenterZ - hz},
+                          {hx, suspensionHeight, axleCenterZ - hz}};
+  for (int i = 0; i < 4; ++i)
+    v->addWheel(toBt(mounts[i] - rb.centerOfMass), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                suspensionRestLength, wheelRadius, impl_->tuning, i < 2);
+  v->resetSuspension();
+}
 
+void VehiclePhysics::tuneWheels(float mass) {
   btRaycastVehicle& v = *impl_->vehicle;
-  float mass = std::max(rb->mass, 1.0f);
   for (int i = 0; i < v.getNumWheels(); ++i) {
     btWheelInfo& w = v.getWheelInfo(i);
     w.m_suspensionStiffness = suspensionStiffness;
@@ -214,19 +215,13 @@ void VehiclePhysics::beforeStep(float dt) {
     w.m_maxSuspensionTravelCm = suspensionTravel * 100;
     w.m_maxSuspensionForce = mass * kGravity * 3;
   }
+}
 
-  float speed = forwardSpeed();
-  float steer = paused ? 0.0f : std::clamp(steerInput, -1.0f, 1.0f);
+void VehiclePhysics::applyPedals(float dt, float speed, float mass) {
+  btRaycastVehicle& v = *impl_->vehicle;
   float throttle = paused ? 0.0f : std::clamp(throttleInput, -1.0f, 1.0f);
   float brake = paused ? 1.0f : std::clamp(brakeInput, 0.0f, 1.0f);
   float handbrake = paused ? 1.0f : std::clamp(handbrakeInput, 0.0f, 1.0f);
-
-  // Steered wheels.
-  float slip = angleBetweenDeg(rb->velocity(), object().forward());
-  steeringAngle = steerAngleFor(steer, speed, slip);
-  v.setSteeringValue(glm::radians(steeringAngle), kFrontLeft);
-  v.setSteeringValue(glm::radians(steeringAngle), kFrontRight);
-
   // Engine on the rear axle, limited by its power and the governed speeds.
   float pull = std::min(maxMotorForce, enginePower / std::max(std::abs(speed), 1.0f));
   float drive = 0;
@@ -234,18 +229,48 @@ void VehiclePhysics::beforeStep(float dt) {
   if (throttle < 0) drive = throttle * pull * taper(-speed, maxReverseSpeedKmh / 3.6f);
   v.applyEngineForce(drive / 2, kRearLeft);
   v.applyEngineForce(drive / 2, kRearRight);
-
-  // Brakes, plus what slows a coasting bus (rolling, air, engine), plus a hold at rest.
+  // Brakes; off the throttle also the tyres' rolling resistance, as much again of engine braking
+  // and the air, and at walking pace a hold so the bus does not creep.
   float total = brake * brakeForce;
   if (throttle == 0) {
-    total += rollingResistance * mass * kGravity * 2 + 0.5f * kAirDensity * dragArea * speed * speed;
+    total += 2 * rollingResistance * mass * kGravity + 0.5f * kAirDensity * dragArea * speed * speed;
     if (std::abs(speed) < 0.5f) total += 0.2f * brakeForce;
   }
+  // Bullet takes brakes as the largest impulse per wheel and step.
   float front = total * 0.3f, rear = total * 0.2f + handbrake * handbrakeForce / 2;
   v.setBrake(front * dt, kFrontLeft);
   v.setBrake(front * dt, kFrontRight);
   v.setBrake(rear * dt, kRearLeft);
   v.setBrake(rear * dt, kRearRight);
+}
+
+void VehiclePhysics::beforeStep(float dt) {
+  auto* rb = getComponent<RigidBody>();
+  btRigidBody* chassis = rb && rb->inWorld() ? rb->bulletBody() : nullptr;
+  std::array<float, 9> layout{wheelbase,           track, axleCenterZ, wheelRadius, suspensionHeight,
+                              suspensionRestLength};
+  if (rb) std::copy_n(&rb->centerOfMass.x, 3, layout.begin() + 6);
+  if (chassis != impl_->chassis || layout != impl_->layout) {
+    impl_->vehicle.reset();
+    impl_->chassis = chassis;
+    impl_->layout = layout;
+    if (chassis) buildVehicle(*rb, chassis);
+  }
+  if (!chassis) return;
+  btRaycastVehicle& v = *impl_->vehicle;
+  float speed = forwardSpeed();
+  float steer = paused ? 0.0f : std::clamp(steerInput, -1.0f, 1.0f);
+  // Steered wheels (also while the body is held kinematic: the cab still shows the steering).
+  float slip = angleBetweenDeg(rb->velocity(), object().forward());
+  steeringAngle = steerAngleFor(steer, speed, slip);
+  v.setSteeringValue(glm::radians(steeringAngle), kFrontLeft);
+  v.setSteeringValue(glm::radians(steeringAngle), kFrontRight);
+  if (chassis->isKinematicObject()) return;
+  if (chassis->getActivationState() != DISABLE_DEACTIVATION)
+    chassis->forceActivationState(DISABLE_DEACTIVATION);
+  float mass = std::max(rb->mass, 1.0f);
+  tuneWheels(mass);
+  applyPedals(dt, speed, mass);
   v.updateVehicle(dt);
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/scene/scene.h"
 
+class btRigidBody;
+
 namespace gs {
 
 class RigidBody;
@@ -34,7 +36,7 @@ class VehiclePhysics : public Component {
   // Wheel layout in the object's local space (x right, y up, z forward), metres.
   float wheelbase = 6.0f;
   float track = 2.1f;
-  float axleCenterZ = 0;          // z halfway between the axles
+  float axleCenterZ = 0;  // z halfway between the axles
   float wheelRadius = 0.5f;
   float suspensionHeight = 1.0f;  // y of the suspension mounts
   float suspensionRestLength = 0.6f;
@@ -42,8 +44,8 @@ class VehiclePhysics : public Component {
   float suspensionStiffness = 20;  // per unit of body mass; 20 sinks a bus about 12 cm
   float suspensionDamping = 4.5f;
   float suspensionCompression = 2.7f;
-  float frictionSlip = 1.2f;       // tyre grip, about the friction coefficient
-  float rollInfluence = 0.15f;     // 0..1; low values keep a tall body on its wheels
+  float frictionSlip = 1.2f;    // tyre grip, about the friction coefficient
+  float rollInfluence = 0.15f;  // 0..1; low values keep a tall body on its wheels
   // Optional visual wheels, placed every frame: front left, front right, rear left, rear right.
   std::vector<Ref<SceneObject>> wheels;
 
@@ -89,6 +91,9 @@ class VehiclePhysics : public Component {
 
  private:
   void beforeStep(float dt);
+  void buildVehicle(RigidBody& rb, btRigidBody* chassis);
+  void tuneWheels(float mass);
+  void applyPedals(float dt, float speed, float mass);
   void afterStep(float dt);
   void turnSteeringWheelModel(float dt);
   void updateRevs(float dt);

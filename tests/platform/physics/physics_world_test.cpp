@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/vehicle/vehicle_physics.h"
+
 namespace gs {
 
 // Writes down every trigger and collision call it hears, as "enter Other".
@@ -122,6 +124,21 @@ TEST_F(PhysicsTest, HandlerThatSwitchesOffItsZoneGetsOneExitAndNoStay) {
   EXPECT_FALSE(zone->activeSelf());
 }
 
+TEST_F(PhysicsTest, SwitchingKinematicInsideAVolumeKeepsItInside) {
+  SceneObject* zone = trigger("Pump", Vec3(0), Vec3(4));
+  SceneObject* bus = engine.createObject("Bus");
+  auto* rb = bus->addComponent<RigidBody>();
+  rb->useGravity = false;
+  bus->addComponent<BoxCollider>();
+  step(2);
+  rb->isKinematic = true;  // held still while refuelling
+  step(3);
+  rb->isKinematic = false;
+  step(3);
+  EXPECT_EQ(probe(zone).calls, Calls{"enter Bus"});
+  EXPECT_EQ(probe(zone).stays, 7);
+}
+
 TEST_F(PhysicsTest, DestroyingAnObjectRunsTheExitsOnTheOtherSide) {
   SceneObject* zone = trigger("Zone", Vec3(0), Vec3(4));
   SceneObject* ball = mover("Ball", Vec3(0));
@@ -204,7 +221,7 @@ TEST_F(PhysicsTest, FrozenAxesHoldAndVelocityCanBeWrittenAndRead) {
   a->addComponent<SphereCollider>();
   rb->freezePositionY = true;
   rb->setVelocity(Vec3(2, 5, 0));
-  step(50);  // one second
+  step(50);                                // one second
   EXPECT_NEAR(a->position().y, 0, 1e-3f);  // neither falls nor rises
   EXPECT_NEAR(a->position().x, 2, 0.05f);
   EXPECT_NEAR(rb->velocity().x, 2, 1e-3f);
@@ -236,6 +253,10 @@ TEST(PhysicsTeardown, EngineAndWorldGoInEitherOrder) {
     ball->addComponent<RigidBody>()->isKinematic = true;
     ball->addComponent<SphereCollider>();
     ball->addComponent<PhysicsProbe>();
+    SceneObject* bus = e.createObject("Bus");
+    bus->addComponent<RigidBody>()->mass = 12000;
+    bus->addComponent<BoxCollider>()->size = Vec3(2.5f, 3, 11);
+    bus->addComponent<VehiclePhysics>()->throttleInput = 1;
     for (int i = 0; i < 3; ++i) e.frame(0.02f);
   };
   {
@@ -244,6 +265,8 @@ TEST(PhysicsTeardown, EngineAndWorldGoInEitherOrder) {
     build(*engine);
     world.reset();
     engine->frame(0.02f);  // components run on without a world
+    engine->find("Bus")->getComponent<VehiclePhysics>()->reset();
+    engine->find("Bus")->setActive(false);
     engine.reset();
   }
   {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/platform/vehicle/bus_fixture.h"
 
@@ -128,6 +130,39 @@ TEST(BusDrive, ResetPutsATippedBusUprightOnTheSpot) {
   EXPECT_NEAR(s.bus->position().x, 5, 1.5f);
   EXPECT_NEAR(s.bus->position().z, 7, 1.5f);
   EXPECT_TRUE(s.vehicle->grounded());
+}
+
+// Remembers the volumes the bus reports.
+class VolumeLog : public Component {
+  GS_COMPONENT(VolumeLog)
+ public:
+  std::vector<std::string> calls;
+  int stays = 0;
+  void onTriggerEnter(SceneObject& o) override { calls.push_back("enter " + o.tag()); }
+  void onTriggerStay(SceneObject&) override { ++stays; }
+  void onTriggerExit(SceneObject& o) override { calls.push_back("exit " + o.tag()); }
+};
+GS_REGISTER(VolumeLog)
+
+TEST(BusDrive, DrivesThroughAVolumeOnItsWheelsAndHearsIt) {
+  BusScene s(Vec3(0, 0.3f, -60));
+  auto* log = s.bus->addComponent<VolumeLog>();
+  // A volume reaching below the road surface, as a fuel stop's is.
+  SceneObject* pump = createStaticBox(s.engine, "Pump", Vec3(0, 1, 0), Vec3(8, 4, 20));
+  pump->getComponent<BoxCollider>()->isTrigger = true;
+  pump->setTag("pumpparking");
+  s.run(1);
+  float lowest = 10, highest = -10;
+  s.vehicle->throttleInput = 0.5f;
+  while (s.bus->position().z < 40) {
+    s.engine.frame(1 / 60.0f);
+    lowest = std::min(lowest, s.bus->position().y);
+    highest = std::max(highest, s.bus->position().y);
+  }
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"enter pumpparking", "exit pumpparking"}));
+  EXPECT_GT(log->stays, 30);
+  EXPECT_GT(lowest, -0.2f);  // the wheels never took the volume for the road
+  EXPECT_LT(highest, 0.3f);
 }
 
 TEST(BusDrive, PausedVehicleIgnoresItsInputsAndHolds) {

@@ -16,12 +16,12 @@ TEST(StabilityControl, LimitsTheSteerAngleBySpeed) {
   struct Case {
     float speed, ratio, slip, limit;
   } cases[] = {
-      {20, 0.5f, 0, 17.4576f},    // asin(0.3)
-      {20, 0.5f, 25, 25},         // sliding wider than the limit: the slip angle wins
-      {6, 0.5f, 0, 90},           // 3 / 3 = 1: no limit
-      {3, 1, 0, 90},              // slow: no limit either
-      {30, 1, 0, 5.7392f},        // asin(0.1)
-      {10, 0, 0, 90},             // ratio 0 never limits
+      {20, 0.5f, 0, 17.4576f},  // asin(0.3)
+      {20, 0.5f, 25, 25},       // sliding wider than the limit: the slip angle wins
+      {6, 0.5f, 0, 90},         // 3 / 3 = 1: no limit
+      {3, 1, 0, 90},            // slow: no limit either
+      {30, 1, 0, 5.7392f},      // asin(0.1)
+      {10, 0, 0, 90},           // ratio 0 never limits
   };
   for (const Case& c : cases)
     EXPECT_NEAR(VehiclePhysics::stabilityLimit(c.speed, c.ratio, c.slip), c.limit, 1e-3f)
@@ -38,7 +38,7 @@ TEST(StabilityControl, ClampsOnlyForwardMotionWhenOn) {
   v.stabilityControl = true;
   EXPECT_NEAR(v.steerAngleFor(1, 20, 0), 17.4576f, 1e-3f);
   EXPECT_NEAR(v.steerAngleFor(-1, 20, 0), -17.4576f, 1e-3f);
-  EXPECT_FLOAT_EQ(v.steerAngleFor(1, -20, 0), 30);  // reversing: not limited
+  EXPECT_FLOAT_EQ(v.steerAngleFor(1, -20, 0), 30);    // reversing: not limited
   EXPECT_FLOAT_EQ(v.steerAngleFor(0.5f, 20, 0), 15);  // inside the limit
 }
 
