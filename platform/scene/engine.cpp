@@ -18,6 +18,9 @@ Engine::~Engine() {
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
+  auto subsystems = subsystems_;
+  subsystems_.clear();
+  for (auto* s : subsystems) s->engineDestroyed();
   if (gCurrent == this) gCurrent = previous_;
 }
 

@@ -25,6 +25,8 @@ class Subsystem {
   virtual void render() {}
   // After the old scene's objects are gone and before the new scene is built.
   virtual void sceneUnloaded() {}
+  // The engine is being destroyed (its objects are already gone); drop every pointer to it.
+  virtual void engineDestroyed() {}
 };
 
 struct SceneSource {

@@ -1,0 +1,72 @@
+#include "game/play/VehicleInputBridge.h"
+
+#include <algorithm>
+
+#include "game/state/Constants.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+
+GS_REGISTER(VehicleInputBridge)
+
+namespace {
+#if defined(__ANDROID__)
+constexpr bool kKeyboardSteering = false;  // phones steer by tilt, wheel or buttons only
+#else
+constexpr bool kKeyboardSteering = true;
+#endif
+}  // namespace
+
+void VehicleInputBridge::reflect(gs::Reflector<VehicleInputBridge>& r) {
+  r.field("target", &VehicleInputBridge::target)
+      .field("continuousForwardAndReverse", &VehicleInputBridge::continuousForwardAndReverse)
+      .field("steeringAxis", &VehicleInputBridge::steeringAxis)
+      .field("resetKey", &VehicleInputBridge::resetKey)
+      .field("steerInput", &VehicleInputBridge::steerInput)
+      .field("forwardInput", &VehicleInputBridge::forwardInput)
+      .field("reverseInput", &VehicleInputBridge::reverseInput)
+      .field("handbrakeInput", &VehicleInputBridge::handbrakeInput)
+      .field("steeringWheel", &VehicleInputBridge::steeringWheel);
+}
+
+void VehicleInputBridge::onEnable() {
+  if (!target) target = getComponent<gs::VehiclePhysics>();
+}
+
+void VehicleInputBridge::update() {
+  if (!target) return;
+  gs::Input& in = gs::Input::get();
+  if (Constants::tiltcontrol)
+    steerInput = in.acceleration().x * gs::Prefs::getFloat("tiltsens");
+  else if (Constants::steercontrol && steeringWheel)
+    steerInput = steeringWheel->GetClampedValue();
+  if (in.keyDown(resetKey)) resetRequested = true;
+}
+
+VehicleInputBridge::Pedals VehicleInputBridge::pedals(bool continuous, float forward, float reverse,
+                                                      float speed, bool ctrlHeld) {
+  if (!continuous) return ctrlHeld ? Pedals{-reverse, 0} : Pedals{forward, reverse};
+  if (speed > 0.1f) return {forward, reverse};
+  if (reverse > 0.1f) return {-reverse, 0};
+  if (forward > 0.1f) return speed < -0.1f ? Pedals{0, forward} : Pedals{forward, 0};
+  return {0, 0};
+}
+
+void VehicleInputBridge::physicsStep() {
+  gs::VehiclePhysics* v = target.get();
+  if (!v) return;
+  gs::Input& in = gs::Input::get();
+  // Keyboard steering only while a key or stick is held, so it never zeroes the wheel's or the
+  // steering buttons' input.
+  if (kKeyboardSteering && !Constants::tiltcontrol) {
+    float axis = std::clamp(in.axis(steeringAxis), -1.0f, 1.0f);
+    if (axis != 0) steerInput = axis;
+  }
+  bool ctrl = in.key("Left Ctrl") || in.key("Right Ctrl");
+  Pedals p = pedals(continuousForwardAndReverse, forwardInput, reverseInput, v->forwardSpeed(), ctrl);
+  steerInput = std::clamp(steerInput, -1.0f, 1.0f);
+  v->setInputs(steerInput, p.throttle, p.brake, handbrakeInput);
+  if (resetRequested) {
+    v->reset();
+    resetRequested = false;
+  }
+}

@@ -1,0 +1,99 @@
+#include "platform/physics/collider.h"
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include <algorithm>
+
+#include "platform/physics/bullet_util.h"
+#include "platform/physics/physics_world.h"
+
+namespace gs {
+
+GS_REGISTER(BoxCollider)
+GS_REGISTER(SphereCollider)
+GS_REGISTER(CapsuleCollider)
+GS_REGISTER(MeshCollider)
+
+Collider::~Collider() {
+  if (world_) world_->removeCollider(this);
+}
+
+void Collider::onEnable() {
+  if (auto* w = engine().subsystem<PhysicsWorld>()) w->addCollider(this);
+}
+
+void Collider::onDisable() {
+  if (world_) world_->removeCollider(this);
+}
+
+void Collider::refresh() {
+  if (world_) world_->colliderChanged(this);
+}
+
+void BoxCollider::reflect(Reflector<BoxCollider>& r) {
+  reflectBase(r);
+  r.field("size", &BoxCollider::size);
+}
+
+btCollisionShape* BoxCollider::makeShape(const Vec3& scale, bool) {
+  return new btBoxShape(toBt(glm::abs(size * scale) * 0.5f));
+}
+
+void SphereCollider::reflect(Reflector<SphereCollider>& r) {
+  reflectBase(r);
+  r.field("radius", &SphereCollider::radius);
+}
+
+btCollisionShape* SphereCollider::makeShape(const Vec3& scale, bool) {
+  Vec3 s = glm::abs(scale);
+  return new btSphereShape(radius * std::max({s.x, s.y, s.z}));
+}
+
+void CapsuleCollider::reflect(Reflector<CapsuleCollider>& r) {
+  reflectBase(r);
+  r.field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("direction", &CapsuleCollider::direction);
+}
+
+btCollisionShape* CapsuleCollider::makeShape(const Vec3& scale, bool) {
+  Vec3 s = glm::abs(scale);
+  int axis = std::clamp(direction, 0, 2);
+  float along = s[axis];
+  float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+  float r = radius * across;
+  float cylinder = std::max(0.0f, height * along - 2 * r);
+  if (axis == 0) return new btCapsuleShapeX(r, cylinder);
+  if (axis == 2) return new btCapsuleShapeZ(r, cylinder);
+  return new btCapsuleShape(r, cylinder);
+}
+
+void MeshCollider::reflect(Reflector<MeshCollider>& r) {
+  reflectBase(r);
+  r.field("convex", &MeshCollider::convex);
+}
+
+btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
+  if (convex || dynamic || indices.size() < 3) {
+    auto* hull = new btConvexHullShape();
+    for (const Vec3& v : vertices) hull->addPoint(toBt(v * scale), false);
+    hull->recalcLocalAabb();
+    return hull;
+  }
+  mesh_ = new btTriangleMesh(true, false);
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size())
+      continue;  // a bad triangle
+    auto at = [&](size_t k) { return toBt(vertices[indices[k]] * scale); };
+    mesh_->addTriangle(at(i), at(i + 1), at(i + 2));
+  }
+  if (mesh_->getNumTriangles() == 0) {
+    delete mesh_;
+    mesh_ = nullptr;
+    return new btEmptyShape();
+  }
+  return new btBvhTriangleMeshShape(mesh_, true);
+}
+
+}  // namespace gs

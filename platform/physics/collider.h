@@ -1,0 +1,101 @@
+#pragma once
+// Collision shapes. A collider on an object with a RigidBody, or below one without a body of its
+// own, belongs to that body; with no body anywhere above it is static. Triggers report enter,
+// stay (every physics step) and exit instead of colliding.
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+class btCollisionShape;
+class btCollisionObject;
+class btTriangleMesh;
+
+namespace gs {
+
+class PhysicsWorld;
+class RigidBody;
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+  Vec3 center{0};  // offset in the object's local space
+  bool isTrigger = false;
+
+  // The body this collider belongs to, or null for a static collider.
+  RigidBody* attachedRigidBody() const { return body_; }
+  // Call after changing the shape's size from code; takes effect before the next step.
+  void refresh();
+
+  void onEnable() override;
+  void onDisable() override;
+
+ protected:
+  template <typename T>
+  static void reflectBase(Reflector<T>& r) {
+    Vec3 T::*c = &T::center;
+    bool T::*t = &T::isTrigger;
+    r.field("center", c).field("isTrigger", t);
+  }
+  // A new shape in world units for this lossy scale; the world owns it afterwards.
+  virtual btCollisionShape* makeShape(const Vec3& scale, bool dynamic) = 0;
+  btTriangleMesh* mesh_ = nullptr;  // kept alive for triangle shapes
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  RigidBody* body_ = nullptr;
+  btCollisionShape* shape_ = nullptr;
+  btCollisionObject* standalone_ = nullptr;  // static colliders and triggers
+  uint32_t id_ = 0;
+  bool bound_ = false;
+  Vec3 syncedPos_{0};
+  Quat syncedRot_{1, 0, 0, 0};
+};
+
+class BoxCollider : public Collider {
+  GS_COMPONENT(BoxCollider)
+ public:
+  static void reflect(Reflector<BoxCollider>& r);
+  Vec3 size{1};  // full edge lengths in metres
+
+ protected:
+  btCollisionShape* makeShape(const Vec3& scale, bool dynamic) override;
+};
+
+class SphereCollider : public Collider {
+  GS_COMPONENT(SphereCollider)
+ public:
+  static void reflect(Reflector<SphereCollider>& r);
+  float radius = 0.5f;
+
+ protected:
+  btCollisionShape* makeShape(const Vec3& scale, bool dynamic) override;
+};
+
+class CapsuleCollider : public Collider {
+  GS_COMPONENT(CapsuleCollider)
+ public:
+  static void reflect(Reflector<CapsuleCollider>& r);
+  float radius = 0.5f;
+  float height = 2;   // end to end, caps included
+  int direction = 1;  // 0 = x, 1 = y, 2 = z
+
+ protected:
+  btCollisionShape* makeShape(const Vec3& scale, bool dynamic) override;
+};
+
+// Triangles set from code (the town's road and ground meshes). On a dynamic body, or when convex
+// is set, the hull of the vertices is used instead.
+class MeshCollider : public Collider {
+  GS_COMPONENT(MeshCollider)
+ public:
+  static void reflect(Reflector<MeshCollider>& r);
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;  // three per triangle
+  bool convex = false;
+
+ protected:
+  btCollisionShape* makeShape(const Vec3& scale, bool dynamic) override;
+};
+
+}  // namespace gs

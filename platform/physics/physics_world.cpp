@@ -1,0 +1,662 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/physics/bullet_util.h"
+
+namespace gs {
+namespace {
+
+constexpr float kPoseEpsilon = 1e-4f;
+constexpr float kTouchDistance = 0.01f;  // metres of gap that still count as a solid touch
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t(a) << 32) | b;
+}
+
+BtKind kindOf(const btCollisionObject* o) { return static_cast<BtKind>(o->getUserIndex()); }
+
+Vec3 lossyScale(const SceneObject& o) {
+  Vec3 s = o.localScale();
+  for (SceneObject* p = o.parent(); p; p = p->parent()) s *= p->localScale();
+  return s;
+}
+
+bool posesDiffer(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
+  return glm::length(p0 - p1) > kPoseEpsilon || std::abs(glm::dot(q0, q1)) < 1 - kPoseEpsilon * kPoseEpsilon;
+}
+
+// Calls one trigger or collision call point on every awake component of an object.
+template <typename Fn>
+void callOn(SceneObject* o, Fn fn) {
+  if (!o) return;
+  std::vector<Component*> comps;
+  for (auto& c : o->components()) comps.push_back(c.get());
+  for (auto* c : comps)
+    if (c->isActiveAndEnabled()) fn(*c);
+}
+
+struct TriggerPair {
+  Ref<Collider> a, b;
+  // The objects that hear about the pair: each collider's own object and its body's object.
+  Ref<SceneObject> objA, bodyA, objB, bodyB;
+};
+
+struct SolidSide {
+  Ref<SceneObject> identity;  // the body's object, or the static collider's object
+  Ref<SceneObject> part;      // the touching collider's object when it differs
+  Vec3 velocity{0};
+};
+
+struct SolidPair {
+  SolidSide a, b;
+  Vec3 point{0}, normalOnB{0};
+};
+
+enum class TriggerCall { Enter, Stay, Exit };
+
+// Only pairs with a body on at least one side are tested; solid pairs need a dynamic body.
+struct PairFilter : btOverlapFilterCallback {
+  struct Side {
+    bool hasBody = false, dynamic = false, trigger = false;
+    const RigidBody* body = nullptr;
+  };
+  static Side sideOf(const btCollisionObject* o) {
+    Side s;
+    if (kindOf(o) == BtKind::Body) {
+      s.body = static_cast<const RigidBody*>(o->getUserPointer());
+      s.hasBody = true;
+      s.dynamic = !s.body->isKinematic;
+    } else if (kindOf(o) == BtKind::Collider) {
+      auto* c = static_cast<const Collider*>(o->getUserPointer());
+      s.body = c->attachedRigidBody();
+      s.hasBody = s.body != nullptr;
+      s.trigger = c->isTrigger;
+    }
+    return s;
+  }
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    Side a = sideOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    Side b = sideOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a.hasBody && !b.hasBody) return false;
+    if (a.body && a.body == b.body) return false;
+    if (!a.trigger && !b.trigger) return a.dynamic || b.dynamic;
+    return true;
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  PhysicsWorld* owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  std::vector<RigidBody*> bodies;
+  std::vector<Collider*> colliders;
+  std::vector<Collider*> dirty;
+  struct Hooks {
+    const void* owner;
+    StepFn before, after;
+    std::function<void()> gone;
+  };
+  std::vector<Hooks> hooks;
+  std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
+  std::map<uint64_t, SolidPair> solidPairs, stepSolids;
+  uint32_t nextId = 1;
+
+  explicit Impl(PhysicsWorld* o) : owner(o) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+  }
+
+  // --- poses -----------------------------------------------------------------------------------
+  static btTransform bodyFrame(const RigidBody& b) {
+    const SceneObject& o = b.object();
+    return toBt(o.transformPoint(b.centerOfMass), o.rotation());
+  }
+  static btTransform colliderFrame(const Collider& c) {
+    const SceneObject& o = c.object();
+    return toBt(o.transformPoint(c.center), o.rotation());
+  }
+
+  // --- binding colliders -----------------------------------------------------------------------
+  RigidBody* bodyFor(Collider& c) {
+    for (SceneObject* o = &c.object(); o; o = o->parent())
+      if (auto* rb = o->getComponent<RigidBody>(); rb && rb->inWorld()) return rb;
+    return nullptr;
+  }
+
+  void bind(Collider& c) {
+    RigidBody* body = bodyFor(c);
+    bool dynamic = body && !body->isKinematic;
+    c.shape_ = c.makeShape(lossyScale(c.object()), dynamic);
+    c.shape_->setUserPointer(&c);
+    c.body_ = body;
+    c.bound_ = true;
+    if (c.isTrigger || !body) {
+      bindStandalone(c);
+      return;
+    }
+    btTransform local = bodyFrame(*body).inverse() * colliderFrame(c);
+    body->compound_->addChildShape(local, c.shape_);
+    body->colliders_.push_back(&c);
+    updateMass(*body);
+  }
+
+  void bindStandalone(Collider& c) {
+    btCollisionObject* obj;
+    if (c.isTrigger) {
+      obj = new btCollisionObject();
+      obj->setCollisionShape(c.shape_);
+    } else {
+      obj = new btRigidBody(
+          btRigidBody::btRigidBodyConstructionInfo(0, nullptr, c.shape_));  // the vehicle rays want bodies
+    }
+    int flags = c.body_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj->setCollisionFlags(flags);
+    obj->setUserIndex(static_cast<int>(BtKind::Collider));
+    obj->setUserIndex2(static_cast<int>(c.id_));
+    obj->setUserPointer(&c);
+    obj->setWorldTransform(colliderFrame(c));
+    c.syncedPos_ = c.object().position();
+    c.syncedRot_ = c.object().rotation();
+    c.standalone_ = obj;
+    world.addCollisionObject(obj);
+  }
+
+  void unbind(Collider& c, bool runExits) {
+    if (!c.bound_) return;
+    if (c.standalone_) {
+      world.removeCollisionObject(c.standalone_);
+      delete c.standalone_;
+      c.standalone_ = nullptr;
+    } else if (RigidBody* b = c.body_) {
+      b->compound_->removeChildShape(c.shape_);
+      std::erase(b->colliders_, &c);
+      updateMass(*b);
+    }
+    delete c.shape_;
+    c.shape_ = nullptr;
+    delete c.mesh_;
+    c.mesh_ = nullptr;
+    c.body_ = nullptr;
+    c.bound_ = false;
+    dropPairs(c.id_, runExits);
+  }
+
+  void flush() {
+    auto list = std::move(dirty);
+    dirty.clear();
+    for (auto* c : list) {
+      if (c->world_ != owner) continue;
+      unbind(*c, true);
+      bind(*c);
+    }
+  }
+
+  void markSubtreeDirty(SceneObject& root) {
+    for (auto* c : root.getComponentsInChildren<Collider>(true))
+      if (c->world_ == owner && std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
+  }
+
+  // --- bodies ----------------------------------------------------------------------------------
+  void updateMass(RigidBody& b) {
+    if (b.isKinematic) {
+      b.body_->setMassProps(0, btVector3(0, 0, 0));
+      // Bullet marks a massless body static; a kinematic one must stay movable.
+      b.body_->setCollisionFlags(b.body_->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    } else {
+      float m = std::max(b.mass, 1e-3f);
+      btVector3 inertia(m, m, m);
+      if (b.compound_->getNumChildShapes() > 0) b.compound_->calculateLocalInertia(m, inertia);
+      b.body_->setMassProps(m, inertia);
+    }
+    b.body_->updateInertiaTensor();
+  }
+
+  void applyKinematic(RigidBody& b) {
+    btRigidBody* body = b.body_;
+    world.removeRigidBody(body);
+    int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body->setCollisionFlags(flags);
+    updateMass(b);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    if (b.isKinematic) {
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      body->forceActivationState(ACTIVE_TAG);
+      body->activate(true);
+    }
+    b.applied_.isKinematic = b.isKinematic;
+    b.applied_.useGravity = !b.useGravity;  // re-add resets gravity; apply it again below
+    world.addRigidBody(body);
+  }
+
+  // Applies the fields that changed since the last step.
+  void applyFields(RigidBody& b) {
+    auto& a = b.applied_;
+    btRigidBody* body = b.body_;
+    if (b.isKinematic != a.isKinematic) applyKinematic(b);
+    if (b.mass != a.mass) {
+      a.mass = b.mass;
+      updateMass(b);
+    }
+    if (b.drag != a.drag || b.angularDrag != a.angularDrag) {
+      a.drag = b.drag;
+      a.angularDrag = b.angularDrag;
+      body->setDamping(1 - std::exp(-std::max(0.0f, b.drag)), 1 - std::exp(-std::max(0.0f, b.angularDrag)));
+    }
+    if (b.useGravity != a.useGravity) {
+      a.useGravity = b.useGravity;
+      int flags = body->getFlags();
+      body->setFlags(b.useGravity ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
+      body->setGravity(b.useGravity ? world.getGravity() : btVector3(0, 0, 0));
+    }
+    Vec3 lin(!b.freezePositionX, !b.freezePositionY, !b.freezePositionZ);
+    Vec3 ang(!b.freezeRotationX, !b.freezeRotationY, !b.freezeRotationZ);
+    if (lin != a.linearFactor || ang != a.angularFactor) {
+      a.linearFactor = lin;
+      a.angularFactor = ang;
+      body->setLinearFactor(toBt(lin));
+      body->setAngularFactor(toBt(ang));
+    }
+    // A frozen axis also stops the motion it had.
+    if (lin != Vec3(1)) body->setLinearVelocity(body->getLinearVelocity() * toBt(lin));
+    if (ang != Vec3(1)) body->setAngularVelocity(body->getAngularVelocity() * toBt(ang));
+  }
+
+  void addBody(RigidBody& b) {
+    b.world_ = owner;
+    b.id_ = nextId++;
+    bodies.push_back(&b);
+    b.compound_ = new btCompoundShape();
+    b.body_ = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, b.compound_));
+    b.body_->setUserIndex(static_cast<int>(BtKind::Body));
+    b.body_->setUserIndex2(static_cast<int>(b.id_));
+    b.body_->setUserPointer(&b);
+    b.body_->setWorldTransform(bodyFrame(b));
+    b.applied_ = {};
+    b.applied_.isKinematic = !b.isKinematic;  // forces the first apply
+    applyFields(b);
+    b.writtenPos_ = b.object().position();
+    b.writtenRot_ = b.object().rotation();
+    if (!b.isKinematic) {
+      b.body_->setLinearVelocity(toBt(b.pendingVelocity_));
+      b.body_->setAngularVelocity(toBt(b.pendingAngular_));
+    }
+    markSubtreeDirty(b.object());
+  }
+
+  void removeBody(RigidBody& b, bool runExits) {
+    for (auto* c : std::vector<Collider*>(colliders))
+      if (c->body_ == &b) {
+        unbind(*c, runExits);
+        if (std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
+      }
+    dropPairs(b.id_, runExits);
+    world.removeRigidBody(b.body_);
+    delete b.body_;
+    delete b.compound_;
+    b.body_ = nullptr;
+    b.compound_ = nullptr;
+    b.colliders_.clear();
+    b.world_ = nullptr;
+    std::erase(bodies, &b);
+  }
+
+  // --- stepping --------------------------------------------------------------------------------
+  void syncBefore() {
+    for (auto* b : bodies) {
+      applyFields(*b);
+      SceneObject& o = b->object();
+      if (b->isKinematic) {
+        b->body_->setWorldTransform(bodyFrame(*b));
+        continue;
+      }
+      if (!posesDiffer(o.position(), o.rotation(), b->writtenPos_, b->writtenRot_)) continue;
+      // Moved by game code since the last step: the body jumps there and keeps its velocity.
+      b->body_->setWorldTransform(bodyFrame(*b));
+      b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
+      b->body_->activate(true);
+      b->writtenPos_ = o.position();
+      b->writtenRot_ = o.rotation();
+    }
+    for (auto* c : colliders) {
+      if (!c->standalone_) continue;
+      Vec3 p = c->object().position();
+      Quat q = c->object().rotation();
+      if (!posesDiffer(p, q, c->syncedPos_, c->syncedRot_)) continue;
+      c->standalone_->setWorldTransform(colliderFrame(*c));
+      c->syncedPos_ = p;
+      c->syncedRot_ = q;
+    }
+  }
+
+  void writeBack() {
+    for (auto* b : bodies) {
+      if (b->isKinematic || !b->body_->isActive()) continue;
+      const btTransform& t = b->body_->getWorldTransform();
+      Quat q = fromBt(t.getRotation());
+      Vec3 comOffset = q * (b->centerOfMass * lossyScale(b->object()));
+      b->object().setPose(fromBt(t.getOrigin()) - comOffset, q);
+      b->writtenPos_ = b->object().position();
+      b->writtenRot_ = b->object().rotation();
+    }
+  }
+
+  static Collider* colliderOf(const btCollisionObject* o, int childIndex) {
+    if (kindOf(o) == BtKind::Collider) return static_cast<Collider*>(o->getUserPointer());
+    if (kindOf(o) != BtKind::Body) return nullptr;
+    auto* b = static_cast<RigidBody*>(o->getUserPointer());
+    auto* shape = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    if (childIndex >= 0 && childIndex < shape->getNumChildShapes())
+      return static_cast<Collider*>(shape->getChildShape(childIndex)->getUserPointer());
+    return b->colliders_.empty() ? nullptr : b->colliders_.front();
+  }
+
+  static bool isTriggerObject(const btCollisionObject* o) {
+    return o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  }
+
+  static SolidSide solidSide(const btCollisionObject* o, int childIndex) {
+    SolidSide s;
+    Collider* c = colliderOf(o, childIndex);
+    if (kindOf(o) == BtKind::Body) {
+      auto* b = static_cast<RigidBody*>(o->getUserPointer());
+      s.identity = &b->object();
+      s.velocity = fromBt(b->body_->getLinearVelocity());
+    } else if (c) {
+      s.identity = &c->object();
+    }
+    if (c && &c->object() != s.identity.get()) s.part = &c->object();
+    return s;
+  }
+
+  void addTriggerPair(Collider* a, Collider* b) {
+    if (!a || !b || a == b) return;
+    uint64_t key = pairKey(a->id_, b->id_);
+    if (stepTriggers.count(key)) return;
+    TriggerPair p;
+    p.a = a;
+    p.b = b;
+    p.objA = &a->object();
+    p.objB = &b->object();
+    if (a->body_) p.bodyA = &a->body_->object();
+    if (b->body_) p.bodyB = &b->body_->object();
+    stepTriggers.emplace(key, p);
+  }
+
+  void gatherContacts() {
+    stepTriggers.clear();
+    stepSolids.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      bool trigger = isTriggerObject(o0) || isTriggerObject(o1);
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        if (trigger) {
+          if (pt.getDistance() <= 0) addTriggerPair(colliderOf(o0, pt.m_index0), colliderOf(o1, pt.m_index1));
+          continue;
+        }
+        if (pt.getDistance() > kTouchDistance) continue;
+        uint64_t key = pairKey(o0->getUserIndex2(), o1->getUserIndex2());
+        if (stepSolids.count(key)) continue;
+        SolidPair sp{solidSide(o0, pt.m_index0), solidSide(o1, pt.m_index1), fromBt(pt.getPositionWorldOnB()),
+                     fromBt(pt.m_normalWorldOnB)};
+        stepSolids.emplace(key, sp);
+      }
+    }
+  }
+
+  // --- reports ---------------------------------------------------------------------------------
+  static void callTrigger(SceneObject* self, SceneObject* body, SceneObject* other, TriggerCall call) {
+    if (!other) return;
+    auto fire = [&](Component& c) {
+      if (call == TriggerCall::Enter)
+        c.onTriggerEnter(*other);
+      else if (call == TriggerCall::Stay)
+        c.onTriggerStay(*other);
+      else
+        c.onTriggerExit(*other);
+    };
+    callOn(self, fire);
+    if (body != self) callOn(body, fire);
+  }
+
+  static void report(const TriggerPair& p, TriggerCall call) {
+    callTrigger(p.objA.get(), p.bodyA.get(), p.objB.get(), call);
+    callTrigger(p.objB.get(), p.bodyB.get(), p.objA.get(), call);
+  }
+
+  static void reportCollision(const SolidSide& self, const SolidSide& other, const Vec3& point,
+                              const Vec3& normal) {
+    Collision c;
+    c.other = other.identity.get();
+    if (!c.other) return;
+    c.point = point;
+    c.normal = normal;
+    c.relativeVelocity = self.velocity - other.velocity;
+    callOn(self.identity.get(), [&](Component& comp) { comp.onCollisionEnter(c); });
+    if (self.part) callOn(self.part.get(), [&](Component& comp) { comp.onCollisionEnter(c); });
+  }
+
+  // Takes every pair that involves id out of the known state, with its exits when asked.
+  void dropPairs(uint32_t id, bool runExits) {
+    std::vector<TriggerPair> gone;
+    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+      if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id) {
+        gone.push_back(it->second);
+        it = triggerPairs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::erase_if(solidPairs,
+                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
+    std::erase_if(stepTriggers,
+                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
+    if (!runExits) return;
+    for (auto& p : gone) report(p, TriggerCall::Exit);
+  }
+
+  void dispatch() {
+    std::vector<TriggerPair> exits;
+    std::vector<uint64_t> enters, stays;
+    for (auto& [key, p] : triggerPairs)
+      if (!stepTriggers.count(key)) exits.push_back(p);
+    for (auto& [key, p] : stepTriggers) (triggerPairs.count(key) ? stays : enters).push_back(key);
+    triggerPairs = std::move(stepTriggers);
+    stepTriggers.clear();
+    std::vector<uint64_t> newSolids;
+    for (auto& [key, p] : stepSolids)
+      if (!solidPairs.count(key)) newSolids.push_back(key);
+    solidPairs = std::move(stepSolids);
+    stepSolids.clear();
+
+    // Handlers may take colliders out of the world; each call checks its pair is still known.
+    for (auto& p : exits) report(p, TriggerCall::Exit);
+    auto reportIfKnown = [&](uint64_t key, TriggerCall call) {
+      auto it = triggerPairs.find(key);
+      if (it == triggerPairs.end()) return;
+      TriggerPair p = it->second;
+      report(p, call);
+    };
+    for (uint64_t key : enters) reportIfKnown(key, TriggerCall::Enter);
+    for (uint64_t key : stays) reportIfKnown(key, TriggerCall::Stay);
+    for (uint64_t key : newSolids) {
+      auto it = solidPairs.find(key);
+      if (it == solidPairs.end()) continue;
+      SolidPair p = it->second;
+      reportCollision(p.a, p.b, p.point, p.normalOnB);
+      reportCollision(p.b, p.a, p.point, -p.normalOnB);
+    }
+  }
+
+  // Everything out of Bullet without trigger calls into components (the world is going away).
+  void releaseAll() {
+    auto gone = std::move(hooks);
+    hooks.clear();
+    for (auto& h : gone)
+      if (h.gone) h.gone();
+    for (auto* c : std::vector<Collider*>(colliders)) {
+      unbind(*c, false);
+      c->world_ = nullptr;
+    }
+    colliders.clear();
+    for (auto* b : std::vector<RigidBody*>(bodies)) removeBody(*b, false);
+    dirty.clear();
+    triggerPairs.clear();
+    solidPairs.clear();
+  }
+};
+
+// -----------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(this)) {
+  engine.addSubsystem(this);
+  // Components enabled before the world existed join now.
+  for (auto* b : engine.findObjectsOfType<RigidBody>()) addBody(b);
+  for (auto* c : engine.findObjectsOfType<Collider>()) addCollider(c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  impl_->releaseAll();
+  if (engine_) engine_->removeSubsystem(this);
+}
+
+PhysicsWorld* PhysicsWorld::get() {
+  return Engine::hasCurrent() ? Engine::current().subsystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::engineDestroyed() {
+  impl_->releaseAll();
+  engine_ = nullptr;
+}
+
+Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world.getGravity()); }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+  impl_->world.setGravity(toBt(g));
+  for (auto* b : impl_->bodies)
+    if (b->useGravity && !b->isKinematic) b->body_->setGravity(toBt(g));
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+
+void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {
+  impl_->hooks.push_back({owner, std::move(before), std::move(after), std::move(gone)});
+}
+
+void PhysicsWorld::removeStepHooks(const void* owner) {
+  std::erase_if(impl_->hooks, [owner](const Impl::Hooks& h) { return h.owner == owner; });
+}
+
+void PhysicsWorld::addBody(RigidBody* b) {
+  if (!b || b->world_) return;
+  impl_->addBody(*b);
+}
+
+void PhysicsWorld::removeBody(RigidBody* b) {
+  if (!b || b->world_ != this) return;
+  impl_->removeBody(*b, true);
+}
+
+void PhysicsWorld::addCollider(Collider* c) {
+  if (!c || c->world_) return;
+  c->world_ = this;
+  c->id_ = impl_->nextId++;
+  impl_->colliders.push_back(c);
+  impl_->dirty.push_back(c);
+}
+
+void PhysicsWorld::removeCollider(Collider* c) {
+  if (!c || c->world_ != this) return;
+  std::erase(impl_->colliders, c);
+  std::erase(impl_->dirty, c);
+  impl_->unbind(*c, true);
+  c->world_ = nullptr;
+}
+
+void PhysicsWorld::colliderChanged(Collider* c) {
+  if (c && c->world_ == this && std::find(impl_->dirty.begin(), impl_->dirty.end(), c) == impl_->dirty.end())
+    impl_->dirty.push_back(c);
+}
+
+void PhysicsWorld::simulate(float fixedDt) {
+  // bind new colliders, then objects moved by the game into the bodies
+  impl_->flush();
+  impl_->syncBefore();
+  auto hooks = impl_->hooks;
+  for (auto& h : hooks)
+    if (h.before) h.before(fixedDt);
+  // one fixed step, no sub-steps: the engine owns the accumulator
+  impl_->world.stepSimulation(fixedDt, 0, fixedDt);
+  for (auto& h : hooks)
+    if (h.after) h.after(fixedDt);
+  // poses back to the objects, then this step's touching pairs
+  impl_->writeBack();
+  impl_->gatherContacts();
+}
+
+void PhysicsWorld::afterStep() { impl_->dispatch(); }
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to, bool triggers)
+      : ClosestRayResultCallback(from, to), hitTriggers(triggers) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!hitTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+  bool hitTriggers;
+  int child = -1;
+};
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit, bool hitTriggers) {
+  impl_->flush();
+  float len = glm::length(dir);
+  if (len < 1e-6f || maxDistance <= 0) return false;
+  dir /= len;
+  btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+  RayCallback cb(from, to, hitTriggers);
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  const btCollisionObject* o = cb.m_collisionObject;
+  Collider* c = Impl::colliderOf(o, kindOf(o) == BtKind::Body ? cb.child : -1);
+  if (!c) return false;
+  hit.collider = &c->object();
+  hit.object = c->attachedRigidBody() ? &c->attachedRigidBody()->object() : &c->object();
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * maxDistance;
+  return true;
+}
+
+SceneObject* createStaticBox(Engine& engine, const std::string& name, const Vec3& center, const Vec3& size) {
+  SceneObject* o = engine.createObject(name);
+  o->setPosition(center);
+  o->addComponent<BoxCollider>()->size = size;
+  return o;
+}
+
+}  // namespace gs

@@ -1,0 +1,33 @@
+#include "platform/vehicle/vehicle_sound.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/vehicle/vehicle_physics.h"
+
+namespace gs {
+
+GS_REGISTER(VehicleSound)
+
+void VehicleSound::reflect(Reflector<VehicleSound>& r) {
+  r.field("mute", &VehicleSound::mute)
+      .field("minPitch", &VehicleSound::minPitch)
+      .field("maxPitch", &VehicleSound::maxPitch)
+      .field("minVolume", &VehicleSound::minVolume)
+      .field("maxVolume", &VehicleSound::maxVolume)
+      .field("audioSource", &VehicleSound::audioSource);
+}
+
+float VehicleSound::engineVolume() const { return mute || !isActiveAndEnabled() ? 0.0f : volume_; }
+
+void VehicleSound::update() {
+  const VehiclePhysics* v = nullptr;
+  for (SceneObject* o = &object(); o && !v; o = o->parent()) v = o->getComponent<VehiclePhysics>();
+  if (!v) return;
+  float r = v->revs();
+  float load = std::abs(v->paused ? 0.0f : v->throttleInput);
+  pitch_ = lerpf(minPitch, maxPitch, r);
+  volume_ = lerpf(minVolume, maxVolume, std::clamp(0.6f * r + 0.4f * load, 0.0f, 1.0f));
+}
+
+}  // namespace gs
