@@ -82,7 +82,8 @@ Inspection checkShape(sqlite3* db) {
   std::string shape;
   while (cols.step() == SQLITE_ROW) shape += (shape.empty() ? "" : ", ") + cols.text(0) + ":" + cols.text(1);
   if (cols.rc() != SQLITE_DONE) return fail(db, cols.rc());
-  if (!shape.empty() && shape != "key:1, value:0") return {Verdict::Damaged, "prefs table has columns " + shape};
+  if (!shape.empty() && shape != "key:1, value:0")
+    return {Verdict::Damaged, "prefs table has columns " + shape};
   return {};
 }
 
@@ -171,7 +172,8 @@ std::string timestamp() {
 bool moveAside(const std::string& path, std::string& backup, std::string& error) {
   std::string base = path + ".damaged-" + timestamp();
   backup = base;
-  for (int n = 1; fs::exists(backup) || fs::exists(backup + "-wal"); ++n) backup = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(backup) || fs::exists(backup + "-wal"); ++n)
+    backup = base + "-" + std::to_string(n);
   std::error_code ec;
   fs::rename(path, backup, ec);
   if (ec) return error = "cannot move damaged store " + path + " aside: " + ec.message(), false;

@@ -4,7 +4,8 @@
 
 namespace gs {
 
-LocalAdNetwork::LocalAdNetwork(LocalAdOptions options) : options_(std::move(options)), random_(options_.seed) {}
+LocalAdNetwork::LocalAdNetwork(LocalAdOptions options)
+    : options_(std::move(options)), random_(options_.seed) {}
 
 void LocalAdNetwork::initializeSdk() {
   if (state_ != State::Uninitialized) return;
@@ -38,12 +39,14 @@ void LocalAdNetwork::loadRewardedAd(const std::string& adUnitId) {
   if (state_ != State::Idle) return;
   state_ = State::Loading;
   unit_ = adUnitId;
-  double delay = std::uniform_real_distribution<double>(options_.loadSecondsMin, options_.loadSecondsMax)(random_);
+  double delay =
+      std::uniform_real_distribution<double>(options_.loadSecondsMin, options_.loadSecondsMax)(random_);
   timers_.after(delay, [this] { finishLoad(); });
 }
 
 void LocalAdNetwork::finishLoad() {
-  bool fails = failLoads_ > 0 || std::uniform_real_distribution<double>(0, 1)(random_) < options_.loadFailureRate;
+  bool fails =
+      failLoads_ > 0 || std::uniform_real_distribution<double>(0, 1)(random_) < options_.loadFailureRate;
   int code = failLoads_ > 0 ? failLoadCode_ : AdErrorCode::noFill;
   failLoads_ = std::max(0, failLoads_ - 1);
   state_ = fails ? State::Idle : State::Ready;
@@ -60,7 +63,8 @@ bool LocalAdNetwork::isRewardedAdReady(const std::string& adUnitId) const {
 void LocalAdNetwork::showRewardedAd(const std::string& adUnitId) {
   if (!isRewardedAdReady(adUnitId)) {
     timers_.after(0, [this, adUnitId] {
-      onRewardedAdFailedToDisplay.raise(adUnitId, {AdErrorCode::notReady, "no advert loaded"}, {adUnitId, "local", 0});
+      onRewardedAdFailedToDisplay.raise(adUnitId, {AdErrorCode::notReady, "no advert loaded"},
+                                        {adUnitId, "local", 0});
     });
     return;
   }
@@ -68,7 +72,8 @@ void LocalAdNetwork::showRewardedAd(const std::string& adUnitId) {
     --failShows_;
     state_ = State::Idle;
     timers_.after(0, [this, i = info()] {
-      onRewardedAdFailedToDisplay.raise(i.adUnitId, {AdErrorCode::displayFailed, "advert could not be shown"}, i);
+      onRewardedAdFailedToDisplay.raise(i.adUnitId, {AdErrorCode::displayFailed, "advert could not be shown"},
+                                        i);
     });
     return;
   }

@@ -11,14 +11,14 @@
 namespace gs {
 
 struct LocalAdOptions {
-  double initSeconds = 0.6;       // SDK start-up
-  double loadSecondsMin = 0.8;    // fill time of a rewarded video, uniform in [min, max]
+  double initSeconds = 0.6;     // SDK start-up
+  double loadSecondsMin = 0.8;  // fill time of a rewarded video, uniform in [min, max]
   double loadSecondsMax = 2.5;
-  double advertSeconds = 15;      // countdown before the reward and the close button
-  double loadFailureRate = 0;     // chance 0..1 that a load finds no advert
+  double advertSeconds = 15;   // countdown before the reward and the close button
+  double loadFailureRate = 0;  // chance 0..1 that a load finds no advert
   ConsentDialogState consentDialogState = ConsentDialogState::DoesNotApply;
-  bool consentAnswer = true;      // what the player answers in the consent dialog
-  bool autoClose = false;         // close at the end of the countdown (headless runs have no player)
+  bool consentAnswer = true;  // what the player answers in the consent dialog
+  bool autoClose = false;     // close at the end of the countdown (headless runs have no player)
   AdReward reward{"reward", 1};
   uint64_t seed = 1;
 };

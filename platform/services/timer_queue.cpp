@@ -15,8 +15,9 @@ void TimerQueue::advance(double now) {
                                       [this](const Entry& e) { return e.due <= now_; });
   std::move(entries_.begin(), notDue, std::back_inserter(due));
   entries_.erase(entries_.begin(), notDue);
-  std::sort(due.begin(), due.end(),
-            [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
   for (auto& e : due) e.fn();
 }
 

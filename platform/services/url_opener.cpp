@@ -36,7 +36,8 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 }  // namespace
 
 bool UrlOpener::isWebUrl(const std::string& url) {
-  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+    return false;
   for (const char* scheme : {"http://", "https://"}) {
     if (!startsWithNoCase(url, scheme)) continue;
     size_t host = std::strlen(scheme);
@@ -92,4 +93,3 @@ bool UrlOpener::spawnDetached(const std::vector<std::string>& argv, std::string&
 }
 
 }  // namespace gs
-

@@ -96,15 +96,26 @@ TEST_F(PrefsFile, EveryValueAndTypeSurvivesReopening) {
   ASSERT_TRUE(open()) << error;
   EXPECT_TRUE(Prefs::all().empty());
   const std::vector<std::pair<std::string, std::variant<int, float>>> cases = {
-      {"levelno", 15},          {"rateuscounter", -1},      {"min", INT_MIN},
-      {"max", INT_MAX},         {"tiltsens", 1.0f},         {"tenth", 0.1f},
-      {"negative", -2.75f},     {"it's; DROP TABLE prefs; --", 1},
-      {"", 2},                  {"ключ", 3},
+      {"levelno", 15},
+      {"rateuscounter", -1},
+      {"min", INT_MIN},
+      {"max", INT_MAX},
+      {"tiltsens", 1.0f},
+      {"tenth", 0.1f},
+      {"negative", -2.75f},
+      {"it's; DROP TABLE prefs; --", 1},
+      {"", 2},
+      {"ключ", 3},
   };
   for (auto& [key, value] : cases)
-    std::visit([&key](auto v) {
-      if constexpr (std::is_same_v<decltype(v), int>) Prefs::setInt(key, v); else Prefs::setFloat(key, v);
-    }, value);
+    std::visit(
+        [&key](auto v) {
+          if constexpr (std::is_same_v<decltype(v), int>)
+            Prefs::setInt(key, v);
+          else
+            Prefs::setFloat(key, v);
+        },
+        value);
   Prefs::setInt("levelno", 14);
   Prefs::setInt("levelno", 15);
   Prefs::close();
@@ -169,18 +180,22 @@ void garbage(const fs::path& p) { writeBytes(p, std::string(5000, '\x5a') + "not
 
 void truncated(const fs::path& p) {
   ASSERT_TRUE(Prefs::open(p.string()));
-  for (int i = 0; i < 400; ++i) Prefs::setInt("a rather long key so the table spans pages " + std::to_string(i), i);
+  for (int i = 0; i < 400; ++i)
+    Prefs::setInt("a rather long key so the table spans pages " + std::to_string(i), i);
   Prefs::close();
   std::string bytes = readBytes(p);
   ASSERT_GT(bytes.size(), 8192u);
   writeBytes(p, bytes.substr(0, bytes.size() / 2));
 }
 
-void wrongColumns(const fs::path& p) { runSql(p, "CREATE TABLE prefs(name, number, extra); INSERT INTO prefs VALUES('a', 1, 2)"); }
+void wrongColumns(const fs::path& p) {
+  runSql(p, "CREATE TABLE prefs(name, number, extra); INSERT INTO prefs VALUES('a', 1, 2)");
+}
 void foreignTable(const fs::path& p) { runSql(p, "CREATE TABLE scores(who TEXT, points INTEGER)"); }
 void textValue(const fs::path& p) {
-  runSql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID; "
-            "INSERT INTO prefs VALUES('cash', 'lots')");
+  runSql(p,
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID; "
+         "INSERT INTO prefs VALUES('cash', 'lots')");
 }
 
 class PrefsDamaged : public PrefsFile, public ::testing::WithParamInterface<Damage> {};
@@ -209,7 +224,8 @@ TEST_P(PrefsDamaged, IsKeptAsBackupAndReplacedByAnEmptyStore) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PrefsDamaged,
                          ::testing::Values(Damage{"Garbage", garbage}, Damage{"Truncated", truncated},
                                            Damage{"WrongColumns", wrongColumns},
-                                           Damage{"ForeignTable", foreignTable}, Damage{"TextValue", textValue}),
+                                           Damage{"ForeignTable", foreignTable},
+                                           Damage{"TextValue", textValue}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsFile, RepeatedDamageWithinOneSecondKeepsEveryBackup) {

@@ -47,7 +47,8 @@ TEST_F(AnalyticsFile, LevelEventsAreOneJsonLineEach) {
   }
   auto lines = readLines(path);
   ASSERT_EQ(lines.size(), 3u);
-  const std::pair<const char*, int> expected[] = {{"level_start", 3}, {"level_complete", 3}, {"level_failed", 4}};
+  const std::pair<const char*, int> expected[] = {
+      {"level_start", 3}, {"level_complete", 3}, {"level_failed", 4}};
   for (size_t i = 0; i < lines.size(); ++i) {
     auto j = nlohmann::json::parse(lines[i]);
     EXPECT_EQ(j.at("name"), expected[i].first);

@@ -88,7 +88,8 @@ TEST(UrlOpenerSpawn, PassesArgumentsVerbatimWithoutAShell) {
   fs::path target = fs::path(tmpl) / "a b; touch pwned $(id)";
   std::string error;
   ASSERT_TRUE(UrlOpener::spawnDetached({"touch", target.string()}, error)) << error;
-  for (int i = 0; i < 500 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !fs::exists(target); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(target));
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_EQ(std::distance(fs::directory_iterator(tmpl), fs::directory_iterator()), 1);
