@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value store: integers and floats by string key, a missing key reads 0.
 // Every write is committed before the call returns; reads come from memory and are cheap.
+// Each key keeps the type it was last written with: reading it as the other type gives `missing`.
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,11 @@ class Prefs {
   // unreadable store is reported in one log line, moved aside as a backup and replaced by an
   // empty one. Returns false with a reason when the file cannot be opened or created at all.
   static bool open(const std::string& path, std::string* error = nullptr);
-  // Without an open file the operations work on memory only (unit tests).
+  // Without an open file the operations work on memory only (unit tests). Starts empty.
   static void useMemory();
+  // True while a store file backs the operations.
+  static bool isOpen();
+  // Closes the file (folding its WAL in) and empties memory; later operations are memory only.
   static void close();
 };
 

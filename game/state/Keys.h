@@ -1,0 +1,31 @@
+#pragma once
+// Every saved key the game reads or writes, and the stored values that carry a meaning.
+#include <string>
+
+namespace Keys {
+
+inline constexpr const char* levelNo = "levelno";    // int, career level 1..15 to play
+inline constexpr const char* cash = "cash";          // int, the player's balance
+inline constexpr const char* vehicle = "vehicle";    // int, the chosen bus's index
+inline constexpr const char* sounds = "sounds";      // int, switchOn / switchOff
+inline constexpr const char* music = "music";        // int, switchOn / switchOff
+inline constexpr const char* tiltSens = "tiltsens";  // float, tilt steering multiplier, 1.0 by default
+inline constexpr const char* transmission = "transmission";    // int, automatic / manual
+inline constexpr const char* shadows = "shadows";              // int, switchOn / switchOff
+inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting
+inline constexpr const char* gdpr = "GDPR";                    // int, written 0 once, read by nobody
+inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
+
+// The unlock key of career level n (1..15): "unlocklevelno" + n in plain decimal, e.g. "unlocklevelno2".
+std::string unlockLevel(int n);
+
+inline constexpr int careerLevels = 15;
+inline constexpr int unlocked = 1;  // any other value of an unlock key means locked
+// "sounds", "music" and "shadows" are inverted switches: 1 means off.
+inline constexpr int switchOn = 0;
+inline constexpr int switchOff = 1;
+inline constexpr int automatic = 1;
+inline constexpr int manual = 2;
+inline constexpr int rateUsNever = -1;
+
+}  // namespace Keys
