@@ -84,7 +84,7 @@ void horn(Painter& s, Vec2 p) {
   float mouth = box(p, {-0.72f, 0}, {0.14f, 0.14f}, 0.04f);
   float cone = triangle(p, {-0.62f, 0}, {0.3f, 0.62f}, {0.3f, -0.62f}) - 0.03f;
   cone = unite(cone, box(p, {0.26f, 0}, {0.08f, 0.64f}, 0.04f));
-  s.fill(unite(mouth, subtract(cone, box(p, {-0.1f, 0}, {0.5f, 0.02f}))));
+  s.fill(unite(mouth, cone));
   s.fill(arc(p, {0.3f, 0}, 0.32f, 0.06f, 0, 0.8f));
   s.fill(arc(p, {0.3f, 0}, 0.56f, 0.06f, 0, 0.75f));
 }
@@ -184,8 +184,8 @@ void restart(Painter& s, Vec2 p) {
 }
 
 void needle(Painter& s, Vec2 p) {
-  s.fill(triangle(p, {0, 0.96f}, {-0.09f, -0.1f}, {0.09f, -0.1f}) - 0.02f);
-  s.fill(circle(p, {0, -0.1f}, 0.16f), 0.85f);
+  s.fill(triangle(p, {0, 0.96f}, {-0.2f, -0.3f}, {0.2f, -0.3f}) - 0.03f);
+  s.fill(circle(p, {0, -0.45f}, 0.3f), 0.85f);
 }
 
 void play(Painter& s, Vec2 p) { s.fill(triangle(p, {0.78f, 0}, {-0.5f, 0.76f}, {-0.5f, -0.76f}) - 0.1f); }

@@ -12,6 +12,14 @@ namespace {
 
 float alignOf(const std::string& s, const char* lo, const char* hi) { return s == lo ? 0.f : s == hi ? 1.f : 0.5f; }
 
+// Larger sizes snap to steps so an animated scale does not rasterise a new glyph set per frame.
+int quantisePixels(float px) {
+  int p = int(std::lround(px));
+  if (p > 48) return (p + 2) / 4 * 4;
+  if (p > 24) return (p + 1) / 2 * 2;
+  return p;
+}
+
 struct Line {
   size_t begin, end;
 };
@@ -81,7 +89,7 @@ std::vector<GlyphQuad> layoutText(const std::string& text, const TextStyle& st, 
                                   float pixelsPerUnit) {
   std::vector<GlyphQuad> quads;
   auto& fonts = FontAtlas::shared();
-  int px = int(std::lround(st.size * pixelsPerUnit));
+  int px = quantisePixels(st.size * pixelsPerUnit);
   if (st.face < 0 || px < 1 || text.empty()) return quads;
   float k = st.size / float(px);
   auto cps = decodeUtf8(text);

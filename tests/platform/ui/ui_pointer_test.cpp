@@ -30,6 +30,20 @@ class UiTestRecorder : public Component {
 };
 GS_REGISTER(UiTestRecorder)
 
+// A widget that turns with the finger, like the HUD's steering wheel.
+class UiTestDial : public Component, public PointerHandler {
+  GS_COMPONENT(UiTestDial)
+ public:
+  std::vector<Vec2> downs, drags, ups;
+  void onPointerDown(const PointerData& p) override { downs.push_back(p.position); }
+  void onDrag(const PointerData& p) override {
+    drags.push_back(p.position);
+    object().setLocalEulerDegrees({0, 0, -p.delta.x});
+  }
+  void onPointerUp(const PointerData& p) override { ups.push_back(p.position); }
+};
+GS_REGISTER(UiTestDial)
+
 namespace uitest {
 namespace {
 
@@ -77,6 +91,23 @@ TEST_F(UiPointer, PressDragReleaseArriveInOrder) {
   input.pointerUp(0, centre({400, 0}));
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"Wheel:down#0", "Wheel:drag#0", "Wheel:drag#0", "Wheel:up#0"}));
+}
+
+TEST_F(UiPointer, ComponentsImplementingPointerHandlerGetScreenPositions) {
+  auto* wheel = box("Wheel", nullptr, {0, 0}, {200, 200}, {240, 240});
+  auto* dial = wheel->addComponent<UiTestDial>();
+  auto corners = *ui.screenCornersOf(wheel);
+  EXPECT_EQ((corners[0] + corners[2]) * 0.5f, px({200, 200}));
+  input.pointerDown(3, px({200, 300}));
+  input.pointerMove(3, px({290, 220}));
+  frame();
+  input.pointerMove(3, px({250, 150}));  // the wheel has turned; the finger still drives it
+  input.pointerUp(3, px({250, 150}));
+  frame();
+  EXPECT_EQ(dial->downs, (std::vector<Vec2>{px({200, 300})}));
+  EXPECT_EQ(dial->drags, (std::vector<Vec2>{px({290, 220}), px({250, 150})}));
+  EXPECT_EQ(dial->ups, (std::vector<Vec2>{px({250, 150})}));
+  EXPECT_NE(wheel->localRotation(), Quat(1, 0, 0, 0));
 }
 
 TEST_F(UiPointer, TwoFingersHoldTwoWidgetsAtOnce) {
@@ -239,6 +270,24 @@ TEST_F(UiSlider, SetValueClampsRoundsAndNotifiesOnlyOnChange) {
   input.pointerDown(0, centre({150, 0}));
   frame();
   EXPECT_FLOAT_EQ(slider->value, 1);
+}
+
+TEST(UiReflection, ScenesCanWireTheWidgets) {
+  struct Case {
+    const char* type;
+    std::vector<const char*> fields;
+  };
+  for (auto& c : {Case{"Canvas", {"referenceResolution", "matchWidthOrHeight", "sortOrder"}},
+                  Case{"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
+                  Case{"Image", {"color", "sprite", "fillMethod", "fillAmount", "fillOrigin", "raycastTarget"}},
+                  Case{"Text", {"text", "font", "fontSize", "color", "horizontalAlign", "verticalAlign"}},
+                  Case{"Button", {"interactable", "onClick", "onPointerDown", "onPointerUp"}},
+                  Case{"Slider", {"minValue", "maxValue", "value", "wholeNumbers", "onValueChanged"}}}) {
+    const TypeInfo* t = ComponentRegistry::find(c.type);
+    ASSERT_NE(t, nullptr) << c.type;
+    for (auto* f : c.fields) EXPECT_NE(t->field(f), nullptr) << c.type << "." << f;
+  }
+  EXPECT_NE(ComponentRegistry::find("UiEvents"), nullptr);
 }
 
 TEST_F(UiPointer, OverlayTextLastsOneFrame) {
