@@ -72,15 +72,20 @@ FontMetrics FontAtlas::metrics(int face, float emSize) const {
 float FontAtlas::advance(int face, uint32_t cp, float emSize) const {
   if (face < 0) return 0;
   auto& f = *faces_[face];
-  int adv, lsb;
-  stbtt_GetCodepointHMetrics(&f.info, int(cp), &adv, &lsb);
-  return adv * stbtt_ScaleForMappingEmToPixels(&f.info, emSize);
+  auto [it, fresh] = advances_.try_emplace((uint64_t(face) << 32) | cp, 0);
+  if (fresh) {
+    int lsb;
+    stbtt_GetCodepointHMetrics(&f.info, int(cp), &it->second, &lsb);
+  }
+  return it->second * stbtt_ScaleForMappingEmToPixels(&f.info, emSize);
 }
 
 float FontAtlas::kerning(int face, uint32_t a, uint32_t b, float emSize) const {
   if (face < 0) return 0;
   auto& f = *faces_[face];
-  return stbtt_GetCodepointKernAdvance(&f.info, int(a), int(b)) * stbtt_ScaleForMappingEmToPixels(&f.info, emSize);
+  auto [it, fresh] = kerns_.try_emplace((uint64_t(face) << 62) | (uint64_t(a) << 31) | b, 0);
+  if (fresh) it->second = stbtt_GetCodepointKernAdvance(&f.info, int(a), int(b));
+  return it->second * stbtt_ScaleForMappingEmToPixels(&f.info, emSize);
 }
 
 bool FontAtlas::place(int w, int h, int& x, int& y) {

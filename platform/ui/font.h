@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/ui_draw.h"
@@ -51,6 +52,9 @@ class FontAtlas {
   std::vector<std::unique_ptr<Face>> faces_;
   std::map<uint64_t, GlyphImage> glyphs_;  // key: face, pixel size, codepoint
   std::map<uint64_t, bool> preloaded_;     // face and size whose ASCII set is in
+  // Font-unit advances and kerning pairs (the kerning table is slow to search).
+  mutable std::unordered_map<uint64_t, int> advances_;
+  mutable std::unordered_map<uint64_t, int> kerns_;
   UiTexture texture_;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
   bool overflowed_ = false;

@@ -36,27 +36,29 @@ float measure(const std::vector<uint32_t>& cps, size_t b, size_t e, const TextSt
 }
 
 std::vector<Line> breakLines(const std::vector<uint32_t>& cps, const TextStyle& st, float maxWidth) {
+  auto& fonts = FontAtlas::shared();
   std::vector<Line> lines;
   size_t start = 0;
   long lastSpace = -1;
+  float width = 0;  // of cps[start, i)
   for (size_t i = 0; i < cps.size(); ++i) {
     uint32_t c = cps[i];
     if (c == '\n') {
       lines.push_back({start, i});
       start = i + 1;
       lastSpace = -1;
+      width = 0;
       continue;
     }
-    if (st.wrap && c != ' ' && measure(cps, start, i + 1, st) > maxWidth + 0.01f) {
-      if (lastSpace >= long(start)) {
-        lines.push_back({start, size_t(lastSpace)});
-        start = size_t(lastSpace) + 1;
-      } else if (i > start) {
-        lines.push_back({start, i});
-        start = i;
-      }
+    float next = width + (i > start ? fonts.kerning(st.face, cps[i - 1], c, st.size) : 0) + fonts.advance(st.face, c, st.size);
+    if (st.wrap && c != ' ' && next > maxWidth + 0.01f && (lastSpace >= long(start) || i > start)) {
+      size_t cut = lastSpace >= long(start) ? size_t(lastSpace) : i;
+      lines.push_back({start, cut});
+      start = lastSpace >= long(start) ? cut + 1 : cut;
       lastSpace = -1;
+      next = measure(cps, start, i + 1, st);
     }
+    width = next;
     if (c == ' ') lastSpace = long(i);
   }
   lines.push_back({start, cps.size()});
