@@ -1,6 +1,15 @@
 #pragma once
 // What the UI hands the renderer each frame: textured, coloured triangles in window pixels
 // (origin top-left), in back-to-front order, grouped into batches that share a texture.
+//
+// Drawing it: one pass after the 3D scene, depth test and face culling off, blending
+// SRC_ALPHA / ONE_MINUS_SRC_ALPHA (the textures hold straight, not premultiplied, alpha), an
+// orthographic projection of the window size, output = texture(uv) * color. The textures are
+// RGBA8 with row 0 at the top (uv v grows downward; upload rows as they are and sample with
+// linear filtering and clamp-to-edge). Slot 0 is the sprite atlas, slot 1 the glyph atlas; the
+// glyph atlas grows while new text sizes appear, so re-upload a slot whenever its `version`
+// changes. A batch with renderTarget >= 0 samples that render texture of the renderer (the
+// minimap) with GL's bottom-up v, which the UI already accounts for.
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,39 @@
+#pragma once
+// The built-in sprites, drawn procedurally (anti-aliased signed-distance shapes) into one atlas.
+// They are white on transparent so an Image's colour tints them.
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_rect.h"
+
+namespace gs {
+
+struct Sprite {
+  std::string name;
+  UiRect uv;              // in the atlas, v grows downward (row 0 = top)
+  Vec2 size{0};           // texels
+  Vec4 border{0};         // 9-slice border in texels: left, bottom, right, top (0 = not sliced)
+  bool sliced() const { return border != Vec4(0); }
+};
+
+class SpriteAtlas {
+ public:
+  // Built on first use; lives for the program.
+  static const SpriteAtlas& shared();
+  // The sprite of this name, or "white" for an unknown name.
+  const Sprite& find(const std::string& name) const;
+  bool has(const std::string& name) const;
+  const UiTexture& texture() const { return texture_; }
+  const std::vector<Sprite>& sprites() const { return sprites_; }
+
+ private:
+  SpriteAtlas();
+  UiTexture texture_;
+  std::vector<Sprite> sprites_;
+};
+
+// Every built-in sprite name, in atlas order.
+std::vector<std::string> spriteNames();
+
+}  // namespace gs

@@ -1,0 +1,61 @@
+#pragma once
+// Turns images and texts into the draw list's triangles, in window pixels.
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_layout.h"
+
+namespace gs {
+
+class Image;
+class Text;
+
+// Fixed texture slots of the draw list.
+constexpr int kUiSpriteTexture = 0;
+constexpr int kUiFontTexture = 1;
+
+struct TextStyle {
+  int face = 0;
+  float size = 28;    // em size, canvas units
+  float hAlign = 0.5f;  // 0 left, 0.5 centre, 1 right
+  float vAlign = 0.5f;  // 0 top, 0.5 middle, 1 bottom
+  bool wrap = true;
+  float lineSpacing = 1;
+};
+
+struct GlyphQuad {
+  UiRect pos;  // canvas units in the text's own space, y up
+  UiRect uv;   // font atlas, v down
+};
+
+// Lays the text out inside rect; glyph bitmaps are chosen for pixelsPerUnit window pixels per
+// canvas unit so they land one texel per pixel.
+std::vector<GlyphQuad> layoutText(const std::string& text, const TextStyle& style, const UiRect& rect,
+                                  float pixelsPerUnit);
+TextStyle styleOf(const Text& t);
+
+class UiGeometry {
+ public:
+  explicit UiGeometry(UiDrawList& out) : out_(out) {}
+  // tint multiplies the image colour (a button's pressed or disabled look).
+  void image(const Image& img, const UiNode& node, Vec4 tint = Vec4(1));
+  void text(const Text& t, const UiNode& node);
+  void text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen, const UiRect& rect);
+
+ private:
+  struct Corner {
+    Vec2 pos;  // own space
+    Vec2 uv;
+  };
+  void use(int texture, int renderTarget);
+  void triangle(const Corner& a, const Corner& b, const Corner& c);
+  void quad(const UiRect& pos, const UiRect& uv, bool flipV = false);
+  void sliced(const UiRect& pos, const struct Sprite& s, float borderScale);
+  void radial(const UiRect& pos, const UiRect& uv, float amount, int origin, bool clockwise);
+  UiDrawList& out_;
+  Affine2 xf_;
+  Vec4 color_{1};
+};
+
+}  // namespace gs
