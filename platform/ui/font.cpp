@@ -35,7 +35,8 @@ FontAtlas::FontAtlas() {
     auto f = std::make_unique<Face>();
     std::ifstream in(std::string(GS_CONTENT_DIR) + file, std::ios::binary);
     f->data.assign(std::istreambuf_iterator<char>(in), {});
-    f->ok = !f->data.empty() && stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0));
+    f->ok = !f->data.empty() &&
+            stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0));
     if (!f->ok) logLine(std::string("ui: cannot load font ") + GS_CONTENT_DIR + file + ", texts stay blank");
     faces_.push_back(std::move(f));
   }
@@ -47,7 +48,8 @@ FontAtlas::~FontAtlas() = default;
 
 void FontAtlas::reset() {
   texture_.rgba.assign(size_t(kAtlasSize) * kAtlasSize * 4, 0);
-  for (size_t i = 0; i < texture_.rgba.size(); i += 4) texture_.rgba[i] = texture_.rgba[i + 1] = texture_.rgba[i + 2] = 255;
+  for (size_t i = 0; i < texture_.rgba.size(); i += 4)
+    texture_.rgba[i] = texture_.rgba[i + 1] = texture_.rgba[i + 2] = 255;
   texture_.version++;
   glyphs_.clear();
   preloaded_.clear();

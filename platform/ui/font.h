@@ -13,9 +13,9 @@
 namespace gs {
 
 struct GlyphImage {
-  UiRect uv;          // in the atlas, v down
-  Vec2 offset{0};     // top-left corner from the pen on the baseline, pixels, y down
-  Vec2 size{0};       // pixels
+  UiRect uv;       // in the atlas, v down
+  Vec2 offset{0};  // top-left corner from the pen on the baseline, pixels, y down
+  Vec2 size{0};    // pixels
 };
 
 struct FontMetrics {

@@ -9,10 +9,10 @@
 namespace gs {
 
 struct PointerData {
-  int pointerId = 0;       // 0 = mouse; touches count from 1
-  Vec2 position{0};        // window pixels, origin top-left, y down (screen up is (0, -1))
-  Vec2 pressPosition{0};   // where this pointer went down
-  Vec2 delta{0};           // movement since this pointer's previous event, window pixels
+  int pointerId = 0;              // 0 = mouse; touches count from 1
+  Vec2 position{0};               // window pixels, origin top-left, y down (screen up is (0, -1))
+  Vec2 pressPosition{0};          // where this pointer went down
+  Vec2 delta{0};                  // movement since this pointer's previous event, window pixels
   SceneObject* target = nullptr;  // the object receiving the events (the one pressed)
 };
 
@@ -50,7 +50,6 @@ class UiEvents : public Component, public PointerReceiver {
  public:
   using Fn = std::function<void(const PointerData&)>;
   std::vector<Fn> onDown, onDrag, onUp, onClick;
-
 
  protected:
   void pointerDown(const PointerData& p) override { raise(onDown, p); }

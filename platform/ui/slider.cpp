@@ -55,8 +55,10 @@ void Slider::setFromPointer(const PointerData& p) {
   auto* ui = UiSystem::get();
   if (!ui) return;
   SceneObject* area = &object();
-  if (auto* h = handleRect.get(); h && h->parent()) area = h->parent();
-  else if (auto* f = fillRect.get(); f && f->parent()) area = f->parent();
+  if (auto* h = handleRect.get(); h && h->parent())
+    area = h->parent();
+  else if (auto* f = fillRect.get(); f && f->parent())
+    area = f->parent();
   auto local = ui->screenToLocal(area, p.position);
   auto rect = ui->localRectOf(area);
   if (!local || !rect || rect->size().x <= 0) return;

@@ -29,8 +29,9 @@ inline float triangle(Vec2 p, Vec2 p0, Vec2 p1, Vec2 p2) {
   auto proj = [](Vec2 v, Vec2 e) { return v - e * std::clamp(glm::dot(v, e) / glm::dot(e, e), 0.f, 1.f); };
   Vec2 pq0 = proj(v0, e0), pq1 = proj(v1, e1), pq2 = proj(v2, e2);
   float s = cross2(e0, e2) > 0 ? 1.f : -1.f;
-  Vec2 d = glm::min(glm::min(Vec2(glm::dot(pq0, pq0), s * cross2(v0, e0)), Vec2(glm::dot(pq1, pq1), s * cross2(v1, e1))),
-                    Vec2(glm::dot(pq2, pq2), s * cross2(v2, e2)));
+  Vec2 d = glm::min(
+      glm::min(Vec2(glm::dot(pq0, pq0), s * cross2(v0, e0)), Vec2(glm::dot(pq1, pq1), s * cross2(v1, e1))),
+      Vec2(glm::dot(pq2, pq2), s * cross2(v2, e2)));
   return -std::sqrt(d.x) * (d.y > 0 ? 1.f : -1.f);
 }
 

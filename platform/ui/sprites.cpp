@@ -38,13 +38,14 @@ void indicator(Painter& s, Vec2 p, float dir) {
 
 void wheel(Painter& s, Vec2 p) {
   s.fill(ring(p, {0, 0}, 0.85f, 0.12f));
-  s.fill(ring(p, {0, 0}, 0.85f, 0.035f) , 0.82f);  // a groove along the rim
+  s.fill(ring(p, {0, 0}, 0.85f, 0.035f), 0.82f);  // a groove along the rim
   // Grip bumps on the inner edge of the rim.
   for (int i = 0; i < 18; ++i) {
     float a = (i + 0.5f) * 2 * kPi / 18;
     s.fill(circle(p, 0.72f * Vec2(std::cos(a), std::sin(a)), 0.045f));
   }
-  float spokes = unite(segment(p, {0, -0.05f}, {-0.75f, 0.08f}, 0.1f), segment(p, {0, -0.05f}, {0.75f, 0.08f}, 0.1f));
+  float spokes =
+      unite(segment(p, {0, -0.05f}, {-0.75f, 0.08f}, 0.1f), segment(p, {0, -0.05f}, {0.75f, 0.08f}, 0.1f));
   spokes = unite(spokes, segment(p, {0, 0}, {0, -0.75f}, 0.11f));
   s.fill(spokes, 0.86f);
   s.fill(circle(p, {0, -0.02f}, 0.28f), 0.78f);
@@ -65,7 +66,8 @@ void fuel(Painter& s, Vec2 p) {
   float window = box(p, {-0.22f, 0.38f}, {0.26f, 0.2f}, 0.05f);
   s.fill(subtract(body, window));
   s.fill(box(p, {-0.22f, -0.88f}, {0.56f, 0.08f}, 0.04f));
-  float hose = unite(segment(p, {0.2f, 0.2f}, {0.52f, 0.2f}, 0.07f), segment(p, {0.52f, 0.2f}, {0.62f, -0.5f}, 0.07f));
+  float hose =
+      unite(segment(p, {0.2f, 0.2f}, {0.52f, 0.2f}, 0.07f), segment(p, {0.52f, 0.2f}, {0.62f, -0.5f}, 0.07f));
   hose = unite(hose, segment(p, {0.62f, -0.5f}, {0.78f, -0.5f}, 0.07f));
   hose = unite(hose, segment(p, {0.78f, -0.5f}, {0.82f, 0.45f}, 0.07f));
   hose = unite(hose, segment(p, {0.82f, 0.45f}, {0.62f, 0.72f}, 0.07f));
@@ -73,7 +75,8 @@ void fuel(Painter& s, Vec2 p) {
 }
 
 void camera(Painter& s, Vec2 p) {
-  float body = unite(box(p, {0, -0.12f}, {0.88f, 0.56f}, 0.16f), box(p, {-0.3f, 0.48f}, {0.26f, 0.14f}, 0.06f));
+  float body =
+      unite(box(p, {0, -0.12f}, {0.88f, 0.56f}, 0.16f), box(p, {-0.3f, 0.48f}, {0.26f, 0.14f}, 0.06f));
   body = subtract(body, circle(p, {0.05f, -0.12f}, 0.42f));
   body = subtract(body, circle(p, {0.62f, 0.24f}, 0.08f));
   s.fill(body);
@@ -100,7 +103,8 @@ void hazard(Painter& s, Vec2 p) {
 void radio(Painter& s, Vec2 p) {
   float body = box(p, {0, -0.18f}, {0.88f, 0.56f}, 0.14f);
   body = subtract(body, circle(p, {-0.4f, -0.18f}, 0.3f));
-  for (int i = 0; i < 3; ++i) body = subtract(body, box(p, {0.42f, 0.08f - i * 0.22f}, {0.28f, 0.05f}, 0.04f));
+  for (int i = 0; i < 3; ++i)
+    body = subtract(body, box(p, {0.42f, 0.08f - i * 0.22f}, {0.28f, 0.05f}, 0.04f));
   s.fill(body);
   s.fill(circle(p, {-0.4f, -0.18f}, 0.16f));
   s.fill(segment(p, {0.3f, 0.42f}, {0.72f, 0.9f}, 0.05f));
@@ -163,10 +167,14 @@ void lock(Painter& s, Vec2 p) {
   s.fill(body);
 }
 
-void check(Painter& s, Vec2 p) { s.fill(unite(segment(p, {-0.62f, 0}, {-0.2f, -0.45f}, 0.13f), segment(p, {-0.2f, -0.45f}, {0.68f, 0.5f}, 0.13f))); }
+void check(Painter& s, Vec2 p) {
+  s.fill(unite(segment(p, {-0.62f, 0}, {-0.2f, -0.45f}, 0.13f),
+               segment(p, {-0.2f, -0.45f}, {0.68f, 0.5f}, 0.13f)));
+}
 
 void closeIcon(Painter& s, Vec2 p) {
-  s.fill(unite(segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.13f), segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.13f)));
+  s.fill(unite(segment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.13f),
+               segment(p, {-0.6f, 0.6f}, {0.6f, -0.6f}, 0.13f)));
 }
 
 void home(Painter& s, Vec2 p) {
@@ -203,11 +211,34 @@ const std::vector<Recipe>& recipes() {
   static const std::vector<Recipe> all = {
       {"wheel", 256, 256, {}, wheel},
       {"white", 8, 8, {}, [](Painter& s, Vec2) { s.alpha = 1; }},
-      {"circle", 128, 128, {}, [](Painter& s, Vec2 p) { s.fill(circle(p, {0, 0}, 0.96f)); }},
-      {"ring", 128, 128, {}, [](Painter& s, Vec2 p) { s.fill(ring(p, {0, 0}, 0.85f, 0.11f)); }},
-      {"rounded", 64, 64, {28, 28, 28, 28}, [](Painter& s, Vec2 p) { s.fill(box(p, {0, 0}, {1, 1}, 0.75f)); }},
-      {"rounded-outline", 64, 64, {28, 28, 28, 28},
-       [](Painter& s, Vec2 p) { s.fill(std::abs(box(p, {0, 0}, {0.955f, 0.955f}, 0.72f)) - 0.045f); }},
+      {"circle",
+       128,
+       128,
+       {},
+       [](Painter& s, Vec2 p) {
+         s.fill(circle(p, {0, 0}, 0.96f));
+       }},
+      {"ring",
+       128,
+       128,
+       {},
+       [](Painter& s, Vec2 p) {
+         s.fill(ring(p, {0, 0}, 0.85f, 0.11f));
+       }},
+      {"rounded",
+       64,
+       64,
+       {28, 28, 28, 28},
+       [](Painter& s, Vec2 p) {
+         s.fill(box(p, {0, 0}, {1, 1}, 0.75f));
+       }},
+      {"rounded-outline",
+       64,
+       64,
+       {28, 28, 28, 28},
+       [](Painter& s, Vec2 p) {
+         s.fill(std::abs(box(p, {0, 0}, {0.955f, 0.955f}, 0.72f)) - 0.045f);
+       }},
       {"pedal", 96, 160, {}, pedal},
       {"arrow-left", 128, 128, {}, [](Painter& s, Vec2 p) { arrowHead(s, p, -1); }},
       {"arrow-right", 128, 128, {}, [](Painter& s, Vec2 p) { arrowHead(s, p, 1); }},
@@ -263,7 +294,8 @@ std::vector<std::string> spriteNames() {
 SpriteAtlas::SpriteAtlas() {
   texture_.width = texture_.height = kAtlasSize;
   texture_.rgba.assign(kAtlasSize * kAtlasSize * 4, 0);
-  for (size_t i = 0; i < texture_.rgba.size(); i += 4) texture_.rgba[i] = texture_.rgba[i + 1] = texture_.rgba[i + 2] = 255;
+  for (size_t i = 0; i < texture_.rgba.size(); i += 4)
+    texture_.rgba[i] = texture_.rgba[i + 1] = texture_.rgba[i + 2] = 255;
   texture_.version = 1;
   // Shelf packing in recipe order (the tall wheel first).
   int x = kPad, y = kPad, rowH = 0;

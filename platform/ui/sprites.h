@@ -11,9 +11,9 @@ namespace gs {
 
 struct Sprite {
   std::string name;
-  UiRect uv;              // in the atlas, v grows downward (row 0 = top)
-  Vec2 size{0};           // texels
-  Vec4 border{0};         // 9-slice border in texels: left, bottom, right, top (0 = not sliced)
+  UiRect uv;       // in the atlas, v grows downward (row 0 = top)
+  Vec2 size{0};    // texels
+  Vec4 border{0};  // 9-slice border in texels: left, bottom, right, top (0 = not sliced)
   bool sliced() const { return border != Vec4(0); }
 };
 

@@ -15,8 +15,8 @@ class Text : public Component {
   Vec4 color{1, 1, 1, 1};
   std::string horizontalAlign = "center";  // "left", "center", "right"
   std::string verticalAlign = "middle";    // "top", "middle", "bottom"
-  bool wrap = true;         // break lines at spaces to fit the width
-  float lineSpacing = 1;    // multiple of the font's line height
+  bool wrap = true;                        // break lines at spaces to fit the width
+  float lineSpacing = 1;                   // multiple of the font's line height
   bool raycastTarget = false;
 
   static void reflect(Reflector<Text>& r);

@@ -10,7 +10,9 @@
 namespace gs {
 namespace {
 
-float alignOf(const std::string& s, const char* lo, const char* hi) { return s == lo ? 0.f : s == hi ? 1.f : 0.5f; }
+float alignOf(const std::string& s, const char* lo, const char* hi) {
+  return s == lo ? 0.f : s == hi ? 1.f : 0.5f;
+}
 
 // Larger sizes snap to steps so an animated scale does not rasterise a new glyph set per frame.
 int quantisePixels(float px) {
@@ -50,7 +52,8 @@ std::vector<Line> breakLines(const std::vector<uint32_t>& cps, const TextStyle& 
       width = 0;
       continue;
     }
-    float next = width + (i > start ? fonts.kerning(st.face, cps[i - 1], c, st.size) : 0) + fonts.advance(st.face, c, st.size);
+    float next = width + (i > start ? fonts.kerning(st.face, cps[i - 1], c, st.size) : 0) +
+                 fonts.advance(st.face, c, st.size);
     if (st.wrap && c != ' ' && next > maxWidth + 0.01f && (lastSpace >= long(start) || i > start)) {
       size_t cut = lastSpace >= long(start) ? size_t(lastSpace) : i;
       lines.push_back({start, cut});
@@ -150,14 +153,17 @@ void UiGeometry::quad(const UiRect& p, const UiRect& uv, bool flipV) {
 void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale) {
   Vec4 bd = s.border * borderScale;  // left, bottom, right, top in canvas units
   Vec2 size = p.size();
-  float fit = std::min({1.f, bd.x + bd.z > 0 ? size.x / (bd.x + bd.z) : 1.f, bd.y + bd.w > 0 ? size.y / (bd.y + bd.w) : 1.f});
+  float fit = std::min(
+      {1.f, bd.x + bd.z > 0 ? size.x / (bd.x + bd.z) : 1.f, bd.y + bd.w > 0 ? size.y / (bd.y + bd.w) : 1.f});
   bd *= fit;
   Vec2 duv = s.uv.size();
   float xs[4] = {p.min.x, p.min.x + bd.x, p.max.x - bd.z, p.max.x};
   float ys[4] = {p.min.y, p.min.y + bd.y, p.max.y - bd.w, p.max.y};
-  float us[4] = {s.uv.min.x, s.uv.min.x + s.border.x / s.size.x * duv.x, s.uv.max.x - s.border.z / s.size.x * duv.x, s.uv.max.x};
+  float us[4] = {s.uv.min.x, s.uv.min.x + s.border.x / s.size.x * duv.x,
+                 s.uv.max.x - s.border.z / s.size.x * duv.x, s.uv.max.x};
   // v grows downward: the bottom row of the picture is at uv.max.y.
-  float vs[4] = {s.uv.max.y, s.uv.max.y - s.border.y / s.size.y * duv.y, s.uv.min.y + s.border.w / s.size.y * duv.y, s.uv.min.y};
+  float vs[4] = {s.uv.max.y, s.uv.max.y - s.border.y / s.size.y * duv.y,
+                 s.uv.min.y + s.border.w / s.size.y * duv.y, s.uv.min.y};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
@@ -210,10 +216,14 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
     float len = r.size()[axis] * f, ulen = uv.size()[axis] * f;
     // uv v runs downward, so "from the bottom" cuts uv from its max side.
     bool uvFromMin = axis == 0 ? fromMin : !fromMin;
-    if (fromMin) r.max[axis] = r.min[axis] + len;
-    else r.min[axis] = r.max[axis] - len;
-    if (uvFromMin) uv.max[axis] = uv.min[axis] + ulen;
-    else uv.min[axis] = uv.max[axis] - ulen;
+    if (fromMin)
+      r.max[axis] = r.min[axis] + len;
+    else
+      r.min[axis] = r.max[axis] - len;
+    if (uvFromMin)
+      uv.max[axis] = uv.min[axis] + ulen;
+    else
+      uv.min[axis] = uv.max[axis] - ulen;
     quad(r, uv);
   } else if (m == "radial360" && f < 1) {
     if (f > 0) radial(r, uv, f, img.fillOrigin, img.fillClockwise);
@@ -245,6 +255,8 @@ void UiGeometry::text(const std::string& s, const TextStyle& style, Vec4 color, 
   }
 }
 
-void UiGeometry::text(const Text& t, const UiNode& node) { text(t.text, styleOf(t), t.color, node.toScreen, node.rect); }
+void UiGeometry::text(const Text& t, const UiNode& node) {
+  text(t.text, styleOf(t), t.color, node.toScreen, node.rect);
+}
 
 }  // namespace gs

@@ -17,7 +17,7 @@ constexpr int kUiFontTexture = 1;
 
 struct TextStyle {
   int face = 0;
-  float size = 28;    // em size, canvas units
+  float size = 28;      // em size, canvas units
   float hAlign = 0.5f;  // 0 left, 0.5 centre, 1 right
   float vAlign = 0.5f;  // 0 top, 0.5 middle, 1 bottom
   bool wrap = true;
@@ -41,7 +41,8 @@ class UiGeometry {
   // tint multiplies the image colour (a button's pressed or disabled look).
   void image(const Image& img, const UiNode& node, Vec4 tint = Vec4(1));
   void text(const Text& t, const UiNode& node);
-  void text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen, const UiRect& rect);
+  void text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,
+            const UiRect& rect);
 
  private:
   struct Corner {

@@ -66,7 +66,8 @@ std::vector<UiNode> layoutAll(const Engine& engine, Vec2 screen) {
   std::vector<Canvas*> roots;
   for (auto* c : engine.findObjectsOfType<Canvas>())
     if (rootCanvasObject(&c->object()) == &c->object() && !c->object().destroyPending()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<UiNode> out;
   for (auto* c : roots) walk(canvasNode(&c->object(), screen), out);
   return out;

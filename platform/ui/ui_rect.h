@@ -21,7 +21,9 @@ struct Affine2 {
   Vec2 y{0, 1};
   Vec2 t{0, 0};
   Vec2 apply(Vec2 p) const { return t + x * p.x + y * p.y; }
-  Affine2 operator*(const Affine2& o) const { return {x * o.x.x + y * o.x.y, x * o.y.x + y * o.y.y, apply(o.t)}; }
+  Affine2 operator*(const Affine2& o) const {
+    return {x * o.x.x + y * o.x.y, x * o.y.x + y * o.y.y, apply(o.t)};
+  }
   float determinant() const { return x.x * y.y - x.y * y.x; }
   Affine2 inverse() const {
     float d = determinant();

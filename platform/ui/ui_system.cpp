@@ -20,7 +20,8 @@ bool hasPointerHandler(const SceneObject* o) {
 }
 
 bool isRaycastTarget(const SceneObject* o) {
-  if (auto* img = o->getComponent<Image>(); img && img->isActiveAndEnabled() && img->raycastTarget) return true;
+  if (auto* img = o->getComponent<Image>(); img && img->isActiveAndEnabled() && img->raycastTarget)
+    return true;
   if (auto* t = o->getComponent<Text>(); t && t->isActiveAndEnabled() && t->raycastTarget) return true;
   return false;
 }
@@ -139,10 +140,18 @@ void UiSystem::dispatch(SceneObject* target, Phase phase, const PointerData& dat
     if (!c || !c->isActiveAndEnabled()) continue;
     auto* h = dynamic_cast<PointerHandler*>(c);
     switch (phase) {
-      case Phase::Down: h->onPointerDown(data); break;
-      case Phase::Drag: h->onDrag(data); break;
-      case Phase::Up: h->onPointerUp(data); break;
-      case Phase::Click: h->onPointerClick(data); break;
+      case Phase::Down:
+        h->onPointerDown(data);
+        break;
+      case Phase::Drag:
+        h->onDrag(data);
+        break;
+      case Phase::Up:
+        h->onPointerUp(data);
+        break;
+      case Phase::Click:
+        h->onPointerClick(data);
+        break;
     }
   }
 }
@@ -156,7 +165,8 @@ void UiSystem::release(int id, Vec2 pos, bool allowClick) {
   if (!target) return;
   PointerData d{id, pos, p.pressPos, pos - p.lastPos, target};
   dispatch(target, Phase::Up, d);
-  if (allowClick && p.target.get() && pressTargetAt(pos) == p.target.get()) dispatch(p.target.get(), Phase::Click, d);
+  if (allowClick && p.target.get() && pressTargetAt(pos) == p.target.get())
+    dispatch(p.target.get(), Phase::Click, d);
 }
 
 void UiSystem::handlePointer(const PointerEvent& e) {

@@ -31,7 +31,8 @@ struct UiFixture : ::testing::Test {
     o->addComponent<Image>();
     return o;
   }
-  SceneObject* button(const std::string& name, Vec2 pos, Vec2 size = {100, 100}, SceneObject* parent = nullptr) {
+  SceneObject* button(const std::string& name, Vec2 pos, Vec2 size = {100, 100},
+                      SceneObject* parent = nullptr) {
     auto* o = box(name, parent, {0.5f, 0.5f}, pos, size);
     o->addComponent<Button>();
     return o;

@@ -1,8 +1,9 @@
+#include "platform/ui/ui_geometry.h"
+
 #include <cmath>
 
 #include "platform/ui/font.h"
 #include "platform/ui/sprites.h"
-#include "platform/ui/ui_geometry.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace gs::uitest {
@@ -42,8 +43,8 @@ struct FillCase {
   const char* method;
   int origin;
   float amount;
-  float area;      // fraction of the 200×200 square
-  Vec2 min, max;   // bounds in canvas units relative to the square's bottom-left
+  float area;     // fraction of the 200×200 square
+  Vec2 min, max;  // bounds in canvas units relative to the square's bottom-left
 };
 
 TEST_F(UiGeometryTest, FillsCoverTheirShareOfTheImage) {
@@ -64,7 +65,8 @@ TEST_F(UiGeometryTest, FillsCoverTheirShareOfTheImage) {
       {"radial360", 0, 1, 1, {0, 0}, {200, 200}},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + " origin " + std::to_string(c.origin) + " amount " + std::to_string(c.amount));
+    SCOPED_TRACE(std::string(c.method) + " origin " + std::to_string(c.origin) + " amount " +
+                 std::to_string(c.amount));
     img->fillMethod = c.method;
     img->fillOrigin = c.origin;
     img->fillAmount = c.amount;
@@ -151,9 +153,9 @@ TEST_F(UiGeometryTest, PressedButtonsDrawDarker) {
 
 TEST_F(UiGeometryTest, EverySpriteIsInTheAtlas) {
   auto& atlas = SpriteAtlas::shared();
-  for (const char* name : {"white", "circle", "ring", "rounded", "wheel", "pedal", "arrow-left", "arrow-right", "fuel",
-                           "pause", "camera", "horn", "indicator-left", "indicator-right", "hazard", "radio", "door",
-                           "handbrake", "gear"}) {
+  for (const char* name : {"white", "circle", "ring", "rounded", "wheel", "pedal", "arrow-left",
+                           "arrow-right", "fuel", "pause", "camera", "horn", "indicator-left",
+                           "indicator-right", "hazard", "radio", "door", "handbrake", "gear"}) {
     ASSERT_TRUE(atlas.has(name)) << name;
     auto& s = atlas.find(name);
     EXPECT_GE(s.uv.min.x, 0);
@@ -207,7 +209,9 @@ TEST_F(UiGeometryTest, TextGlyphsStayInsideTheirRect) {
     EXPECT_LE(b.max.y, rect.max.y + 1);
     // The block hugs the chosen side (a glyph's side bearing and the line's ascent leave a gap).
     std::string h = c.h, v = c.v;
-    float expectX = h == "left" ? b.min.x - rect.min.x : h == "right" ? rect.max.x - b.max.x : b.center().x - rect.center().x;
+    float expectX = h == "left"    ? b.min.x - rect.min.x
+                    : h == "right" ? rect.max.x - b.max.x
+                                   : b.center().x - rect.center().x;
     EXPECT_LT(std::abs(expectX), 6);
     if (v != "middle") {
       EXPECT_LT(v == "top" ? rect.max.y - b.max.y : b.min.y - rect.min.y, 8);
@@ -246,13 +250,16 @@ TEST_F(UiGeometryTest, TextWidgetsDrawWithTheFontTexture) {
   auto r = *ui.screenRectOf(label);
   for (auto& v : list.vertices) EXPECT_TRUE(r.contains(v.position)) << v.position.x << "," << v.position.y;
   // Unturned text lands on whole pixels (each quad: bottom-left, top-left, ...).
-  for (size_t i = 1; i < list.vertices.size(); i += 6) EXPECT_EQ(list.vertices[i].position, glm::round(list.vertices[i].position));
+  for (size_t i = 1; i < list.vertices.size(); i += 6)
+    EXPECT_EQ(list.vertices[i].position, glm::round(list.vertices[i].position));
   EXPECT_EQ(list.textures[kUiFontTexture], &FontAtlas::shared().texture());
 }
 
 TEST(UiText, Utf8Decodes) {
   EXPECT_EQ(decodeUtf8("A\xC3\xA9\xE2\x82\xAC"), (std::vector<uint32_t>{'A', 0xE9, 0x20AC}));
-  EXPECT_EQ(decodeUtf8("\xFF" "b\xC3"), (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD}));
+  EXPECT_EQ(decodeUtf8("\xFF"
+                       "b\xC3"),
+            (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD}));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ TEST_F(UiLayout, ReferenceLayoutFitsEveryWindow) {
   rectOf(*bar).stretch({0, 1}, {1, 1}, {10, -80}, {10, 0});
   bar->addComponent<Image>();
   auto* dialog = box("Dialog", nullptr, {0.5f, 0.5f}, {0, 0}, {600, 400});
-  for (WindowCase c : {WindowCase{1280, 720, 1}, {800, 600, std::sqrt(0.625f * (600 / 720.f))},
+  for (WindowCase c : {WindowCase{1280, 720, 1},
+                       {800, 600, std::sqrt(0.625f * (600 / 720.f))},
                        {2400, 1080, std::sqrt(1.875f * 1.5f)}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     ui.setScreenSize(c.w, c.h);
@@ -104,7 +105,9 @@ TEST_F(UiLayout, HitTestFindsTheTopmostTarget) {
     Vec2 at;
     SceneObject* expected;
   };
-  for (Case c : {Case{centre({50, 0}), front}, {centre({-100, 0}), child}, {centre({150, 150}), back},
+  for (Case c : {Case{centre({50, 0}), front},
+                 {centre({-100, 0}), child},
+                 {centre({150, 150}), back},
                  {centre({300, 0}), nullptr}}) {
     EXPECT_EQ(ui.hitTest(c.at), c.expected) << c.at.x << "," << c.at.y;
   }
@@ -115,8 +118,8 @@ TEST_F(UiLayout, HitTestFindsTheTopmostTarget) {
 TEST_F(UiLayout, HitTestFollowsRotationAndScale) {
   auto* diamond = box("Diamond", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 100});
   diamond->setLocalEulerDegrees({0, 0, 45});
-  EXPECT_EQ(ui.hitTest(centre({65, 0})), diamond);      // along a diagonal, inside the turned square
-  EXPECT_EQ(ui.hitTest(centre({45, 45})), nullptr);     // a corner of the unturned square
+  EXPECT_EQ(ui.hitTest(centre({65, 0})), diamond);   // along a diagonal, inside the turned square
+  EXPECT_EQ(ui.hitTest(centre({45, 45})), nullptr);  // a corner of the unturned square
   diamond->setLocalEulerDegrees({0, 0, 0});
   diamond->setLocalScale({0.5f, 0.5f, 1});
   EXPECT_EQ(ui.hitTest(centre({20, 20})), diamond);

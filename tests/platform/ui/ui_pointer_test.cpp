@@ -52,7 +52,9 @@ struct UiPointer : UiFixture {
   UiTestRecorder* rec = host->addComponent<UiTestRecorder>();
   std::vector<std::string> log;
 
-  Binding bind(const std::string& handler, HandlerArg arg = {}) { return {host, "UiTestRecorder", handler, arg}; }
+  Binding bind(const std::string& handler, HandlerArg arg = {}) {
+    return {host, "UiTestRecorder", handler, arg};
+  }
   // A button whose down / up bindings give the press look and whose click names it.
   Button* pedal(const std::string& name, Vec2 pos) {
     auto* o = button(name, pos);
@@ -217,8 +219,8 @@ TEST_F(UiPointer, SecondDownOnTheSamePointerReleasesTheFirst) {
   input.pointerDown(1, centre({200, 0}));  // its up went missing
   input.pointerUp(1, centre({200, 0}));
   frame();
-  EXPECT_EQ(rec->calls, (std::vector<std::string>{"pressed A", "released A", "pressed B", "released B",
-                                                  "clicked B"}));
+  EXPECT_EQ(rec->calls,
+            (std::vector<std::string>{"pressed A", "released A", "pressed B", "released B", "clicked B"}));
 }
 
 struct UiSlider : UiPointer {
@@ -277,12 +279,13 @@ TEST(UiReflection, ScenesCanWireTheWidgets) {
     const char* type;
     std::vector<const char*> fields;
   };
-  for (auto& c : {Case{"Canvas", {"referenceResolution", "matchWidthOrHeight", "sortOrder"}},
-                  Case{"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
-                  Case{"Image", {"color", "sprite", "fillMethod", "fillAmount", "fillOrigin", "raycastTarget"}},
-                  Case{"Text", {"text", "font", "fontSize", "color", "horizontalAlign", "verticalAlign"}},
-                  Case{"Button", {"interactable", "onClick", "onPointerDown", "onPointerUp"}},
-                  Case{"Slider", {"minValue", "maxValue", "value", "wholeNumbers", "onValueChanged"}}}) {
+  for (auto& c :
+       {Case{"Canvas", {"referenceResolution", "matchWidthOrHeight", "sortOrder"}},
+        Case{"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
+        Case{"Image", {"color", "sprite", "fillMethod", "fillAmount", "fillOrigin", "raycastTarget"}},
+        Case{"Text", {"text", "font", "fontSize", "color", "horizontalAlign", "verticalAlign"}},
+        Case{"Button", {"interactable", "onClick", "onPointerDown", "onPointerUp"}},
+        Case{"Slider", {"minValue", "maxValue", "value", "wholeNumbers", "onValueChanged"}}}) {
     const TypeInfo* t = ComponentRegistry::find(c.type);
     ASSERT_NE(t, nullptr) << c.type;
     for (auto* f : c.fields) EXPECT_NE(t->field(f), nullptr) << c.type << "." << f;

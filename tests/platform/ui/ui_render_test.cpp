@@ -31,8 +31,8 @@ Vec4 sample(const UiTexture& t, Vec2 uv) {
   Vec2 f = uv * Vec2(t.width, t.height) - 0.5f;
   Vec2 i = glm::floor(f), a = f - i;
   int x = int(i.x), y = int(i.y);
-  return glm::mix(glm::mix(texel(t, x, y), texel(t, x + 1, y), a.x), glm::mix(texel(t, x, y + 1), texel(t, x + 1, y + 1), a.x),
-                  a.y);
+  return glm::mix(glm::mix(texel(t, x, y), texel(t, x + 1, y), a.x),
+                  glm::mix(texel(t, x, y + 1), texel(t, x + 1, y + 1), a.x), a.y);
 }
 
 void rasterise(const UiDrawList& list, Canvas32& out) {
@@ -61,8 +61,11 @@ void rasterise(const UiDrawList& list, Canvas32& out) {
           if (!owns(w0, p1, p2) || !owns(w1, p2, p0) || !owns(w2, p0, p1)) continue;
           Vec2 uv = v[0].uv * w0 + v[1].uv * w1 + v[2].uv * w2;
           Vec4 c = v[0].color * w0 + v[1].color * w1 + v[2].color * w2;
-          if (tex) c *= sample(*tex, uv);
-          else if (b.renderTarget >= 0) c *= ((int(uv.x * 8) + int(uv.y * 8)) % 2) ? Vec4(0.3f, 0.5f, 0.3f, 1) : Vec4(0.4f, 0.6f, 0.4f, 1);
+          if (tex)
+            c *= sample(*tex, uv);
+          else if (b.renderTarget >= 0)
+            c *=
+                ((int(uv.x * 8) + int(uv.y * 8)) % 2) ? Vec4(0.3f, 0.5f, 0.3f, 1) : Vec4(0.4f, 0.6f, 0.4f, 1);
           Vec4& d = out.at(x, y);
           d = Vec4(glm::mix(Vec3(d), Vec3(c), c.a), 1);
         }
@@ -80,7 +83,8 @@ void writePng(const std::string& name, Canvas32& c) {
 }
 
 struct UiRender : UiFixture {
-  SceneObject* icon(const std::string& sprite, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 color) {
+  SceneObject* icon(const std::string& sprite, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                    Vec4 color) {
     auto* o = box(sprite, parent, anchor, pos, size);
     auto* img = o->getComponent<Image>();
     img->sprite = sprite;
@@ -106,8 +110,10 @@ struct UiRender : UiFixture {
     icon("pedal", nullptr, {1, 0}, {-230, 110}, {100, 150}, {0.75f, 0.75f, 0.75f, 1});
     icon("arrow-left", nullptr, {0, 0}, {420, 80}, {90, 90}, Vec4(1, 1, 1, 0.9f));
     icon("arrow-right", nullptr, {0, 0}, {530, 80}, {90, 90}, Vec4(1, 1, 1, 0.9f));
-    const char* buttons[] = {"pause", "camera", "horn", "indicator-left", "hazard", "indicator-right", "radio", "door", "handbrake", "gear"};
-    for (int i = 0; i < 10; ++i) roundButton(buttons[i], {0, 1}, {70 + i * 110.f, -70}, i == 4 ? Vec4(0.8f, 0.3f, 0.1f, 1) : olive);
+    const char* buttons[] = {"pause",           "camera", "horn", "indicator-left", "hazard",
+                             "indicator-right", "radio",  "door", "handbrake",      "gear"};
+    for (int i = 0; i < 10; ++i)
+      roundButton(buttons[i], {0, 1}, {70 + i * 110.f, -70}, i == 4 ? Vec4(0.8f, 0.3f, 0.1f, 1) : olive);
     auto* panel = box("FuelPanel", nullptr, {1, 1}, {-20, -150}, {300, 70}, {1, 1});
     panel->getComponent<Image>()->sprite = "rounded";
     panel->getComponent<Image>()->color = dark;
