@@ -1,16 +1,58 @@
 #include "app/host.h"
 
+#include "platform/services/services.h"
+
 namespace gs::app {
 
-Host::Host(const Options& options, std::vector<SceneEntry> scenes, const std::string& contentDir) {
-  (void)options;
+Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
+           const std::string& dataDir) {
   input_ = std::make_unique<Input>(engine_);
+  if (!o.headless) {
+    WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    window_ = std::make_unique<Window>(engine_, w);
+    input_->addSource(window_.get());
+  }
+  // Services first, so the scenes' components meet the real providers.
+  analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
+  LocalAdOptions ao;
+  ao.seed = o.seed;
+  ao.autoClose = o.headless;
+  ads_ = std::make_unique<LocalAdNetwork>(ao);
+  review_ = std::make_unique<LocalStoreReview>();
+  engine_.addSubsystem(ads_.get());
+  engine_.addSubsystem(review_.get());
+  Services::setAnalytics(analytics_.get());
+  Services::setAds(ads_.get());
+  Services::setReview(review_.get());
+  if (!o.headless) {
+    urls_ = std::make_unique<UrlOpener>();
+    Services::setUrls(urls_.get());
+  }
+  physics_ = std::make_unique<PhysicsWorld>(engine_);
+  anim_ = std::make_unique<AnimationSystem>(engine_);
+  ui_ = std::make_unique<UiSystem>(engine_);
+  audio_ = std::make_unique<AudioSystem>(engine_, o.headless, contentDir + "/sounds.json");
+  if (window_) {
+    renderer_ = std::make_unique<Renderer>(engine_, *window_);
+    renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
+  }
+  syncScreenSize();
   engine_.setScenes(toSceneSources(scenes, contentDir));
+}
+
+void Host::syncScreenSize() {
+  if (window_) ui_->setScreenSize(window_->width(), window_->height());
 }
 
 Host::~Host() {
   // Objects go first, while the services they talk to still exist.
   engine_.clear();
+  if (window_) input_->removeSource(window_.get());
+  Services::reset();
+  engine_.removeSubsystem(ads_.get());
+  engine_.removeSubsystem(review_.get());
 }
 
 }  // namespace gs::app

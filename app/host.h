@@ -1,25 +1,54 @@
 #pragma once
-// Everything one run of the game needs: the engine, its platform services and the scene list.
+// Everything one run of the game needs: the engine, its platform services (in the order they
+// take part in each frame) and the scene list. Headless runs have no window, renderer or sound
+// device; everything else is the same.
 #include <memory>
 #include <string>
 
 #include "app/options.h"
+#include "platform/anim/animation_system.h"
+#include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
 #include "platform/io/scene_list.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/scene/engine.h"
+#include "platform/services/analytics.h"
+#include "platform/services/local_ad_network.h"
+#include "platform/services/local_store_review.h"
+#include "platform/services/url_opener.h"
+#include "platform/ui/ui_system.h"
 
 namespace gs::app {
 
 class Host {
  public:
-  Host(const Options& options, std::vector<SceneEntry> scenes, const std::string& contentDir);
+  // Throws std::runtime_error when the window or its GL context cannot be made.
+  Host(const Options& options, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
+       const std::string& dataDir);
   ~Host();
   Engine& engine() { return engine_; }
   Input& input() { return *input_; }
+  UiSystem& ui() { return *ui_; }
+  Window* window() { return window_.get(); }
+  Renderer* renderer() { return renderer_.get(); }
+  // Keeps the UI's layout in step with the window's size.
+  void syncScreenSize();
 
  private:
   Engine engine_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<AnimationSystem> anim_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<JsonLinesAnalytics> analytics_;
+  std::unique_ptr<LocalAdNetwork> ads_;
+  std::unique_ptr<LocalStoreReview> review_;
+  std::unique_ptr<UrlOpener> urls_;
 };
 
 }  // namespace gs::app

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,15 +70,34 @@ Value dumpValue(const Engine& engine, const Options& o, bool untilMet) {
   return d;
 }
 
+// Window runs without --screenshot follow the real clock; everything else steps 1/60 s frames.
+bool realTime(const Options& o) { return !o.headless && o.screenshot.empty(); }
+
 int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
   Engine& engine = host.engine();
-  const long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
+  long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
+  if (realTime(o) && !o.seconds) frameCap = -1;
+  // A screenshot waits for the script and at least a second of frames, so the scene has settled.
+  const long settleFrames = 60;
+  auto last = std::chrono::steady_clock::now();
   bool untilMet = false;
   long frame = 0;
   try {
     for (;; ++frame) {
       if (frameCap >= 0 && frame >= frameCap) break;
-      engine.frame(kFrame);
+      float dt = kFrame;
+      if (realTime(o)) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+      }
+      host.syncScreenSize();
+      engine.frame(dt);
+      if (host.window()) host.window()->swap();
+      if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
+        if (!host.renderer()->screenshot(o.screenshot)) return failUsage("cannot write the screenshot to " + o.screenshot);
+        break;
+      }
       if (script && !script->failure().empty()) {
         std::fprintf(stderr, "garrison: %s\n", script->failure().c_str());
         return kExitRuntime;
@@ -87,7 +107,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
         break;
       }
       if (engine.quitRequested || (script && script->quitRequested())) break;
-      if (script && script->finished() && !o.seconds && !o.until) break;
+      if (script && script->finished() && !o.seconds && !o.until && !realTime(o) && o.screenshot.empty()) break;
     }
   } catch (const ContentError& e) {
     return failUsage(e.what());
@@ -138,11 +158,24 @@ int run(int argc, char** argv) {
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
   for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
 
-  if (!o.headless) logLine("the window is not available yet; running headless");
+  if (!o.screenshot.empty() && o.headless) return failUsage("--screenshot needs the window (leave out --headless)");
   int status = 0;
   {
-    Host host(o, scenes, contentDir);
-    if (script) host.input().addSource(&*script);
+    std::unique_ptr<Host> hostPtr;
+    try {
+      hostPtr = std::make_unique<Host>(o, scenes, contentDir, dataDir);
+    } catch (const std::exception& e) {
+      Prefs::close();
+      return failUsage(e.what());
+    }
+    Host& host = *hostPtr;
+    if (script) {
+      script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };
+      script->screenshot = [&host](const std::string& file) {
+        return host.renderer() && host.renderer()->screenshot(file);
+      };
+      host.input().addSource(&*script);
+    }
     try {
       host.engine().loadSceneNow(o.scene);
     } catch (const ContentError& e) {

@@ -1,0 +1,142 @@
+#include "tests/game/play/level_fixture.h"
+
+#include "game/state/Keys.h"
+
+namespace gs::test {
+namespace {
+
+using ControlsTest = LevelFixture;
+
+TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
+  struct Case {
+    int transmission;
+    bool reverseGear;  // manual: the selector shows reverse
+    void (GameControl::*action)();
+    float forward, reverse, handbrake;
+    bool brakeLights;
+  };
+  const Case cases[] = {
+      {Keys::automatic, false, &GameControl::RaceButtonPressed, 1, 0, 0, false},
+      {Keys::automatic, false, &GameControl::ReverseButtonPressed, 0, 1, 0, false},
+      {Keys::automatic, false, &GameControl::ReverseButtonReleased, 0, 0, 0, false},
+      {Keys::manual, false, &GameControl::RaceButtonPressed, 1, 0, 0, false},
+      {Keys::manual, true, &GameControl::RaceButtonPressed, 0, 1, 0, false},
+      {Keys::manual, false, &GameControl::ReverseButtonPressed, 0, 0, 1, true},
+      {Keys::manual, true, &GameControl::ReverseButtonReleased, 0, 0, 0, false},
+      {0, false, &GameControl::ReverseButtonPressed, 0, 1, 0, false},  // missing key acts as automatic
+      {Keys::automatic, false, &GameControl::BreakButtonPressed, 0, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    Prefs::setInt(Keys::transmission, c.transmission);
+    bridge->forwardInput = bridge->reverseInput = bridge->handbrakeInput = 0;
+    backlights->setActive(false);
+    if (c.reverseGear) control->DriveGearPress(nullptr);
+    else control->ReverseGearPress(nullptr);
+    (control->*c.action)();
+    SCOPED_TRACE(testing::Message() << "transmission " << c.transmission << " reverse gear " << c.reverseGear);
+    EXPECT_FLOAT_EQ(bridge->forwardInput, c.forward);
+    EXPECT_FLOAT_EQ(bridge->reverseInput, c.reverse);
+    EXPECT_FLOAT_EQ(bridge->handbrakeInput, c.handbrake);
+    EXPECT_EQ(backlights->activeSelf(), c.brakeLights);
+    EXPECT_NE(gearDrive->activeSelf(), gearReverse->activeSelf()) << "exactly one gear face shows";
+  }
+}
+
+TEST_F(ControlsTest, TransmissionPicksHandBrakeOrGearSelectorAtStart) {
+  Prefs::setInt(Keys::transmission, Keys::manual);
+  frames(1);
+  EXPECT_FALSE(handBrake->activeSelf());
+  EXPECT_TRUE(gearDrive->parent()->activeSelf());
+}
+
+TEST_F(ControlsTest, SteeringStepIsPerFrame) {
+  struct Case {
+    float s, axis, expected;
+  };
+  for (Case c : {Case{0, 1, 0.1f}, Case{1, 1, 1}, Case{0.95f, 1, 1.05f}, Case{0, -1, -0.1f}, Case{0.5f, 0, 0.4f},
+                 Case{0.14f, 0, 0}, Case{-0.14f, 0, 0}, Case{-0.5f, 0, -0.4f}, Case{0, 0, 0}})
+    EXPECT_NEAR(GameControl::steeringStep(c.s, c.axis), c.expected, 1e-5f) << c.s << " axis " << c.axis;
+  frames(1);
+  control->SteerBtn(1);
+  frames(10);
+  EXPECT_NEAR(bridge->steerInput, 1.0f, 1e-4f) << "full lock after ten frames";
+  control->SteerBtn(0);
+  frames(9);
+  EXPECT_GT(bridge->steerInput, 0.0f);
+  frames(1);
+  EXPECT_EQ(bridge->steerInput, 0.0f) << "back in the centre within ten frames";
+}
+
+TEST_F(ControlsTest, IndicatorsShareOneSwitchAndBlink) {
+  frames(1);
+  control->leftSignal(nullptr);
+  EXPECT_TRUE(leftLamps->activeSelf());
+  EXPECT_TRUE(leftLit->activeSelf());
+  seconds(0.35);
+  EXPECT_FALSE(leftLamps->activeSelf()) << "0.3 s on, then dark";
+  seconds(0.5);
+  EXPECT_TRUE(leftLamps->activeSelf()) << "lit again after 0.5 s";
+  control->rightSignal(nullptr);
+  EXPECT_FALSE(leftLamps->activeSelf());
+  EXPECT_FALSE(rightLamps->activeSelf()) << "a press while one blinks turns all off";
+  seconds(1);
+  EXPECT_FALSE(rightLamps->activeSelf());
+  control->rightSignal(nullptr);
+  EXPECT_TRUE(rightLamps->activeSelf());
+  EXPECT_TRUE(rightLit->activeSelf());
+  control->ParkingSignal(nullptr);
+  control->ParkingSignal(nullptr);
+  EXPECT_TRUE(carsignals->activeSelf()) << "hazard lights the whole group";
+  EXPECT_TRUE(rightLamps->activeSelf());
+  EXPECT_TRUE(leftLamps->activeSelf());
+  seconds(0.35);
+  EXPECT_FALSE(carsignals->activeSelf());
+  EXPECT_FALSE(hazardLit->activeSelf());
+}
+
+TEST_F(ControlsTest, DoorButtonFlipsThePassengersWayAndOpensTheDoors) {
+  std::vector<bool> passengerSignals, doorSignals;
+  GameControl::door.add(this, [&](bool in) { passengerSignals.push_back(in); });
+  GameControl::BusDoorEvent.add(this, [&](bool open) { doorSignals.push_back(open); });
+  for (int i = 0; i < 3; ++i) control->BusDoor();
+  GameControl::door.remove(this);
+  GameControl::BusDoorEvent.remove(this);
+  EXPECT_EQ(passengerSignals, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(doorSignals, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(doorButton->activeSelf());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2.0f);
+}
+
+TEST_F(ControlsTest, BackKeyPausesDuringPlayOnly) {
+  frames(1);
+  input.pressKey("Escape");
+  frames(1);
+  input.releaseKey("Escape");
+  EXPECT_TRUE(pause->activeSelf());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_FLOAT_EQ(engine.listenerVolume, 0.0f);
+  control->ResumeButtonClicked(nullptr);
+  EXPECT_FALSE(pause->activeSelf());
+  EXPECT_FLOAT_EQ(engine.listenerVolume, 1.0f);
+  Constants::LevelOver = true;
+  input.pressKey("Escape");
+  frames(1);
+  EXPECT_FALSE(pause->activeSelf()) << "after the level ended the back key does nothing";
+  Constants::LevelOver = false;
+}
+
+TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
+  frames(1);
+  control->PauseButtonClicked(nullptr);
+  control->ButtonControl();
+  EXPECT_TRUE(Constants::starttime);
+  EXPECT_FLOAT_EQ(timer->sec, 0.0f) << "no clock while the pause dialog is open";
+  control->ResumeButtonClicked(nullptr);
+  control->TiltControl();
+  EXPECT_TRUE(Constants::tiltcontrol);
+  EXPECT_FALSE(Constants::steercontrol);
+  EXPECT_FLOAT_EQ(timer->sec, 120.0f);
+}
+
+}  // namespace
+}  // namespace gs::test

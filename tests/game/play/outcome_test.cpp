@@ -1,0 +1,131 @@
+#include "game/state/Keys.h"
+#include "tests/game/play/level_fixture.h"
+
+namespace gs::test {
+namespace {
+
+using OutcomeTest = LevelFixture;
+
+TEST_F(OutcomeTest, CompletionPaysAdvancesUnlocksAndFreezesOnce) {
+  struct Case {
+    int level, cash, counter;
+    int levelAfter, cashAfter, counterAfter;
+    const char* unlockKey;  // written 1, or nullptr for none
+  };
+  const Case cases[] = {
+      {4, 500, 0, 5, 3500, 1, "unlocklevelno5"},
+      {14, 0, 1, 15, 3000, 0, "unlocklevelno15"},
+      {15, 100, -1, 1, 3100, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    Prefs::useMemory();
+    Prefs::setInt(Keys::levelNo, c.level);
+    Prefs::setInt(Keys::cash, c.cash);
+    Prefs::setInt(Keys::rateUsCounter, c.counter);
+    Engine e;
+    auto* gcs = e.createObject("Outcome")->addComponent<GameCompleteScript>();
+    e.frame(1 / 60.f);
+    gcs->LevelComplete();
+    gcs->LevelComplete();
+    gcs->LevelFail();
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(Prefs::getInt(Keys::levelNo), c.levelAfter);
+    EXPECT_EQ(Prefs::getInt(Keys::cash), c.cashAfter) << "paid once";
+    EXPECT_EQ(Prefs::getInt(Keys::rateUsCounter), c.counterAfter);
+    if (c.unlockKey) EXPECT_EQ(Prefs::getInt(c.unlockKey), 1);
+    EXPECT_FALSE(Prefs::hasKey(Keys::unlockLevel(16)));
+    EXPECT_TRUE(Constants::LevelOver);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_FLOAT_EQ(e.listenerVolume, 0.0f);
+    Time::setTimeScale(1);
+  }
+}
+
+TEST_F(OutcomeTest, FailureThenLateCompletionChangesNothingSaved) {
+  Prefs::setInt(Keys::levelNo, 6);
+  Prefs::setInt(Keys::cash, 700);
+  frames(1);
+  outcome->gameFail();
+  seconds(1.0);
+  EXPECT_FALSE(failDialog->activeSelf()) << "1.2 s of game time first";
+  seconds(0.25);
+  EXPECT_TRUE(failDialog->activeSelf());
+  outcome->LevelComplete();
+  EXPECT_FALSE(completeDialog->activeSelf());
+  EXPECT_EQ(Prefs::getInt(Keys::cash), 700);
+  EXPECT_EQ(Prefs::getInt(Keys::levelNo), 6);
+}
+
+TEST_F(OutcomeTest, RateUsCounterStartsAtZeroOnTheFirstGameplayScene) {
+  EXPECT_FALSE(Prefs::hasKey(Keys::rateUsCounter));
+  frames(1);
+  EXPECT_EQ(Prefs::getInt(Keys::rateUsCounter), 0);
+  EXPECT_TRUE(Prefs::hasKey(Keys::rateUsCounter));
+}
+
+TEST_F(OutcomeTest, RestartAfterTheLastLevelReplaysIt) {
+  Prefs::setInt(Keys::levelNo, 15);
+  Engine e;  // a scene of its own so the reload does not take the fixture with it
+  e.setScenes({{"gameplay", [](Engine&) {}}});
+  e.loadSceneNow(0);
+  auto* gc = e.createObject("GC")->addComponent<GameControl>();
+  auto* gcs = e.createObject("Outcome")->addComponent<GameCompleteScript>();
+  e.frame(1 / 60.f);
+  gcs->LevelComplete();
+  EXPECT_EQ(Prefs::getInt(Keys::levelNo), 1);
+  gc->LevelCompleteRestart(nullptr);
+  EXPECT_EQ(Prefs::getInt(Keys::levelNo), 15);
+  Prefs::setInt(Keys::levelNo, 7);
+  gc->LevelCompleteRestart(nullptr);
+  EXPECT_EQ(Prefs::getInt(Keys::levelNo), 6);
+}
+
+TEST_F(OutcomeTest, FuelFallsAndWarnsAtFifteenPercent) {
+  frames(1);
+  control->ButtonControl();  // starts the two-minute clock
+  EXPECT_FLOAT_EQ(timer->sec, 120);
+  seconds(100);
+  EXPECT_EQ(timer->percentage(), 16);
+  EXPECT_FALSE(timer->warned());
+  seconds(1);
+  EXPECT_FLOAT_EQ(timer->sec, 19);
+  EXPECT_EQ(timer->percentage(), 15);
+  EXPECT_TRUE(timer->warned());
+  EXPECT_FALSE(fuelDialog->activeSelf()) << "no video ready: only the colour changes";
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  seconds(19);
+  EXPECT_FLOAT_EQ(timer->sec, 0);
+  EXPECT_FALSE(failDialog->activeSelf());
+  seconds(1);
+  EXPECT_TRUE(failDialog->activeSelf()) << "dry tank fails at the next tick";
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST_F(OutcomeTest, ClockHoldsWhileStartTimeIsOff) {
+  frames(1);
+  control->ButtonControl();
+  Constants::starttime = false;
+  seconds(5);
+  EXPECT_FLOAT_EQ(timer->sec, 120);
+  Constants::starttime = true;
+  seconds(3);
+  EXPECT_FLOAT_EQ(timer->sec, 117);
+}
+
+TEST_F(OutcomeTest, RefillClimbsOneUnitPerFrameThenRestartsTheClock) {
+  frames(1);
+  control->ButtonControl();
+  seconds(20);
+  EXPECT_FLOAT_EQ(timer->sec, 100);
+  timer->ResetTime();
+  EXPECT_FLOAT_EQ(timer->sec, 120);
+  frames(19);
+  EXPECT_LT(timer->percentage(), 100);
+  frames(2);
+  EXPECT_EQ(timer->percentage(), 100);
+  seconds(2);
+  EXPECT_FLOAT_EQ(timer->sec, 119) << "the clock runs again from the full tank";
+}
+
+}  // namespace
+}  // namespace gs::test
