@@ -1,0 +1,73 @@
+#include "platform/render/gl_program.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace gs::gl {
+namespace {
+
+#ifdef GS_GLES
+const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+#else
+const char* kHeader = "#version 330 core\n";
+#endif
+
+GLuint compile(GLenum kind, const char* body, const std::string& name) {
+  GLuint s = glCreateShader(kind);
+  const char* parts[] = {kHeader, body};
+  glShaderSource(s, 2, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  char log[2048] = {};
+  glGetShaderInfoLog(s, sizeof log, nullptr, log);
+  glDeleteShader(s);
+  throw std::runtime_error("shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + log);
+}
+
+}  // namespace
+
+Program::Program(const std::string& name, const char* vertexBody, const char* fragmentBody) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, name);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, name);
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (ok) return;
+  char log[2048] = {};
+  glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+  glDeleteProgram(id_);
+  id_ = 0;
+  throw std::runtime_error("shader " + name + " does not link: " + log);
+}
+
+Program::~Program() {
+  if (id_) glDeleteProgram(id_);
+}
+
+Program::Program(Program&& o) noexcept : id_(std::exchange(o.id_, 0)), locations_(std::move(o.locations_)) {}
+
+Program& Program::operator=(Program&& o) noexcept {
+  if (this != &o) {
+    if (id_) glDeleteProgram(id_);
+    id_ = std::exchange(o.id_, 0);
+    locations_ = std::move(o.locations_);
+  }
+  return *this;
+}
+
+GLint Program::uniform(const char* name) {
+  auto it = locations_.find(name);
+  if (it != locations_.end()) return it->second;
+  GLint loc = glGetUniformLocation(id_, name);
+  locations_.emplace(name, loc);
+  return loc;
+}
+
+}  // namespace gs::gl

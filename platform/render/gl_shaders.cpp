@@ -1,0 +1,203 @@
+#include "platform/render/gl_shaders.h"
+
+namespace gs::gl::shaders {
+
+// Per-instance model matrix (attributes 3..6) and tint (7); normals use the inverse scale, which
+// is exact for rotation-and-scale matrices and costs no matrix inverse per vertex.
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vShadow;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  mat3 m = mat3(model);
+  vec3 invScale2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));
+  vNormal = m * (aNormal * invScale2);
+  vColor = aColor * aTint;
+  vWorld = world.xyz;
+  vShadow = uShadowMatrix * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vShadow;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+layout(location = 0) out vec4 fragColor;
+float lightVisible() {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  p.z -= 0.0008;
+  float s = texture(uShadowMap, p + vec3(-0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
+  s += texture(uShadowMap, p + vec3(0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
+  s += texture(uShadowMap, p + vec3(-0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
+  s += texture(uShadowMap, p + vec3(0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
+  return s * 0.25;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, -uLightDirection), 0.0);
+  if (diffuse > 0.0 && uShadowOn > 0.5) diffuse *= 1.0 - uShadowStrength * (1.0 - lightVisible());
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 color = vColor.rgb * (ambient + uLightColor * diffuse);
+  float d = length(vWorld - uCameraPosition) * uFogDensity;
+  float fog = 1.0 - exp(-d * d);
+  fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() {
+  gl_Position = uViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(
+void main() {}
+)";
+
+const char* const kUnlitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vColor = aColor;
+  vWorld = aPosition;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kUnlitFragment = R"(
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  float d = length(vWorld - uCameraPosition) * uFogDensity;
+  fragColor = vec4(mix(vColor.rgb, uFogColor, 1.0 - exp(-d * d)), vColor.a);
+}
+)";
+
+// One triangle that covers the screen at the far plane; drawn after the opaque scene so only
+// the pixels nothing covers pay for it.
+const char* const kSkyVertex = R"(
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 nearP = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 farP = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vDirection = farP.xyz / farP.w - nearP.xyz / nearP.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDirection;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDirection);
+  vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.6)) : mix(uSkyHorizon, uSkyGround, min(-d.y * 8.0, 1.0));
+  float sun = max(dot(d, -uSunDirection), 0.0);
+  c += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Drops come from a hash of their index; their ground positions wrap around the camera in world
+// space, so they stay put while the camera moves through them.
+const char* const kRainVertex = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uCenter;
+uniform float uTime;
+uniform float uRadius;
+uniform float uHeight;
+uniform float uSpeed;
+uniform float uLength;
+uniform vec3 uFall;
+out float vAlpha;
+float hash(float n) { return fract(sin(n) * 43758.5453); }
+void main() {
+  float drop = float(gl_VertexID / 2);
+  float tip = float(gl_VertexID - (gl_VertexID / 2) * 2);
+  vec2 seed = vec2(hash(drop * 1.37 + 0.11), hash(drop * 2.71 + 0.73)) * 2.0 * uRadius;
+  vec2 xz = uCenter.xz + mod(seed - uCenter.xz, 2.0 * uRadius) - uRadius;
+  float fall = uTime * uSpeed * (0.85 + 0.3 * hash(drop * 5.31)) + hash(drop * 3.17) * uHeight;
+  float y = uCenter.y + uHeight * 0.6 - mod(fall, uHeight);
+  vec3 p = vec3(xz.x, y, xz.y) - uFall * (tip * uLength);
+  vAlpha = 0.35 + 0.65 * (1.0 - tip);
+  gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+const char* const kRainFragment = R"(
+in float vAlpha;
+uniform vec4 uColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(uColor.rgb, uColor.a * vAlpha); }
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+uniform float uFlipV;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = vec2(aUv.x, uFlipV > 0.5 ? 1.0 - aUv.y : aUv.y);
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+}  // namespace gs::gl::shaders

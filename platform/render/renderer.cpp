@@ -1,0 +1,376 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/render/gl_shaders.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer_impl.h"
+
+namespace gs {
+namespace {
+
+constexpr float kCasterMargin = 150;  // metres behind the shadowed box that still cast into it
+constexpr int kShadowUnit = 1;
+
+struct PixelRect {
+  int x, y, w, h;
+};
+
+PixelRect pixelRect(const Vec4& viewport, int width, int height) {
+  auto px = [](float f, int size) { return static_cast<int>(std::lround(std::clamp(f, 0.f, 1.f) * size)); };
+  int x = px(viewport.x, width), y = px(viewport.y, height);
+  return {x, y, std::max(px(viewport.x + viewport.z, width) - x, 1), std::max(px(viewport.y + viewport.w, height) - y, 1)};
+}
+
+float maxScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+}  // namespace
+
+Renderer::Impl::Impl(Engine& e, Window& w)
+    : engine(e),
+      window(w),
+      lit("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment),
+      depth("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment),
+      unlit("unlit", gl::shaders::kUnlitVertex, gl::shaders::kUnlitFragment),
+      sky("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment),
+      rain("rain", gl::shaders::kRainVertex, gl::shaders::kRainFragment),
+      ui("ui", gl::shaders::kUiVertex, gl::shaders::kUiFragment) {
+  glGenBuffers(1, &instanceBuffer);
+  glGenVertexArrays(1, &emptyVao);
+  glGenVertexArrays(1, &lineVao);
+  glGenBuffers(1, &lineBuffer);
+  glBindVertexArray(lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+  gl::setVertexAttributes();
+  glBindVertexArray(0);
+  const uint8_t texel[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white);
+  glBindTexture(GL_TEXTURE_2D, white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  lit.use();
+  lit.set("uShadowMap", kShadowUnit);
+  ui.use();
+  ui.set("uTexture", 0);
+}
+
+Renderer::Impl::~Impl() {
+  for (auto& [id, t] : targets) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  for (auto& [p, slot] : uiTextures) glDeleteTextures(1, &slot.texture);
+  glDeleteFramebuffers(1, &shadowFbo);
+  glDeleteTextures(1, &shadowTexture);
+  glDeleteTextures(1, &white);
+  glDeleteBuffers(1, &instanceBuffer);
+  glDeleteBuffers(1, &lineBuffer);
+  glDeleteBuffers(1, &uiBuffer);
+  glDeleteVertexArrays(1, &emptyVao);
+  glDeleteVertexArrays(1, &lineVao);
+  glDeleteVertexArrays(1, &uiVao);
+}
+
+void Renderer::Impl::collect() {
+  items.clear();
+  for (auto* r : engine.findObjectsOfType<MeshRenderer>()) {
+    MeshPtr m = r->meshData();
+    if (!r->visible || !m || m->empty()) continue;
+    Mat4 model = r->modelMatrix();
+    Vec3 c = Vec3(model * Vec4(m->boundsCenter(), 1));
+    items.push_back({std::move(m), model, r->color, c, 0, r->layer, r->castShadows});
+    items.back().radius = items.back().mesh->boundsRadius() * maxScale(model);
+  }
+  cameras.clear();
+  for (auto* c : engine.findObjectsOfType<Camera>()) cameras.push_back(c);
+  // Texture targets first so the screen's UI can show them this frame; then by depth.
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    bool ta = a->renderTargetId >= 0, tb = b->renderTargetId >= 0;
+    return ta != tb ? ta : a->depth < b->depth;
+  });
+  viewer = nullptr;
+  float bestArea = -1;
+  for (auto* c : cameras) {
+    float area = c->viewport.z * c->viewport.w;
+    if (c->renderTargetId < 0 && area >= bestArea) viewer = c, bestArea = area;
+  }
+  lines.clear();
+  for (auto* l : engine.findObjectsOfType<LineRenderer>())
+    if (l->visible && l->points.size() >= 2) lines.push_back(l);
+  rainEffect = nullptr;
+  for (auto* r : engine.findObjectsOfType<RainEffect>())
+    if (r->showing()) rainEffect = r;
+  light = engine.findObjectOfType<Light>();
+  settings = engine.findObjectOfType<RenderSettings>();
+  if (!settings) settings = &defaults;
+}
+
+void Renderer::Impl::drawItems(const Frustum& frustum, bool shadowPass, int cullingMask) {
+  order.clear();
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (shadowPass ? !it.shadows : !((cullingMask >> (it.layer & 31)) & 1)) continue;
+    if (frustum.intersectsSphere(it.center, it.radius)) order.push_back(i);
+  }
+  if (order.empty()) return;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return items[a].mesh.get() < items[b].mesh.get(); });
+  instances.resize(order.size() * gl::kInstanceFloats);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const DrawItem& it = items[order[k]];
+    std::copy(&it.model[0][0], &it.model[0][0] + 16, &instances[k * gl::kInstanceFloats]);
+    std::copy(&it.tint[0], &it.tint[0] + 4, &instances[k * gl::kInstanceFloats + 16]);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+               GL_STREAM_DRAW);
+  for (size_t first = 0; first < order.size();) {
+    size_t last = first;
+    const MeshPtr& mesh = items[order[first]].mesh;
+    while (last < order.size() && items[order[last]].mesh == mesh) ++last;
+    const gl::GpuMesh& g = meshes.get(mesh);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    gl::setInstanceAttributes(first * gl::kInstanceFloats * sizeof(float));
+    auto count = static_cast<GLsizei>(last - first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    stats.drawCalls++;
+    stats.triangles += g.indexCount / 3 * count;
+    first = last;
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::ensureShadowMap() {
+  if (shadowSize == wantedShadowSize && shadowFbo) return;
+  if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+  if (!shadowTexture) glGenTextures(1, &shadowTexture);
+  shadowSize = wantedShadowSize;
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::drawShadows() {
+  shadowsOn = Graphics::shadowsAllowed() && light && light->shadows && viewer && !items.empty();
+  stats.shadows = shadowsOn;
+  if (!shadowsOn) return;
+  ensureShadowMap();
+  PixelRect rect = pixelRect(viewer->viewport, window.drawableWidth(), window.drawableHeight());
+  float aspect = static_cast<float>(rect.w) / static_cast<float>(rect.h);
+  float reach = std::min(viewer->farClip, std::max(light->shadowDistance, viewer->nearClip + 1));
+  Mat4 slice = viewer->orthographic
+                   ? orthographicMatrix(viewer->orthographicSize, aspect, viewer->nearClip, reach)
+                   : perspectiveMatrix(viewer->fieldOfView, aspect, viewer->nearClip, reach);
+  ShadowFit fit = fitShadow(light->direction(), frustumCorners(slice * viewer->viewMatrix()), shadowSize, kCasterMargin);
+  shadowMatrix = fit.viewProjection;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Back faces into the map: lit faces never shadow themselves.
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.f);
+  depth.use();
+  depth.set("uViewProjection", fit.viewProjection);
+  drawItems(frustumFromMatrix(fit.viewProjection), true, -1);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+}
+
+RenderTarget& Renderer::Impl::target(int id, int width, int height) {
+  RenderTarget& t = targets[id];
+  width = std::clamp(width, 16, 4096), height = std::clamp(height, 16, 4096);
+  if (t.fbo && t.width == width && t.height == height) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  t.width = width, t.height = height;
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  return t;
+}
+
+void Renderer::Impl::drawCamera(const Camera& cam) {
+  int w = window.drawableWidth(), h = window.drawableHeight();
+  if (cam.renderTargetId >= 0) {
+    RenderTarget& t = target(cam.renderTargetId, cam.renderTargetWidth, cam.renderTargetHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    w = t.width, h = t.height;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  PixelRect r = pixelRect(cam.viewport, w, h);
+  glViewport(r.x, r.y, r.w, r.h);
+  glScissor(r.x, r.y, r.w, r.h);
+  glEnable(GL_SCISSOR_TEST);
+  Vec3 clearColor = cam.clear == "sky" ? settings->skyHorizon : Vec3(cam.backgroundColor);
+  glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
+  if (cam.clear == "sky" || cam.clear == "color") glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  else if (cam.clear == "depth") glClear(GL_DEPTH_BUFFER_BIT);
+  stats.cameras++;
+
+  Mat4 vp = cam.projectionMatrix(static_cast<float>(r.w) / static_cast<float>(r.h)) * cam.viewMatrix();
+  float fogDensity = settings->fog && cam.fog ? settings->fogDensity : 0;
+  Vec3 eye = cam.object().position();
+  Vec3 sunDir = light ? light->direction() : Vec3(0, -1, 0);
+  Vec3 sunColor = light ? light->color * light->intensity : Vec3(0);
+  lit.use();
+  lit.set("uViewProjection", vp);
+  lit.set("uShadowMatrix", shadowMatrix);
+  lit.set("uLightDirection", sunDir);
+  lit.set("uLightColor", sunColor);
+  lit.set("uAmbientSky", settings->ambientSky);
+  lit.set("uAmbientGround", settings->ambientGround);
+  lit.set("uCameraPosition", eye);
+  lit.set("uFogColor", settings->fogColor);
+  lit.set("uFogDensity", fogDensity);
+  lit.set("uShadowOn", shadowsOn && cam.shadows ? 1.f : 0.f);
+  lit.set("uShadowStrength", light ? light->shadowStrength : 0.f);
+  lit.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(shadowSize, 1))));
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+  drawItems(frustumFromMatrix(vp), false, cam.cullingMask);
+  drawLines(cam, vp, fogDensity);
+  if (cam.clear == "sky") drawSky(vp);
+  if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensity) {
+  lineMesh = {};
+  Vec3 eye = cam.object().position();
+  for (auto* l : lines)
+    if (cam.drawsLayer(l->layer)) l->buildRibbon(eye, lineMesh);
+  if (lineMesh.empty()) return;
+  gl::packVertices(lineMesh, lineVertices);
+  glBindVertexArray(lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+  unlit.use();
+  unlit.set("uViewProjection", vp);
+  unlit.set("uCameraPosition", eye);
+  unlit.set("uFogColor", settings->fogColor);
+  unlit.set("uFogDensity", fogDensity);
+  // Lines change every frame, so they stream as plain triangles without an index buffer.
+  lineTriangles.clear();
+  for (uint32_t i : lineMesh.indices) lineTriangles.push_back(lineVertices[i]);
+  auto& tris = lineTriangles;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(gl::Vertex)), tris.data(), GL_STREAM_DRAW);
+  glDisable(GL_CULL_FACE);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
+  glEnable(GL_CULL_FACE);
+  stats.drawCalls++;
+  stats.triangles += static_cast<int>(tris.size() / 3);
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::drawSky(const Mat4& vp) {
+  sky.use();
+  sky.set("uInverseViewProjection", glm::inverse(vp));
+  sky.set("uSkyTop", settings->skyTop);
+  sky.set("uSkyHorizon", settings->skyHorizon);
+  sky.set("uSkyGround", settings->skyGround);
+  sky.set("uSunDirection", light ? light->direction() : Vec3(0, -1, 0));
+  sky.set("uSunColor", light ? light->color * light->intensity : Vec3(0));
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  stats.drawCalls++;
+}
+
+void Renderer::Impl::drawRain(const Camera& cam, const Mat4& vp) {
+  const RainEffect& r = *rainEffect;
+  rain.use();
+  rain.set("uViewProjection", vp);
+  rain.set("uCenter", cam.object().position());
+  rain.set("uTime", static_cast<float>(std::fmod(engine.clock().time, 1000.0)));
+  rain.set("uRadius", r.radius);
+  rain.set("uHeight", r.height);
+  rain.set("uSpeed", r.fallSpeed);
+  rain.set("uLength", r.streakLength);
+  rain.set("uFall", Vec3(0, -1, 0));
+  rain.set("uColor", r.color);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_LINES, 0, r.dropCount * 2);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  stats.drawCalls++;
+}
+
+Renderer::Renderer(Engine& engine, Window& window) : impl_(std::make_unique<Impl>(engine, window)), engine_(engine) {
+  engine_.addSubsystem(this);
+}
+
+Renderer::~Renderer() { engine_.removeSubsystem(this); }
+
+void Renderer::setUiSource(std::function<const UiDrawList*()> source) { impl_->uiSource = std::move(source); }
+void Renderer::setShadowMapSize(int texels) { impl_->wantedShadowSize = std::clamp(texels, 256, 8192); }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+const Camera* Renderer::viewerCamera() const { return impl_->viewer; }
+
+void Renderer::render() {
+  auto start = std::chrono::steady_clock::now();
+  Impl& r = *impl_;
+  r.stats = {};
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Scene transforms are left-handed (+z forward, +x right), so outward faces wind clockwise on screen.
+  glFrontFace(GL_CW);
+  r.collect();
+  r.drawShadows();
+  for (auto* cam : r.cameras) r.drawCamera(*cam);
+  if (r.cameras.empty()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, r.window.drawableWidth(), r.window.drawableHeight());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  r.drawUi();
+  if (++r.frames % 300 == 0) {
+    r.meshes.prune();
+    r.pruneUiTextures();
+  }
+  r.stats.cpuMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace gs

@@ -1,0 +1,57 @@
+#pragma once
+// Draws the scene in the render phase: the shadow map of the sun, every active camera in depth
+// order (texture targets first, so the UI can show them), then the UI on top. Needs a Window
+// whose GL context is current; without a Renderer nothing touches GL (headless runs).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/render/graphics.h"
+#include "platform/render/png.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui_draw.h"
+
+namespace gs {
+
+class Window;
+class Camera;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int cameras = 0;
+  bool shadows = false;  // the shadow map was drawn this frame
+  float cpuMs = 0;       // time spent issuing this frame's commands
+};
+
+class Renderer : public Subsystem {
+ public:
+  // Compiles the shaders (throws std::runtime_error on failure) and joins the engine's frame.
+  Renderer(Engine& engine, Window& window);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // 3 = shadows off, 4 = shadows on (the same switch as Graphics::setQualityLevel).
+  void setQualityLevel(int level) { Graphics::setQualityLevel(level); }
+  int qualityLevel() const { return Graphics::qualityLevel(); }
+  // Called once per frame after the 3D scene; nullptr or an empty list draws no UI.
+  void setUiSource(std::function<const UiDrawList*()> source);
+  // Shadow map edge in texels (typical 2048); takes effect next frame.
+  void setShadowMapSize(int texels);
+
+  void render() override;
+  // The frame just drawn (call after the render phase, before Window::swap), as a PNG file.
+  bool screenshot(const std::string& pngPath);
+  bool readPixels(Image& out);
+  const RenderStats& stats() const;
+  // The camera the shadows were fitted around last frame (largest screen viewport).
+  const Camera* viewerCamera() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Engine& engine_;
+};
+
+}  // namespace gs

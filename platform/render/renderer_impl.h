@@ -1,0 +1,92 @@
+#pragma once
+// The renderer's GL state, shared by its scene passes (renderer.cpp) and its UI pass
+// (renderer_ui.cpp). Private to platform/render.
+#include <map>
+#include <vector>
+
+#include "platform/render/camera.h"
+#include "platform/render/gl_mesh_cache.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/rain_effect.h"
+#include "platform/render/render_math.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace gs {
+
+struct DrawItem {
+  MeshPtr mesh;
+  Mat4 model;
+  Vec4 tint;
+  Vec3 center;
+  float radius;
+  int layer;
+  bool shadows;
+};
+
+struct RenderTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+};
+
+struct UiTextureSlot {
+  GLuint texture = 0;
+  uint32_t version = 0;
+  int width = 0, height = 0;
+  int64_t lastUsed = 0;
+};
+
+struct Renderer::Impl {
+  Impl(Engine& e, Window& w);
+  ~Impl();
+
+  // Scene passes.
+  void collect();
+  void drawShadows();
+  void drawCamera(const Camera& cam);
+  void drawItems(const Frustum& frustum, bool shadowPass, int cullingMask);
+  void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
+  void drawSky(const Mat4& viewProjection);
+  void drawRain(const Camera& cam, const Mat4& viewProjection);
+  RenderTarget& target(int id, int width, int height);
+  void ensureShadowMap();
+  // UI pass.
+  void drawUi();
+  GLuint uiTexture(const UiTexture& t);
+  void pruneUiTextures();
+
+  Engine& engine;
+  Window& window;
+  gl::Program lit, depth, unlit, sky, rain, ui;
+  gl::MeshCache meshes;
+  GLuint instanceBuffer = 0, emptyVao = 0, lineVao = 0, lineBuffer = 0, uiVao = 0, uiBuffer = 0, white = 0;
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  int shadowSize = 0, wantedShadowSize = 2048;
+  bool shadowsOn = false;
+  Mat4 shadowMatrix{1};
+  std::map<int, RenderTarget> targets;
+  std::map<const UiTexture*, UiTextureSlot> uiTextures;
+  std::function<const UiDrawList*()> uiSource;
+
+  // This frame's scene.
+  std::vector<DrawItem> items;
+  std::vector<const Camera*> cameras;
+  std::vector<const LineRenderer*> lines;
+  const RainEffect* rainEffect = nullptr;
+  const Light* light = nullptr;
+  const RenderSettings* settings = nullptr;
+  const Camera* viewer = nullptr;
+  RenderSettings defaults;
+
+  std::vector<uint32_t> order;
+  std::vector<float> instances;
+  MeshData lineMesh;
+  std::vector<gl::Vertex> lineVertices, lineTriangles;
+  RenderStats stats;
+  int64_t frames = 0;
+};
+
+}  // namespace gs

@@ -1,0 +1,216 @@
+#include "platform/render/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+
+namespace gs {
+namespace {
+
+struct PadButton {
+  SDL_GameControllerButton button;
+  const char* key;
+};
+// Gamepad buttons act as the keys the game already knows.
+const PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, "Return"},       {SDL_CONTROLLER_BUTTON_B, "Escape"},
+    {SDL_CONTROLLER_BUTTON_BACK, "Escape"},    {SDL_CONTROLLER_BUTTON_START, "Escape"},
+    {SDL_CONTROLLER_BUTTON_X, "Space"},        {SDL_CONTROLLER_BUTTON_Y, "C"},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Down"},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"},
+};
+constexpr float kStickDeadZone = 0.12f;
+constexpr float kTriggerPress = 0.5f;
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + SDL_GetError());
+}
+
+const char* keyName(SDL_Keycode sym) {
+  // The phone's back key arrives as AC Back; the game knows it as Escape.
+  return sym == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(sym);
+}
+
+}  // namespace
+
+Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) fail("SDL video could not start");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) fail("no window");
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    SDL_DestroyWindow(window_);
+    fail("no OpenGL 3.3 core context");
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  setVsync(o.vsync);
+  SDL_GetWindowSize(window_, &width_, &height_);
+  lastTicks_ = SDL_GetTicks();
+}
+
+Window::~Window() {
+  if (pad_) SDL_GameControllerClose(pad_);
+  SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::setVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+int Window::touchId(long long finger, bool create) {
+  if (auto it = touches_.find(finger); it != touches_.end()) return it->second;
+  if (!create) return -1;
+  int id = 1;
+  while (std::any_of(touches_.begin(), touches_.end(), [&](const auto& t) { return t.second == id; })) ++id;
+  touches_[finger] = id;
+  return id;
+}
+
+void Window::handleWindowEvent(const void* event) {
+  auto& e = *static_cast<const SDL_WindowEvent*>(event);
+  if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.event == SDL_WINDOWEVENT_RESIZED) {
+    SDL_GetWindowSize(window_, &width_, &height_);
+  }
+}
+
+void Window::handleGamepad(const void* event, Input& in) {
+  auto& e = *static_cast<const SDL_Event*>(event);
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!pad_) {
+        pad_ = SDL_GameControllerOpen(e.cdevice.which);
+        if (pad_) logf("gamepad: ", SDL_GameControllerName(pad_));
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == e.cdevice.which) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        padX_ = 0;
+        in.setStickX(0);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      for (auto& b : kPadButtons) {
+        if (b.button != e.cbutton.button) continue;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) in.pressKey(b.key);
+        else in.releaseKey(b.key);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = static_cast<float>(e.caxis.value) / 32767.f;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        padX_ = std::abs(v) < kStickDeadZone ? 0 : std::clamp(v, -1.f, 1.f);
+        in.setStickX(padX_);
+      } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+        bool right = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        bool& held = right ? rightTrigger_ : leftTrigger_;
+        if (held == (v > kTriggerPress)) break;
+        held = !held;
+        if (held) in.pressKey(right ? "Up" : "Down");
+        else in.releaseKey(right ? "Up" : "Down");
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::updateTilt(Input& in) {
+  uint32_t now = SDL_GetTicks();
+  float dt = std::min(static_cast<float>(now - lastTicks_) / 1000.f, 0.1f);
+  lastTicks_ = now;
+  float target = (tiltRight_ ? 1.f : 0.f) - (tiltLeft_ ? 1.f : 0.f);
+  if (padX_ != 0) {
+    tiltX_ = padX_;
+  } else {
+    float step = tiltKeyRate * dt;
+    tiltX_ = std::abs(target - tiltX_) <= step ? target : tiltX_ + (target > tiltX_ ? step : -step);
+  }
+  // A phone held in landscape: gravity mostly along -z, the sideways part in x.
+  in.setTilt(Vec3(tiltX_, 0, -std::sqrt(std::max(0.f, 1 - tiltX_ * tiltX_))));
+}
+
+void Window::poll(Input& in) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        engine_.quitRequested = true;
+        break;
+      case SDL_WINDOWEVENT:
+        handleWindowEvent(&e.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        bool down = e.type == SDL_KEYDOWN;
+        SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_LEFT || k == SDLK_a) tiltLeft_ = down;
+        if (k == SDLK_RIGHT || k == SDLK_d) tiltRight_ = down;
+        if (down) in.pressKey(keyName(k));
+        else in.releaseKey(keyName(k));
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseHeld_ = true;
+        in.pointerDown(0, Vec2(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+        mouseHeld_ = false;
+        in.pointerUp(0, Vec2(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_) in.pointerMove(0, Vec2(e.motion.x, e.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vec2 pos(e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_));
+        int id = touchId(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        if (e.type == SDL_FINGERDOWN) in.pointerDown(id, pos);
+        else if (e.type == SDL_FINGERMOTION) in.pointerMove(id, pos);
+        else {
+          in.pointerUp(id, pos);
+          touches_.erase(static_cast<long long>(e.tfinger.fingerId));
+        }
+        break;
+      }
+      default:
+        handleGamepad(&e, in);
+        break;
+    }
+  }
+  updateTilt(in);
+}
+
+}  // namespace gs

@@ -1,0 +1,66 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context, resizable. It is also the desktop's
+// input source: keys by SDL name, the mouse as pointer 0, touches as pointers 1.., the gamepad
+// (left stick steers, buttons act as keys), device tilt from the stick or the arrow keys, and
+// closing the window asks the engine to quit.
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "platform/input/input.h"
+
+struct SDL_Window;
+typedef struct _SDL_GameController SDL_GameController;
+
+namespace gs {
+
+struct WindowOptions {
+  std::string title = "Garrison Shuttle";
+  int width = 1280;  // window coordinates
+  int height = 720;
+  bool hidden = false;
+  bool vsync = false;
+  bool resizable = true;
+};
+
+class Window : public Input::Source {
+ public:
+  // Throws std::runtime_error with SDL's reason when no window or GL 3.3 context can be made.
+  Window(Engine& engine, const WindowOptions& options = {});
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Drains SDL's events into `in`; call once per frame (Input does, once added as a source).
+  void poll(Input& in) override;
+  void swap();
+  // Window coordinates (pointer positions use these) and the GL drawable in pixels.
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int drawableWidth() const;
+  int drawableHeight() const;
+  void setTitle(const std::string& title);
+  void setVsync(bool on);
+  // Keys held down move the sideways tilt towards ±1 g at this rate, g per second.
+  float tiltKeyRate = 2.5f;
+
+ private:
+  void handleWindowEvent(const void* event);
+  void handleGamepad(const void* event, Input& in);
+  void updateTilt(Input& in);
+  int touchId(long long finger, bool create);
+
+  Engine& engine_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  SDL_GameController* pad_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool mouseHeld_ = false;
+  std::map<long long, int> touches_;
+  float tiltX_ = 0, padX_ = 0;
+  bool tiltLeft_ = false, tiltRight_ = false;
+  bool leftTrigger_ = false, rightTrigger_ = false;
+  uint32_t lastTicks_ = 0;
+};
+
+}  // namespace gs
