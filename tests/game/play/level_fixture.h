@@ -13,6 +13,7 @@
 #include "game/state/Constants.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/slider.h"
 
 namespace gs::test {
 
@@ -76,6 +77,7 @@ struct LevelFixture : ::testing::Test {
     timer = engine.createObject("Timer")->addComponent<TimeerScript>();
     timer->gamecond = outcome;
     timer->levelsMin = std::vector<float>(15, 2.0f);
+    timer->timebar = mk("FuelBar", true)->addComponent<Slider>();
     control->timersScript = timer;
 
     bus = engine.createObject("Bus");

@@ -123,8 +123,9 @@ TEST_F(OutcomeTest, RefillClimbsOneUnitPerFrameThenRestartsTheClock) {
   EXPECT_LT(timer->percentage(), 100);
   frames(2);
   EXPECT_EQ(timer->percentage(), 100);
+  EXPECT_FLOAT_EQ(timer->timebar->value, 120);
   seconds(2);
-  EXPECT_FLOAT_EQ(timer->sec, 119) << "the clock runs again from the full tank";
+  EXPECT_FLOAT_EQ(timer->sec, 118) << "the clock runs again from the full tank";
 }
 
 }  // namespace
