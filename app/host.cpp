@@ -39,7 +39,7 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, contentDir));
+  engine_.setScenes(toSceneSources(scenes, {contentDir, dataDir}));
 }
 
 void Host::syncScreenSize() {

@@ -133,10 +133,11 @@ int run(int argc, char** argv) {
   const std::string contentDir = o.contentDir.empty() ? GS_CONTENT_DIR : o.contentDir;
 
   // Everything is read and checked before anything is written.
+  const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   std::vector<SceneEntry> scenes;
   try {
     scenes = loadSceneList(contentDir);
-    checkScenes(scenes);
+    checkScenes(scenes, {contentDir, ""});
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
@@ -153,7 +154,6 @@ int run(int argc, char** argv) {
   if (o.until)
     if (auto err = checkWatch(o.until->first); !err.empty()) return failUsage("--until " + o.until->first + ": " + err);
 
-  const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
   for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);

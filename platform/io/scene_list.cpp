@@ -4,20 +4,29 @@
 
 namespace gs {
 namespace {
-std::map<std::string, SceneBuilderFn>& builders() {
-  static std::map<std::string, SceneBuilderFn> b;
+struct BuilderEntry {
+  SceneBuilderFn build;
+  SceneCheckFn check;
+};
+std::map<std::string, BuilderEntry>& builders() {
+  static std::map<std::string, BuilderEntry> b;
   return b;
 }
 }  // namespace
 
-bool SceneBuilders::add(const std::string& name, SceneBuilderFn fn) {
-  builders()[name] = std::move(fn);
+bool SceneBuilders::add(const std::string& name, SceneBuilderFn build, SceneCheckFn check) {
+  builders()[name] = {std::move(build), std::move(check)};
   return true;
 }
 
 const SceneBuilderFn* SceneBuilders::find(const std::string& name) {
   auto it = builders().find(name);
-  return it == builders().end() ? nullptr : &it->second;
+  return it == builders().end() ? nullptr : &it->second.build;
+}
+
+const SceneCheckFn* SceneBuilders::findCheck(const std::string& name) {
+  auto it = builders().find(name);
+  return it == builders().end() || !it->second.check ? nullptr : &it->second.check;
 }
 
 std::vector<SceneEntry> loadSceneList(const std::string& contentDir) {
@@ -45,18 +54,22 @@ std::vector<SceneEntry> loadSceneList(const std::string& contentDir) {
   return out;
 }
 
-void checkScenes(const std::vector<SceneEntry>& scenes) {
-  for (auto& s : scenes) s.file.check();
+void checkScenes(const std::vector<SceneEntry>& scenes, const SceneContext& context) {
+  for (auto& s : scenes) {
+    s.file.check();
+    if (!s.builder.empty())
+      if (const SceneCheckFn* check = SceneBuilders::findCheck(s.builder)) (*check)(context);
+  }
 }
 
-std::vector<SceneSource> toSceneSources(const std::vector<SceneEntry>& scenes, const std::string& contentDir) {
+std::vector<SceneSource> toSceneSources(const std::vector<SceneEntry>& scenes, const SceneContext& context) {
   std::vector<SceneSource> out;
   for (auto& s : scenes) {
     SceneFile file = s.file;
     std::string builder = s.builder;
-    out.push_back({s.name, [file, builder, contentDir](Engine& e) {
+    out.push_back({s.name, [file, builder, context](Engine& e) {
                      file.build(e);
-                     if (!builder.empty()) (*SceneBuilders::find(builder))(e, contentDir);
+                     if (!builder.empty()) (*SceneBuilders::find(builder))(e, context);
                    }});
   }
   return out;

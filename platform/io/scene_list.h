@@ -11,12 +11,20 @@
 
 namespace gs {
 
-using SceneBuilderFn = std::function<void(Engine&, const std::string& contentDir)>;
+struct SceneContext {
+  std::string contentDir;
+  std::string dataDir;  // caches (the baked navigation mesh) live here; empty in checks
+};
+
+using SceneBuilderFn = std::function<void(Engine&, const SceneContext&)>;
+// Reads and validates the builder's content; throws ContentError listing every problem.
+using SceneCheckFn = std::function<void(const SceneContext&)>;
 
 class SceneBuilders {
  public:
-  static bool add(const std::string& name, SceneBuilderFn fn);
+  static bool add(const std::string& name, SceneBuilderFn build, SceneCheckFn check = {});
   static const SceneBuilderFn* find(const std::string& name);
+  static const SceneCheckFn* findCheck(const std::string& name);
 };
 
 struct SceneEntry {
@@ -27,9 +35,10 @@ struct SceneEntry {
 
 // Reads the list and every scene file it names; throws ContentError at the first problem.
 std::vector<SceneEntry> loadSceneList(const std::string& contentDir);
-// Checks every file (fields, references, templates) without touching the running engine.
-void checkScenes(const std::vector<SceneEntry>& scenes);
+// Checks every file (fields, references, templates) and every builder's content without touching
+// the running engine.
+void checkScenes(const std::vector<SceneEntry>& scenes, const SceneContext& context);
 // Turns the entries into the engine's scene sources.
-std::vector<SceneSource> toSceneSources(const std::vector<SceneEntry>& scenes, const std::string& contentDir);
+std::vector<SceneSource> toSceneSources(const std::vector<SceneEntry>& scenes, const SceneContext& context);
 
 }  // namespace gs
