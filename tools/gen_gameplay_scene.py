@@ -123,24 +123,24 @@ def hud():
                                       "transitions": [{"from": "any", "to": "opening", "when": {"open": True}, "fade": 0.1},
                                                       {"from": "any", "to": "closing", "when": {"close": True}, "fade": 0.1}]}}],
                     [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False)]),
-                     obj("TimeBar", [rect((0.5, 0.5), (10, 4), (300, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                     obj("TimeBar", [rect((0.5, 0.5), (-10, 0), (260, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
                                      {"type": "Slider", "minValue": 0, "maxValue": 120, "value": 120,
                                       "interactable": False, "fillRect": H + "/FuelPanel/TimeBar/Fill"}],
                          [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(GREEN, "rounded", raycastTarget=False)])]),
-                     obj("Percent", [rect((1, 0.5), (-44, 8), (80, 36)), text("100%", 26, GREEN, font="bold")]),
-                     obj("Seconds", [rect((1, 0.5), (-44, -20), (80, 20)), text("", 16, SAND)])]))
+                     obj("Percent", [rect((1, 0.5), (-50, 8), (100, 36)), text("100%", 26, GREEN, font="bold")]),
+                     obj("Seconds", [rect((1, 0.5), (-50, -20), (100, 20)), text("", 16, SAND)])]))
     # Top right: the minimap and, under it, the camera button.
     kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)), image((0.1, 0.12, 0.1, 0.9), "rounded")],
                     [obj("Map", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((1, 1, 1, 1), "white", renderTarget=1, raycastTarget=False)]),
-                     obj("BusMarker", [rect((0.5, 0.5), (0, 0), (22, 22)), image(AMBER, "arrow-up", raycastTarget=False)])]))
+                     dict(obj("BusMarker", [rect((0.5, 0.5), (0, 0), (26, 26)), image(AMBER, "arrow-right", raycastTarget=False)]), rotation=[0, 0, 90])]))
     kids.append(icon_button(H + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
                             click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
                             down=[bind("CameraSwitchPressed", H + "/Camera")],
                             up=[bind("CameraSwitchReleased", H + "/Camera")]))
     # Right column: horn, radio, indicators, hazard.
-    kids.append(icon_button(H + "/Horn", "Horn", "horn", (1, 0.5), (-60, 40), (84, 84),
+    kids.append(icon_button(H + "/Horn", "Horn", "horn", (1, 0.5), (-60, -60), (84, 84),
                             down=[bind("HornBtnClick", H + "/Horn")], up=[bind("HornBtnOff", H + "/Horn")]))
-    kids.append(icon_button(H + "/Radio", "Radio", "radio", (1, 0.5), (-160, 40), (72, 72),
+    kids.append(icon_button(H + "/Radio", "Radio", "radio", (1, 0.5), (-160, -60), (72, 72),
                             click=[bind("radiobtn")]))
     signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
         icon_button(H + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
@@ -159,7 +159,11 @@ def hud():
     # Bottom centre: the speedometer.
     kids.append(obj("Speedometer", [rect((0.5, 0), (0, 92), (170, 170)), image(DARK, "circle", raycastTarget=False)],
                     [obj("Dial", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((0.85, 0.8, 0.6, 0.6), "ring", raycastTarget=False)]),
-                     obj("Needle", [rect((0.5, 0.5), (0, 0), (6, 70), pivot=(0.5, 0.0)), image(RED, "white", raycastTarget=False)]),
+                     # The speedometer turns "Needle" about the dial's centre; the hand inside it rests at 0 km/h.
+                     obj("Needle", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))],
+                         [dict(obj("Hand", [rect((0.5, 0.5), (0, 0), (6, 66), pivot=(0.5, 0.0)), image(RED, "white", raycastTarget=False)]),
+                               rotation=[0, 0, 100])]),
+                     obj("Hub", [rect((0.5, 0.5), (0, 0), (16, 16)), image(RED, "circle", raycastTarget=False)]),
                      obj("Speed", [rect((0.5, 0.5), (0, -38), (100, 40)), text("0", 34, SAND, font="bold")]),
                      obj("Unit", [rect((0.5, 0.5), (0, -64), (100, 20)), text("km/h", 16, SAND)])]))
     # Bottom left: steering buttons or the wheel.

@@ -1,5 +1,8 @@
 #include "game/play/SteeringWheel.h"
 
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +18,31 @@ void SteeringWheel::reflect(gs::Reflector<SteeringWheel>& r) {
       .field("wheelReleasedSpeed", &SteeringWheel::wheelReleasedSpeed);
 }
 
+// The wheel picture takes its own pointer events; its centre is read again at every press, so a
+// resized window still steers around the right point.
 void SteeringWheel::start() {
+  if (!centerProvider && UI_Element)
+    centerProvider = [this]() -> gs::Vec2 {
+      auto* ui = gs::UiSystem::get();
+      auto c = ui && UI_Element ? ui->screenCenterOf(UI_Element.get()) : std::nullopt;
+      return c ? *c : centerPoint;
+    };
   if (centerProvider) centerPoint = centerProvider();
+  if (!UI_Element || bound_) return;
+  bound_ = true;
+  gs::UiEvents& events = gs::uiEventsOf(*UI_Element);
+  gs::Ref<SteeringWheel> self = this;
+  events.onDown.push_back([self](const gs::PointerData& p) {
+    if (!self) return;
+    if (self->centerProvider) self->centerPoint = self->centerProvider();
+    self->PressEvent(p.position);
+  });
+  events.onDrag.push_back([self](const gs::PointerData& p) {
+    if (self) self->DragEvent(p.position);
+  });
+  events.onUp.push_back([self](const gs::PointerData& p) {
+    if (self) self->ReleaseEvent(p.position);
+  });
 }
 
 // Unsigned angle in degrees (0..180) between screen up and the pointer seen from the centre.

@@ -37,4 +37,5 @@ class SteeringWheel : public gs::Component {
   float wheelPrevAngle = 0;
   bool wheelBeingHeld = false;
   gs::Vec2 centerPoint{0};
+  bool bound_ = false;
 };

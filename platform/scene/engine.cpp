@@ -422,6 +422,8 @@ void Engine::frame(float unscaledDt) {
   clock_.frameCount++;
   clock_.unscaledDeltaTime = unscaledDt;
   clock_.unscaledTime += unscaledDt;
+  // first-frame calls of a freshly loaded scene, before anything of this frame happens
+  runPendingStarts();
   // input: devices and scripted input
   for (auto* s : subsystems_) s->input();
   runPendingStarts();

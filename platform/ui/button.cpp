@@ -30,6 +30,14 @@ void Button::pointerUp(const PointerData&) {
   released.raise();
 }
 
+void Button::onDisable() {
+  if (holders_ == 0) return;
+  holders_ = 0;
+  if (!interactable) return;
+  invokeBindings(onPointerUp);
+  released.raise();
+}
+
 void Button::pointerClick(const PointerData&) {
   if (!interactable) return;
   invokeBindings(onClick);

@@ -26,7 +26,8 @@ class Button : public Component, public PointerReceiver {
   // The colour factor the transition applies to the button's own Image.
   Vec4 tint() const;
 
-  void onDisable() override { holders_ = 0; }
+  // A held button that is hidden lets go, so a pedal hidden under a finger does not stay pressed.
+  void onDisable() override;
   static void reflect(Reflector<Button>& r);
 
  protected:
