@@ -1,0 +1,97 @@
+#include "game/state/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include "game/play/GameControl.h"
+#include "game/state/Keys.h"
+#include "platform/audio/audio_system.h"
+#include "platform/prefs/prefs.h"
+
+namespace gs::test {
+namespace {
+
+struct SoundRig {
+  Engine engine;
+  AudioSystem audio{engine, true, std::string(GS_CONTENT_DIR) + "/sounds.json"};
+  SoundManager* sm = nullptr;
+  AudioSource *music = nullptr, *effects = nullptr;
+  explicit SoundRig(int sounds = 0, int musicOff = 0) {
+    Prefs::useMemory();
+    Prefs::setInt(Keys::sounds, sounds);
+    Prefs::setInt(Keys::music, musicOff);
+    engine.beginBatch();
+    auto* o = engine.createObject("SoundManager");
+    music = engine.createObject("Music", o)->addComponent<AudioSource>();
+    effects = engine.createObject("Effects", o)->addComponent<AudioSource>();
+    effects->loop = true;
+    sm = o->addComponent<SoundManager>();
+    sm->source1 = music;
+    sm->source2 = effects;
+    sm->buttonclick = audio.clip("click");
+    sm->HornSoundclip = audio.clip("horn");
+    sm->blinksound = audio.clip("tick");
+    sm->busdoorOpen = audio.clip("door");
+    sm->walkieTalkieSound = audio.clip("radiocall");
+    sm->radiosounds = {audio.clip("radio1"), audio.clip("radio2"), audio.clip("radio3")};
+    engine.endBatch();
+    engine.frame(1 / 60.f);
+  }
+};
+
+TEST(SoundCues, EffectsOffSilencesEveryCueButTheRadioStillPlays) {
+  SoundRig rig(Keys::switchOff, Keys::switchOn);
+  EXPECT_FALSE(rig.effects->enabled()) << "the effects channel is off from the start";
+  rig.sm->ButtonClickSound();
+  rig.sm->HornSound();
+  rig.sm->signalBlinkSounds();
+  GameControl::BusDoorEvent.raise(true);
+  rig.sm->CheckPostSound(true);
+  EXPECT_FALSE(rig.effects->isPlaying());
+  rig.sm->RadioSounds();
+  EXPECT_TRUE(rig.music->isPlaying());
+}
+
+TEST(SoundCues, RadioPlaysEachTrackThenOneSilentPressThenStartsAgain) {
+  SoundRig rig;
+  std::vector<std::string> heard;
+  for (int press = 0; press < 5; ++press) {
+    rig.music->stop();
+    rig.sm->RadioSounds();
+    heard.push_back(rig.music->isPlaying() ? rig.music->clip.name() : "-");
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"radio1", "radio2", "radio3", "-", "radio1"}));
+}
+
+TEST(SoundCues, CheckpostCallWaitsForASilentChannelAndHalvesTheVolumeUntilLeft) {
+  SoundRig rig;
+  rig.sm->HornSound();
+  rig.sm->CheckPostSound(true);
+  EXPECT_FLOAT_EQ(rig.effects->volume, 1.0f) << "no radio call over the horn";
+  rig.sm->HornSoundoff();
+  rig.sm->CheckPostSound(true);
+  EXPECT_FLOAT_EQ(rig.effects->volume, 0.5f);
+  EXPECT_TRUE(rig.effects->isPlaying());
+  rig.sm->CheckPostSound(false);
+  EXPECT_FLOAT_EQ(rig.effects->volume, 1.0f);
+}
+
+TEST(SoundCues, PausedChannelsPlayNothing) {
+  SoundRig rig;
+  rig.sm->pauseSounds(false);
+  rig.sm->ButtonClickSound();
+  rig.sm->RadioSounds();
+  rig.sm->HornSound();
+  EXPECT_FALSE(rig.effects->isPlaying());
+  EXPECT_FALSE(rig.music->isPlaying());
+}
+
+TEST(SoundCues, DoorEventPlaysTheDoorCueWhileEnabled) {
+  SoundRig rig;
+  GameControl::BusDoorEvent.raise(false);
+  EXPECT_TRUE(rig.effects->isPlaying()) << "the door cue plays whichever way the doors move";
+  rig.sm->setEnabled(false);
+  EXPECT_EQ(GameControl::BusDoorEvent.size(), 0u);
+}
+
+}  // namespace
+}  // namespace gs::test
