@@ -80,6 +80,12 @@ struct TownCheck {
         std::string ap_place = place + ".approaches[" + std::to_string(a) + "]";
         const Road* r = roadOf(ap.road, ap_place);
         if (r && r->from != in.node && r->to != in.node) add(ap_place + ".road", "road '" + ap.road + "' does not meet node '" + in.node + "'");
+        if (r) {
+          const auto& pts = r->points;
+          bool inbound = r->to == in.node;
+          float roadIn = inbound ? headingOf(pts[pts.size() - 2], pts.back()) : headingOf(pts[1], pts[0]);
+          if (headingDelta(roadIn, ap.heading) > 30.0f) add(ap_place + ".heading", "does not point along road '" + ap.road + "' into the intersection");
+        }
         if (glm::distance(gs::Vec2(ap.lamp.x, ap.lamp.z), centre) > 40.0f) add(ap_place + ".lamp", "signal lamp is more than 40 m from the intersection");
       }
     }
@@ -93,6 +99,21 @@ struct TownCheck {
     for (const Road& r : town.roads)
       if (rectPolylineDistance(rect, r.points) < r.width() * 0.5f + r.pavementWidth) return &r;
     return nullptr;
+  }
+
+  // The road whose lanes p stands on, if any.
+  const Road* roadwayAt(const gs::Vec2& p) {
+    for (const Road& r : town.roads)
+      if (nearestOnPolyline(p, r.points).distance < r.width() * 0.5f) return &r;
+    return nullptr;
+  }
+
+  void obstacles() {
+    for (size_t i = 0; i < town.trees.size(); ++i)
+      if (const Road* r = roadwayAt(town.trees[i].pos)) add(at("trees", i), "tree stands on road '" + r->id + "'");
+    for (size_t i = 0; i < town.furniture.size(); ++i)
+      if (const Road* r = roadwayAt(town.furniture[i].pos))
+        add(at("furniture", i), town.furniture[i].kind + " stands on road '" + r->id + "'");
   }
 
   void buildings() {
@@ -164,6 +185,7 @@ struct TownCheck {
           if (so.volumeSize.x <= 0 || so.volumeSize.y <= 0 || so.volumeSize.z <= 0) add(sp + ".volume", "a saluting soldier needs a volume");
         } else if (so.role == "armed") {
           ++armed;
+          if (const Road* r = roadwayAt({so.pos.x, so.pos.z})) add(sp + ".pos", "armed soldier stands on road '" + r->id + "', where any bus would hit him");
         } else {
           add(sp + ".role", "expected \"salute\" or \"armed\", got \"" + so.role + "\"");
         }
@@ -270,6 +292,7 @@ void TownCheck::busStops() {
     std::string place = at("busStops", i);
     bay(s, place);
     passengerGroups(s, place);
+    if (const Road* r = roadwayAt(s.waitingSpot)) add(place + ".waitingSpot", "passengers would wait on road '" + r->id + "'");
     const Road* r = roadOf(s.road, place);
     if (!r) continue;
     PolylineHit hit = nearestOnPolyline(s.pos, r->points);
@@ -297,6 +320,7 @@ void validateTown(const TownData& town, const BusesData& buses, ValidationProble
   c.roads();
   c.intersections();
   c.buildings();
+  c.obstacles();
   c.water();
   c.missionPlaces();
   c.trafficRoutes();

@@ -47,6 +47,15 @@ void fnv(uint64_t& h, const void* data, size_t n) {
   }
 }
 
+// Bakes of earlier content are never read again; keep only the current one.
+void removeStaleBakes(const std::string& dir, const std::string& keep) {
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n != keep && n.rfind("navmesh-", 0) == 0 && e.path().extension() == ".bin") std::filesystem::remove(e.path(), ec);
+  }
+}
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -173,7 +182,8 @@ NavBakeReport NavMesh::buildCached(const NavInput& input, const std::string& cac
   if (r.ok) {
     std::error_code ec;
     std::filesystem::create_directories(cacheDir, ec);
-    save(path, hash);  // a cache that cannot be written only costs the next load a bake
+    // A cache that cannot be written only costs the next load a bake.
+    if (save(path, hash)) removeStaleBakes(cacheDir, name);
   }
   return r;
 }
