@@ -38,7 +38,10 @@ BENCHMARK(BM_NavBakeTown)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_NavLoadCachedTown(benchmark::State& state) {
   auto dir = (std::filesystem::temp_directory_path() / "gs_nav_bench").string();
   std::filesystem::remove_all(dir);
-  { gs::NavMesh warm; warm.buildCached(input(), dir); }
+  {
+    gs::NavMesh warm;
+    warm.buildCached(input(), dir);
+  }
   for (auto _ : state) {
     gs::NavMesh nav;
     auto r = nav.buildCached(input(), dir);

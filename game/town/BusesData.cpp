@@ -10,7 +10,8 @@ std::vector<gs::Vec3> readPoints3(const ContentReader& r, const std::string& key
 
 void readParts(const ContentReader& r, BusData& b) {
   for (auto& d : r.optList("doors")) {
-    BusDoor door{d.vec3("pos"), d.num("width", 1.1f), d.num("height", 2.1f), d.str("side", "right"), "", "", 1.2f};
+    BusDoor door{d.vec3("pos"), d.num("width", 1.1f), d.num("height", 2.1f), d.str("side", "right"), "", "",
+                 1.2f};
     if (d.has("animation")) {
       auto a = d.field("animation");
       door.openParam = a.str("open");

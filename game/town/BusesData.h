@@ -9,9 +9,9 @@
 struct BusDoor {
   gs::Vec3 pos;
   float width = 1.1f, height = 2.1f;
-  std::string side;                    // "right" or "left"
-  std::string openParam, closeParam;   // animation parameters: "dooropen", "doorclose"
-  float seconds = 1.2f;                // length of the door animation
+  std::string side;                   // "right" or "left"
+  std::string openParam, closeParam;  // animation parameters: "dooropen", "doorclose"
+  float seconds = 1.2f;               // length of the door animation
 };
 
 // A named camera position under the bus's "campos": by index 0 chase pivot, 1 cockpit, 2 door
@@ -29,9 +29,9 @@ struct GarageStats {
 struct BusData {
   std::string id, name;
   float length = 10, width = 2.5f, height = 3;
-  float mass = 8000;              // kg
-  float engineForce = 12000;      // N at the wheels
-  float brakeForce = 16000;       // N
+  float mass = 8000;          // kg
+  float engineForce = 12000;  // N at the wheels
+  float brakeForce = 16000;   // N
   float maxSpeedKmh = 80;
   float steerMaxDeg = 35;
   float wheelbase = 5, track = 2.2f, wheelRadius = 0.5f;

@@ -41,7 +41,8 @@ float ContentReader::number() const {
 }
 
 int ContentReader::integer() const {
-  if (!value_->isNumber() || value_->asNumber() != std::floor(value_->asNumber())) fail("expected an integer");
+  if (!value_->isNumber() || value_->asNumber() != std::floor(value_->asNumber()))
+    fail("expected an integer");
   return static_cast<int>(value_->asNumber());
 }
 

@@ -21,7 +21,7 @@ class ContentReader {
 
   bool has(const std::string& key) const;
   ContentReader field(const std::string& key) const;  // required member of an object
-  std::vector<ContentReader> items() const;          // elements of an array
+  std::vector<ContentReader> items() const;           // elements of an array
   std::vector<ContentReader> list(const std::string& key) const { return field(key).items(); }
   // An optional array: empty when the member is absent.
   std::vector<ContentReader> optList(const std::string& key) const;

@@ -14,7 +14,8 @@ inline constexpr int kCareerLevels = 15;
 inline constexpr float kBayMargin = 0.25f;
 
 // Empty when the content is sound.
-std::vector<std::string> validateContent(const TownData& town, const LevelsData& levels, const BusesData& buses);
+std::vector<std::string> validateContent(const TownData& town, const LevelsData& levels,
+                                         const BusesData& buses);
 
 // Internal pieces, also usable alone.
 class ValidationProblems {
@@ -25,5 +26,6 @@ class ValidationProblems {
   std::vector<std::string> list;
 };
 void validateTown(const TownData& town, const BusesData& buses, ValidationProblems& out);
+void validateBusStops(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateBuses(const BusesData& buses, const TownData& town, ValidationProblems& out);
 void validateLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);

@@ -51,7 +51,8 @@ PolylineHit nearestOnPolyline(const gs::Vec2& p, const std::vector<gs::Vec2>& pt
     float len = glm::length(ab);
     float t = len > 0 ? std::clamp(glm::dot(p - pts[i], ab) / (len * len), 0.0f, 1.0f) : 0.0f;
     float d = glm::distance(p, pts[i] + ab * t);
-    if (d < hit.distance) hit = {d, static_cast<int>(i), walked + len * t, headingOf(pts[i], pts[i + 1]), pts[i] + ab * t};
+    if (d < hit.distance)
+      hit = {d, static_cast<int>(i), walked + len * t, headingOf(pts[i], pts[i + 1]), pts[i] + ab * t};
     walked += len;
   }
   return hit;
@@ -87,7 +88,8 @@ float rectPolylineDistance(const Rect2& r, const std::vector<gs::Vec2>& pts) {
   float best = 1e30f;
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     if (pointInRect(pts[i], r) || pointInRect(pts[i + 1], r)) return 0;
-    for (int e = 0; e < 4; ++e) best = std::min(best, segmentsDistance(pts[i], pts[i + 1], r[e], r[(e + 1) % 4]));
+    for (int e = 0; e < 4; ++e)
+      best = std::min(best, segmentsDistance(pts[i], pts[i + 1], r[e], r[(e + 1) % 4]));
   }
   return best;
 }

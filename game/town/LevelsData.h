@@ -6,7 +6,7 @@
 #include "game/town/ContentReader.h"
 
 struct LevelStart {
-  gs::Vec3 pos;       // the start marker: where the bus stands
+  gs::Vec3 pos;  // the start marker: where the bus stands
   float heading = 0;
 };
 
@@ -20,12 +20,12 @@ struct LevelExtras {
 };
 
 struct LevelData {
-  int index = 0;       // 1-based, equals position + 1
+  int index = 0;  // 1-based, equals position + 1
   std::string name, objective;
   LevelStart start;
-  int firstBay = 0;    // index into TownData::busStops: passengers board here
-  int secondBay = 0;   // and leave here
-  float levelsMin = 5; // minutes a full tank lasts
+  int firstBay = 0;     // index into TownData::busStops: passengers board here
+  int secondBay = 0;    // and leave here
+  float levelsMin = 5;  // minutes a full tank lasts
   LevelExtras extras;
 };
 

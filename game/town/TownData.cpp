@@ -141,15 +141,22 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   auto bounds = r.field("bounds");
   t.boundsMin = bounds.vec2("min");
   t.boundsMax = bounds.vec2("max");
-  t.nodes = readAll<RoadNode>(r, "nodes", [](const ContentReader& n) { return RoadNode{n.str("id"), n.vec2("pos")}; });
+  t.nodes = readAll<RoadNode>(r, "nodes", [](const ContentReader& n) {
+    return RoadNode{n.str("id"), n.vec2("pos")};
+  });
   t.roads = readAll<Road>(r, "roads", readRoad);
   t.intersections = readAll<Intersection>(r, "intersections", readIntersection);
   t.pavements = readAll<Pavement>(r, "pavements", [](const ContentReader& p) {
     return Pavement{p.str("id"), p.str("kind"), p.points("polygon"), p.num("height", 0.05f)};
   });
   t.buildings = readAll<Building>(r, "buildings", [](const ContentReader& b) {
-    return Building{b.str("id"), b.str("kind"), b.vec2("pos"), b.vec2("size"),
-                    b.num("height"), b.num("heading", 0), b.str("colour", "#a0a0a0")};
+    return Building{b.str("id"),
+                    b.str("kind"),
+                    b.vec2("pos"),
+                    b.vec2("size"),
+                    b.num("height"),
+                    b.num("heading", 0),
+                    b.str("colour", "#a0a0a0")};
   });
   t.trees = readAll<Tree>(r, "trees", [](const ContentReader& x) {
     return Tree{x.str("kind", "oak"), x.vec2("pos"), x.num("height", 8)};
@@ -159,8 +166,8 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   });
   t.water = readAll<WaterBody>(r, "water", readWater);
   t.bridges = readAll<Bridge>(r, "bridges", [](const ContentReader& b) {
-    return Bridge{b.str("id"), b.str("road"), b.str("water"), b.vec2("from"), b.vec2("to"),
-                  b.num("width"), b.num("deckY", 0), b.num("railHeight", 1.1f)};
+    return Bridge{b.str("id"),  b.str("road"),  b.str("water"),    b.vec2("from"),
+                  b.vec2("to"), b.num("width"), b.num("deckY", 0), b.num("railHeight", 1.1f)};
   });
   t.fuelStations = readAll<FuelStation>(r, "fuelStations", readFuel);
   t.checkposts = readAll<Checkpost>(r, "checkposts", readCheckpost);
@@ -169,7 +176,8 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   });
   t.busStops = readAll<BusStop>(r, "busStops", readBusStop);
   for (auto& tr : r.optList("trafficRoutes")) {
-    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), tr.num("speedKmh", 40), tr.integer("cars", 2)};
+    TrafficRoute route{
+        tr.str("id"), {}, tr.points("waypoints"), tr.num("speedKmh", 40), tr.integer("cars", 2)};
     for (auto& n : tr.list("nodes")) route.nodes.push_back(n.string());
     t.trafficRoutes.push_back(route);
   }
@@ -178,4 +186,6 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   return t;
 }
 
-TownData loadTownFile(const std::string& path) { return readTown(gs::parseJsonFile(path), contentDisplayName(path)); }
+TownData loadTownFile(const std::string& path) {
+  return readTown(gs::parseJsonFile(path), contentDisplayName(path));
+}

@@ -21,11 +21,11 @@ struct RoadMarkings {
 
 struct Road {
   std::string id, name;
-  std::string from, to;            // node ids; points[0] is at `from`, points.back() at `to`
-  std::vector<gs::Vec2> points;    // centreline polyline
+  std::string from, to;          // node ids; points[0] is at `from`, points.back() at `to`
+  std::vector<gs::Vec2> points;  // centreline polyline
   int lanes = 2;
   float laneWidth = 3.5f;
-  float pavementWidth = 3.0f;      // each side, beyond the kerb
+  float pavementWidth = 3.0f;  // each side, beyond the kerb
   float kerbHeight = 0.15f;
   RoadMarkings markings;
   float width() const { return lanes * laneWidth; }
@@ -35,9 +35,9 @@ struct Road {
 // One approach road of an intersection: the light group of its signal.
 struct Approach {
   std::string road;
-  float heading = 0;   // direction of travel into the intersection
-  gs::Vec2 stopLine;   // centre of the incoming lane at the stop line
-  gs::Vec3 lamp;       // signal head (the builder stacks red, yellow, green here)
+  float heading = 0;  // direction of travel into the intersection
+  gs::Vec2 stopLine;  // centre of the incoming lane at the stop line
+  gs::Vec3 lamp;      // signal head (the builder stacks red, yellow, green here)
 };
 
 // Approaches are in green order; their count is the signal type (3 or 4).
@@ -58,7 +58,7 @@ struct Building {
   std::string id, kind;  // barracks, hangar, messHall, hq, house, shop, waterTower, armoury, ...
   gs::Vec2 pos, size;    // centre; size along local x (width) and z (depth)
   float height = 6, heading = 0;
-  std::string colour;    // "#rrggbb"
+  std::string colour;  // "#rrggbb"
 };
 
 struct Tree {
@@ -81,11 +81,11 @@ struct Volume {
 };
 
 struct WaterBody {
-  std::string id, kind, name;     // kind: river (points = centreline) or lake (points = outline)
+  std::string id, kind, name;  // kind: river (points = centreline) or lake (points = outline)
   std::vector<gs::Vec2> points;
-  float width = 0;                // rivers
+  float width = 0;  // rivers
   float surfaceY = -0.8f, bedY = -3;
-  std::vector<Volume> volumes;    // trigger volumes tagged "water"
+  std::vector<Volume> volumes;  // trigger volumes tagged "water"
 };
 
 struct Bridge {
@@ -102,12 +102,12 @@ struct Footprint {
 struct FuelStation {
   std::string id, road;
   float heading = 0;
-  Volume pump;          // trigger tagged "pumpparking", heading = station heading
+  Volume pump;  // trigger tagged "pumpparking", heading = station heading
   Footprint canopy, shop;
 };
 
 struct Soldier {
-  std::string role;     // "salute": stands in a "checkpostarmy" volume; "armed": an "armedperson"
+  std::string role;  // "salute": stands in a "checkpostarmy" volume; "armed": an "armedperson"
   gs::Vec3 pos;
   float heading = 0;
   gs::Vec3 volumeSize;  // salute volume (centred on the soldier, heading of the checkpost)
@@ -116,8 +116,8 @@ struct Soldier {
 struct Checkpost {
   std::string id, road;
   float heading = 0;
-  Volume volume;         // trigger tagged "checkpost"; its first child is the barrier
-  gs::Vec3 barrierPos;   // hinge end of the arm
+  Volume volume;        // trigger tagged "checkpost"; its first child is the barrier
+  gs::Vec3 barrierPos;  // hinge end of the arm
   float barrierHeading = 0, barrierLength = 7;
   Footprint booth;
   std::vector<gs::Vec2> sandbags;
@@ -133,15 +133,15 @@ struct RainZone {
 // Corner sensors park1..park4 in order: front-left, front-right, rear-right, rear-left.
 struct Bay {
   float length = 15, width = 4;
-  gs::Vec2 cornerSize;             // each sensor's [width, length]
-  std::vector<gs::Vec2> corners;   // sensor centres
-  Volume approach;                 // trigger tagged "checkdirection", heading = the stop's heading
+  gs::Vec2 cornerSize;            // each sensor's [width, length]
+  std::vector<gs::Vec2> corners;  // sensor centres
+  Volume approach;                // trigger tagged "checkdirection", heading = the stop's heading
 };
 
 struct BusStop {
   std::string id, name, road;
-  gs::Vec2 pos;          // bay centre
-  float heading = 0;     // the way a bus must enter
+  gs::Vec2 pos;       // bay centre
+  float heading = 0;  // the way a bus must enter
   Bay bay;
   gs::Vec2 waitingSpot;  // where the stop's passengers stand
   bool shelter = true;
@@ -150,8 +150,8 @@ struct BusStop {
 
 struct TrafficRoute {
   std::string id;
-  std::vector<std::string> nodes;     // closed loop of road nodes
-  std::vector<gs::Vec2> waypoints;    // in the right-hand lane
+  std::vector<std::string> nodes;   // closed loop of road nodes
+  std::vector<gs::Vec2> waypoints;  // in the right-hand lane
   float speedKmh = 40;
   int cars = 2;
 };

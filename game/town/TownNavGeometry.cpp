@@ -15,7 +15,8 @@ Vec3 at(const Vec2& p, float y) { return {p.x, y, p.y}; }
 // A strip beside segment a->b from `inner` to `outer` metres right of it (negative: left).
 void strip(gs::NavInput& in, const Vec2& a, const Vec2& b, float inner, float outer, float y, NavArea area) {
   Vec2 r = rightOf(headingOf(a, b));
-  in.addPolygon({at(a + r * inner, y), at(b + r * inner, y), at(b + r * outer, y), at(a + r * outer, y)}, area);
+  in.addPolygon({at(a + r * inner, y), at(b + r * inner, y), at(b + r * outer, y), at(a + r * outer, y)},
+                area);
 }
 
 void disc(gs::NavInput& in, const Vec2& c, float radius, float y, NavArea area) {
@@ -61,7 +62,8 @@ void layBys(gs::NavInput& in, const TownData& town) {
     rect(in, centre, {reach, s.bay.length + 6.0f}, s.heading, 0, NavArea::Walkable);
   }
   for (const FuelStation& f : town.fuelStations)
-    rect(in, {f.pump.pos.x, f.pump.pos.z}, {f.pump.size.x + 4.0f, f.pump.size.z + 8.0f}, f.heading, 0, NavArea::Walkable);
+    rect(in, {f.pump.pos.x, f.pump.pos.z}, {f.pump.size.x + 4.0f, f.pump.size.z + 8.0f}, f.heading, 0,
+         NavArea::Walkable);
 }
 
 void surfaces(gs::NavInput& in, const TownData& town) {
@@ -72,14 +74,16 @@ void surfaces(gs::NavInput& in, const TownData& town) {
   }
   for (const Bridge& b : town.bridges) {
     Vec2 r = rightOf(headingOf(b.from, b.to)) * (b.width * 0.5f);
-    in.addPolygon({at(b.from - r, b.deckY), at(b.to - r, b.deckY), at(b.to + r, b.deckY), at(b.from + r, b.deckY)},
-                  NavArea::Walkable);
+    in.addPolygon(
+        {at(b.from - r, b.deckY), at(b.to - r, b.deckY), at(b.to + r, b.deckY), at(b.from + r, b.deckY)},
+        NavArea::Walkable);
   }
   for (const Building& b : town.buildings) rect(in, b.pos, b.size, b.heading, b.height, NavArea::NotWalkable);
   for (const WaterBody& w : town.water) {
     if (w.kind == "river") {
       for (size_t i = 0; i + 1 < w.points.size(); ++i)
-        strip(in, w.points[i], w.points[i + 1], -w.width * 0.5f, w.width * 0.5f, w.surfaceY, NavArea::NotWalkable);
+        strip(in, w.points[i], w.points[i + 1], -w.width * 0.5f, w.width * 0.5f, w.surfaceY,
+              NavArea::NotWalkable);
     } else {
       std::vector<Vec3> pts;
       for (const Vec2& q : w.points) pts.push_back(at(q, w.surfaceY));

@@ -2,25 +2,14 @@
 // that every bus can use.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 
 #include "game/town/ContentValidator.h"
 #include "game/town/Geometry2D.h"
 #include "game/town/RoadGraph.h"
+#include "game/town/ValidationHelpers.h"
 
 namespace {
-
-std::string at(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
-
-std::string metres(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
 
 struct TownCheck {
   const TownData& town;
@@ -34,7 +23,8 @@ struct TownCheck {
   void uniqueIds(const std::vector<T>& items, const char* list) {
     std::set<std::string> seen;
     for (size_t i = 0; i < items.size(); ++i)
-      if (!seen.insert(items[i].id).second) add(at(list, i) + ".id", "duplicate id '" + items[i].id + "'");
+      if (!seen.insert(items[i].id).second)
+        add(indexedPlace(list, i) + ".id", "duplicate id '" + items[i].id + "'");
   }
 
   const Road* roadOf(const std::string& id, const std::string& place) {
@@ -46,14 +36,18 @@ struct TownCheck {
   void roads() {
     for (size_t i = 0; i < town.roads.size(); ++i) {
       const Road& r = town.roads[i];
-      std::string place = at("roads", i);
+      std::string place = indexedPlace("roads", i);
       if (r.lanes < 2) add(place + ".lanes", "a road needs at least 2 lanes, has " + std::to_string(r.lanes));
-      if (r.laneWidth < 2.5f || r.laneWidth > 5.0f) add(place + ".laneWidth", "lane width " + metres(r.laneWidth) + " m is outside 2.5..5");
-      const std::pair<const std::string*, const gs::Vec2*> ends[] = {{&r.from, &r.points.front()}, {&r.to, &r.points.back()}};
+      if (r.laneWidth < 2.5f || r.laneWidth > 5.0f)
+        add(place + ".laneWidth", "lane width " + metresText(r.laneWidth) + " m is outside 2.5..5");
+      const std::pair<const std::string*, const gs::Vec2*> ends[] = {{&r.from, &r.points.front()},
+                                                                     {&r.to, &r.points.back()}};
       for (auto [id, p] : ends) {
         const RoadNode* n = town.node(*id);
-        if (!n) add(place, "unknown node '" + *id + "'");
-        else if (glm::distance(n->pos, *p) > 1.0f) add(place + ".points", "end point is not at node '" + *id + "'");
+        if (!n)
+          add(place, "unknown node '" + *id + "'");
+        else if (glm::distance(n->pos, *p) > 1.0f)
+          add(place + ".points", "end point is not at node '" + *id + "'");
       }
     }
   }
@@ -62,7 +56,7 @@ struct TownCheck {
     std::set<std::string> signalled;
     for (size_t i = 0; i < town.intersections.size(); ++i) {
       const Intersection& in = town.intersections[i];
-      std::string place = at("intersections", i);
+      std::string place = indexedPlace("intersections", i);
       signalled.insert(in.node);
       int node = graph.nodeIndex(in.node);
       if (node < 0) {
@@ -70,28 +64,39 @@ struct TownCheck {
         continue;
       }
       int n = static_cast<int>(in.approaches.size());
-      if (n != 3 && n != 4) add(place + ".approaches", "has " + std::to_string(n) + " approaches; signals serve 3 or 4");
-      if (in.signalChowkType != n) add(place + ".signalChowkType", "is " + std::to_string(in.signalChowkType) + " but the intersection has " + std::to_string(n) + " approaches");
-      if (graph.degree(node) != n) add(place + ".approaches", "node '" + in.node + "' joins " + std::to_string(graph.degree(node)) + " roads but has " + std::to_string(n) + " approaches");
-      if (in.greenLightDelay <= 0 || in.YellowLightDelay <= 0 || in.RedLightDelay <= 0) add(place, "signal phases must last longer than 0 s");
+      if (n != 3 && n != 4)
+        add(place + ".approaches", "has " + std::to_string(n) + " approaches; signals serve 3 or 4");
+      if (in.signalChowkType != n)
+        add(place + ".signalChowkType", "is " + std::to_string(in.signalChowkType) +
+                                            " but the intersection has " + std::to_string(n) + " approaches");
+      if (graph.degree(node) != n)
+        add(place + ".approaches", "node '" + in.node + "' joins " + std::to_string(graph.degree(node)) +
+                                       " roads but has " + std::to_string(n) + " approaches");
+      if (in.greenLightDelay <= 0 || in.YellowLightDelay <= 0 || in.RedLightDelay <= 0)
+        add(place, "signal phases must last longer than 0 s");
       const gs::Vec2 centre = town.nodes[node].pos;
       for (size_t a = 0; a < in.approaches.size(); ++a) {
         const Approach& ap = in.approaches[a];
         std::string ap_place = place + ".approaches[" + std::to_string(a) + "]";
         const Road* r = roadOf(ap.road, ap_place);
-        if (r && r->from != in.node && r->to != in.node) add(ap_place + ".road", "road '" + ap.road + "' does not meet node '" + in.node + "'");
+        if (r && r->from != in.node && r->to != in.node)
+          add(ap_place + ".road", "road '" + ap.road + "' does not meet node '" + in.node + "'");
         if (r) {
           const auto& pts = r->points;
           bool inbound = r->to == in.node;
           float roadIn = inbound ? headingOf(pts[pts.size() - 2], pts.back()) : headingOf(pts[1], pts[0]);
-          if (headingDelta(roadIn, ap.heading) > 30.0f) add(ap_place + ".heading", "does not point along road '" + ap.road + "' into the intersection");
+          if (headingDelta(roadIn, ap.heading) > 30.0f)
+            add(ap_place + ".heading", "does not point along road '" + ap.road + "' into the intersection");
         }
-        if (glm::distance(gs::Vec2(ap.lamp.x, ap.lamp.z), centre) > 40.0f) add(ap_place + ".lamp", "signal lamp is more than 40 m from the intersection");
+        if (glm::distance(gs::Vec2(ap.lamp.x, ap.lamp.z), centre) > 40.0f)
+          add(ap_place + ".lamp", "signal lamp is more than 40 m from the intersection");
       }
     }
     for (int n = 0; n < graph.nodeCount(); ++n)
       if (graph.degree(n) >= 3 && !signalled.count(town.nodes[n].id))
-        add(at("nodes", n), "node '" + town.nodes[n].id + "' joins " + std::to_string(graph.degree(n)) + " roads but has no signalled intersection");
+        add(indexedPlace("nodes", n), "node '" + town.nodes[n].id + "' joins " +
+                                          std::to_string(graph.degree(n)) +
+                                          " roads but has no signalled intersection");
   }
 
   // Clearance from a rectangle to the paved strip of every road; names the first road it touches.
@@ -101,19 +106,13 @@ struct TownCheck {
     return nullptr;
   }
 
-  // The road whose lanes p stands on, if any.
-  const Road* roadwayAt(const gs::Vec2& p) {
-    for (const Road& r : town.roads)
-      if (nearestOnPolyline(p, r.points).distance < r.width() * 0.5f) return &r;
-    return nullptr;
-  }
-
   void obstacles() {
     for (size_t i = 0; i < town.trees.size(); ++i)
-      if (const Road* r = roadwayAt(town.trees[i].pos)) add(at("trees", i), "tree stands on road '" + r->id + "'");
+      if (const Road* r = roadwayAt(town, town.trees[i].pos))
+        add(indexedPlace("trees", i), "tree stands on road '" + r->id + "'");
     for (size_t i = 0; i < town.furniture.size(); ++i)
-      if (const Road* r = roadwayAt(town.furniture[i].pos))
-        add(at("furniture", i), town.furniture[i].kind + " stands on road '" + r->id + "'");
+      if (const Road* r = roadwayAt(town, town.furniture[i].pos))
+        add(indexedPlace("furniture", i), town.furniture[i].kind + " stands on road '" + r->id + "'");
   }
 
   void buildings() {
@@ -121,9 +120,10 @@ struct TownCheck {
     for (auto& b : town.buildings) rects.push_back(rectCorners(b.pos, b.size, b.heading));
     for (size_t i = 0; i < town.buildings.size(); ++i) {
       const Building& b = town.buildings[i];
-      std::string place = at("buildings", i);
+      std::string place = indexedPlace("buildings", i);
       if (b.size.x <= 0 || b.size.y <= 0 || b.height <= 0) add(place, "size and height must be positive");
-      if (const Road* r = roadTouching(rects[i])) add(place, "building '" + b.id + "' (" + b.kind + ") overlaps road '" + r->id + "'");
+      if (const Road* r = roadTouching(rects[i]))
+        add(place, "building '" + b.id + "' (" + b.kind + ") overlaps road '" + r->id + "'");
       for (size_t j = i + 1; j < town.buildings.size(); ++j) {
         const Building& o = town.buildings[j];
         float reach = (glm::length(b.size) + glm::length(o.size)) * 0.5f;
@@ -136,9 +136,10 @@ struct TownCheck {
   void water() {
     for (size_t i = 0; i < town.water.size(); ++i) {
       const WaterBody& w = town.water[i];
-      std::string place = at("water", i);
+      std::string place = indexedPlace("water", i);
       if (w.volumes.empty()) add(place + ".volumes", "water body '" + w.id + "' has no water volumes");
-      if (w.kind != "river" && w.kind != "lake") add(place + ".kind", "expected \"river\" or \"lake\", got \"" + w.kind + "\"");
+      if (w.kind != "river" && w.kind != "lake")
+        add(place + ".kind", "expected \"river\" or \"lake\", got \"" + w.kind + "\"");
       if (w.kind != "river") continue;
       for (const Road& r : town.roads) {
         bool crosses = false;
@@ -152,28 +153,32 @@ struct TownCheck {
     }
     for (size_t i = 0; i < town.bridges.size(); ++i) {
       const Bridge& b = town.bridges[i];
-      std::string place = at("bridges", i);
+      std::string place = indexedPlace("bridges", i);
       const Road* r = roadOf(b.road, place);
-      if (r && std::max(nearestOnPolyline(b.from, r->points).distance, nearestOnPolyline(b.to, r->points).distance) > r->width() * 0.5f)
+      if (r && std::max(nearestOnPolyline(b.from, r->points).distance,
+                        nearestOnPolyline(b.to, r->points).distance) > r->width() * 0.5f)
         add(place, "bridge '" + b.id + "' does not lie on road '" + b.road + "'");
     }
   }
 
-  void beside(const std::string& place, const std::string& roadId, const gs::Vec2& p, float maxOff, const char* what) {
+  void beside(const std::string& place, const std::string& roadId, const gs::Vec2& p, float maxOff,
+              const char* what) {
     const Road* r = roadOf(roadId, place);
     if (!r) return;
     float d = nearestOnPolyline(p, r->points).distance;
-    if (d > r->width() * 0.5f + maxOff) add(place, std::string(what) + " is " + metres(d) + " m from road '" + roadId + "'");
+    if (d > r->width() * 0.5f + maxOff)
+      add(place, std::string(what) + " is " + metresText(d) + " m from road '" + roadId + "'");
   }
 
   void missionPlaces() {
     for (size_t i = 0; i < town.fuelStations.size(); ++i) {
       const FuelStation& f = town.fuelStations[i];
-      beside(at("fuelStations", i) + ".pump", f.road, {f.pump.pos.x, f.pump.pos.z}, 8.0f, "the pump volume");
+      beside(indexedPlace("fuelStations", i) + ".pump", f.road, {f.pump.pos.x, f.pump.pos.z}, 8.0f,
+             "the pump volume");
     }
     for (size_t i = 0; i < town.checkposts.size(); ++i) {
       const Checkpost& c = town.checkposts[i];
-      std::string place = at("checkposts", i);
+      std::string place = indexedPlace("checkposts", i);
       beside(place + ".volume", c.road, {c.volume.pos.x, c.volume.pos.z}, 0.0f, "the checkpost volume");
       if (c.barrierLength <= 0) add(place + ".barrier.length", "must be positive");
       int salute = 0, armed = 0;
@@ -182,28 +187,33 @@ struct TownCheck {
         std::string sp = place + ".soldiers[" + std::to_string(s) + "]";
         if (so.role == "salute") {
           ++salute;
-          if (so.volumeSize.x <= 0 || so.volumeSize.y <= 0 || so.volumeSize.z <= 0) add(sp + ".volume", "a saluting soldier needs a volume");
+          if (so.volumeSize.x <= 0 || so.volumeSize.y <= 0 || so.volumeSize.z <= 0)
+            add(sp + ".volume", "a saluting soldier needs a volume");
         } else if (so.role == "armed") {
           ++armed;
-          if (const Road* r = roadwayAt({so.pos.x, so.pos.z})) add(sp + ".pos", "armed soldier stands on road '" + r->id + "', where any bus would hit him");
+          if (const Road* r = roadwayAt(town, {so.pos.x, so.pos.z}))
+            add(sp + ".pos", "armed soldier stands on road '" + r->id + "', where any bus would hit him");
         } else {
           add(sp + ".role", "expected \"salute\" or \"armed\", got \"" + so.role + "\"");
         }
       }
-      if (salute == 0 || armed == 0) add(place + ".soldiers", "a checkpost needs a saluting and an armed soldier");
+      if (salute == 0 || armed == 0)
+        add(place + ".soldiers", "a checkpost needs a saluting and an armed soldier");
     }
     for (size_t i = 0; i < town.rainZones.size(); ++i) {
       const gs::Vec3& s = town.rainZones[i].volume.size;
-      if (s.x <= 0 || s.y <= 0 || s.z <= 0) add(at("rainZones", i) + ".volume.size", "must be positive");
+      if (s.x <= 0 || s.y <= 0 || s.z <= 0)
+        add(indexedPlace("rainZones", i) + ".volume.size", "must be positive");
     }
     for (size_t i = 0; i < town.pavements.size(); ++i)
-      if (town.pavements[i].polygon.size() < 3) add(at("pavements", i) + ".polygon", "needs at least 3 points");
+      if (town.pavements[i].polygon.size() < 3)
+        add(indexedPlace("pavements", i) + ".polygon", "needs at least 3 points");
   }
 
   void trafficRoutes() {
     for (size_t i = 0; i < town.trafficRoutes.size(); ++i) {
       const TrafficRoute& t = town.trafficRoutes[i];
-      std::string place = at("trafficRoutes", i);
+      std::string place = indexedPlace("trafficRoutes", i);
       if (t.nodes.size() < 3) add(place + ".nodes", "a closed route needs at least 3 nodes");
       for (size_t k = 0; k < t.nodes.size() && t.nodes.size() >= 3; ++k) {
         const std::string& a = t.nodes[k];
@@ -211,103 +221,13 @@ struct TownCheck {
         bool joined = std::any_of(town.roads.begin(), town.roads.end(), [&](const Road& r) {
           return (r.from == a && r.to == b) || (r.from == b && r.to == a);
         });
-        if (!joined) add(place + ".nodes[" + std::to_string(k) + "]", "no road joins '" + a + "' to '" + b + "'");
+        if (!joined)
+          add(place + ".nodes[" + std::to_string(k) + "]", "no road joins '" + a + "' to '" + b + "'");
       }
       if (t.waypoints.size() < 3) add(place + ".waypoints", "needs at least 3 waypoints");
     }
   }
-
-  void busStops();
-  void bay(const BusStop& s, const std::string& place);
-  void passengerGroups(const BusStop& s, const std::string& place);
 };
-
-const char* kCornerNames[] = {"park1", "park2", "park3", "park4"};
-
-void TownCheck::bay(const BusStop& s, const std::string& place) {
-  const Bay& b = s.bay;
-  std::string bp = place + ".bay";
-  if (b.corners.size() != 4) {
-    add(bp + ".corners", "bay has " + std::to_string(b.corners.size()) + " corner sensors, needs 4 (park1..park4)");
-    return;
-  }
-  // The biggest bus must fit inside the lines; the smallest must still reach every corner sensor.
-  const BusData* tooBig = nullptr;
-  for (auto& bus : buses.buses)
-    if (bus.length + 2 * kBayMargin > b.length || bus.width + 2 * kBayMargin > b.width)
-      if (!tooBig || bus.length > tooBig->length) tooBig = &bus;
-  if (tooBig)
-    add(bp, "bay " + metres(b.length) + " x " + metres(b.width) + " m is too small for bus '" + tooBig->id + "' (" +
-                metres(tooBig->length) + " x " + metres(tooBig->width) + " m)");
-  gs::Vec2 fwd = headingDir(s.heading), right = rightOf(s.heading);
-  const float signs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // (right, forward) of park1..park4
-  for (int c = 0; c < 4; ++c) {
-    gs::Vec2 d = b.corners[c] - s.pos;
-    float lx = glm::dot(d, right), lz = glm::dot(d, fwd);
-    std::string cp = bp + ".corners[" + std::to_string(c) + "]";
-    if (lx * signs[c][0] <= 0 || lz * signs[c][1] <= 0) {
-      add(cp, std::string("corner sensor ") + kCornerNames[c] + " is not at its corner (park1..park4: front-left, front-right, rear-right, rear-left)");
-      continue;
-    }
-    if (std::fabs(lx) + b.cornerSize.x * 0.5f > b.width * 0.5f + 0.01f || std::fabs(lz) + b.cornerSize.y * 0.5f > b.length * 0.5f + 0.01f)
-      add(cp, std::string("corner sensor ") + kCornerNames[c] + " lies outside the bay");
-    for (auto& bus : buses.buses) {
-      bool reach = std::fabs(lx) - b.cornerSize.x * 0.5f < bus.width * 0.5f && std::fabs(lz) - b.cornerSize.y * 0.5f < bus.length * 0.5f;
-      if (!reach) {
-        add(cp, std::string("corner sensor ") + kCornerNames[c] + " cannot be touched by bus '" + bus.id + "' standing in the bay");
-        break;
-      }
-    }
-  }
-  const Volume& ap = b.approach;
-  if (headingDelta(ap.heading, s.heading) > 1.0f) add(bp + ".approach", "approach volume must face the bay's heading");
-  gs::Vec2 ac{ap.pos.x, ap.pos.z};
-  for (const gs::Vec2& q : rectCorners(s.pos, {b.width, b.length}, s.heading)) {
-    gs::Vec2 d = q - ac;
-    if (std::fabs(glm::dot(d, rightOf(ap.heading))) > ap.size.x * 0.5f + 0.01f || std::fabs(glm::dot(d, headingDir(ap.heading))) > ap.size.z * 0.5f + 0.01f) {
-      add(bp + ".approach", "approach volume does not enclose the whole bay");
-      break;
-    }
-  }
-}
-
-void TownCheck::passengerGroups(const BusStop& s, const std::string& place) {
-  std::string gp = place + ".passengerGroups";
-  if (s.passengerGroups.size() != buses.buses.size()) {
-    add(gp, "has " + std::to_string(s.passengerGroups.size()) + " passenger groups for " + std::to_string(buses.buses.size()) + " buses");
-    return;
-  }
-  for (size_t g = 0; g < s.passengerGroups.size(); ++g) {
-    int n = s.passengerGroups[g];
-    const BusData& bus = buses.buses[g];
-    std::string p = gp + "[" + std::to_string(g) + "]";
-    if (n < 3) add(p, "a passenger group needs at least 3 passengers, has " + std::to_string(n));
-    if (n > static_cast<int>(bus.seats.size())) add(p, std::to_string(n) + " passengers but bus '" + bus.id + "' has " + std::to_string(bus.seats.size()) + " seats");
-  }
-}
-
-void TownCheck::busStops() {
-  for (size_t i = 0; i < town.busStops.size(); ++i) {
-    const BusStop& s = town.busStops[i];
-    std::string place = at("busStops", i);
-    bay(s, place);
-    passengerGroups(s, place);
-    if (const Road* r = roadwayAt(s.waitingSpot)) add(place + ".waitingSpot", "passengers would wait on road '" + r->id + "'");
-    const Road* r = roadOf(s.road, place);
-    if (!r) continue;
-    PolylineHit hit = nearestOnPolyline(s.pos, r->points);
-    float hw = r->width() * 0.5f;
-    if (hit.distance < hw || hit.distance > hw + s.bay.width + 1.5f)
-      add(place + ".pos", "bay is " + metres(hit.distance) + " m from the centre of road '" + s.road + "'; it must sit beside the road");
-    float turn = headingDelta(s.heading, hit.heading);
-    if (turn > 25.0f && turn < 155.0f) add(place + ".heading", "bay heading is " + metres(turn) + " degrees off its road");
-    else if (glm::dot(s.pos - hit.point, rightOf(s.heading)) < 0) add(place + ".pos", "bay is on the left of its traffic; buses keep to the right");
-    Rect2 rect = rectCorners(s.pos, {s.bay.width, s.bay.length}, s.heading);
-    for (auto& bd : town.buildings)
-      if (glm::distance(bd.pos, s.pos) < glm::length(bd.size) + s.bay.length && rectsOverlap(rect, rectCorners(bd.pos, bd.size, bd.heading)))
-        add(place + ".bay", "bay overlaps building '" + bd.id + "'");
-  }
-}
 
 }  // namespace
 
@@ -324,5 +244,5 @@ void validateTown(const TownData& town, const BusesData& buses, ValidationProble
   c.water();
   c.missionPlaces();
   c.trafficRoutes();
-  c.busStops();
+  validateBusStops(town, buses, out);
 }

@@ -33,11 +33,14 @@ TEST(ShippedContent, TownHasWhatTheGarrisonNeeds) {
   EXPECT_GE(t.rainZones.size(), 2u);
   EXPECT_GE(t.busStops.size(), 12u);
   EXPECT_GE(t.bridges.size(), 2u);
-  EXPECT_TRUE(std::any_of(t.water.begin(), t.water.end(), [](auto& w) { return w.kind == "river" && !w.volumes.empty(); }));
+  EXPECT_TRUE(std::any_of(t.water.begin(), t.water.end(),
+                          [](auto& w) { return w.kind == "river" && !w.volumes.empty(); }));
   std::set<std::string> kinds;
   for (auto& b : t.buildings) kinds.insert(b.kind);
-  for (const char* k : {"barracks", "hangar", "messHall", "hq", "house", "shop", "waterTower"}) EXPECT_TRUE(kinds.count(k)) << k;
-  EXPECT_TRUE(std::any_of(t.pavements.begin(), t.pavements.end(), [](auto& p) { return p.kind == "paradeGround"; }));
+  for (const char* k : {"barracks", "hangar", "messHall", "hq", "house", "shop", "waterTower"})
+    EXPECT_TRUE(kinds.count(k)) << k;
+  EXPECT_TRUE(
+      std::any_of(t.pavements.begin(), t.pavements.end(), [](auto& p) { return p.kind == "paradeGround"; }));
   EXPECT_FALSE(t.trees.empty());
   EXPECT_FALSE(t.trafficRoutes.empty());
 }

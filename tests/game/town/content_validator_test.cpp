@@ -1,12 +1,11 @@
 // Broken content is refused with a message naming the file and the place. Each fixture under
 // fixtures/ is a small patch of the sound content in fixtures/base/ that shows one fault.
-#include "game/town/ContentValidator.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "game/town/ContentValidator.h"
 #include "game/town/GameContent.h"
 
 namespace {
@@ -48,9 +47,12 @@ void applyPatch(gs::Value& doc, const gs::Value& ops) {
     gs::Value* at = &doc;
     for (size_t i = 0; i + 1 < path.size(); ++i) at = &child(*at, path[i]);
     std::string kindName = *kind;
-    if (kindName == "set") child(*at, path.back()) = *op.find("value");
-    else if (kindName == "append") child(*at, path.back()).push(*op.find("value"));
-    else removeChild(*at, path.back());
+    if (kindName == "set")
+      child(*at, path.back()) = *op.find("value");
+    else if (kindName == "append")
+      child(*at, path.back()).push(*op.find("value"));
+    else
+      removeChild(*at, path.back());
   }
 }
 
@@ -94,31 +96,41 @@ struct Case {
 };
 
 const Case kProblems[] = {
-    {"bay_missing_corner.json", "content/town.json: busStops[0].bay.corners: bay has 3 corner sensors, needs 4"},
-    {"bay_too_small.json", "content/town.json: busStops[1].bay: bay 12.2 x 4 m is too small for bus 'bus1' (12 x 2.5 m)"},
-    {"corner_out_of_reach.json", "busStops[0].bay.corners[0]: corner sensor park1 cannot be touched by bus 'bus0'"},
+    {"bay_missing_corner.json",
+     "content/town.json: busStops[0].bay.corners: bay has 3 corner sensors, needs 4"},
+    {"bay_too_small.json",
+     "content/town.json: busStops[1].bay: bay 12.2 x 4 m is too small for bus 'bus1' (12 x 2.5 m)"},
+    {"corner_out_of_reach.json",
+     "busStops[0].bay.corners[0]: corner sensor park1 cannot be touched by bus 'bus0'"},
     {"approach_too_short.json", "busStops[0].bay.approach: approach volume does not enclose the whole bay"},
     {"bay_on_the_left.json", "busStops[1].pos: bay is on the left of its traffic"},
-    {"small_passenger_group.json", "busStops[0].passengerGroups[1]: a passenger group needs at least 3 passengers, has 2"},
+    {"small_passenger_group.json",
+     "busStops[0].passengerGroups[1]: a passenger group needs at least 3 passengers, has 2"},
     {"missing_passenger_group.json", "busStops[1].passengerGroups: has 1 passenger groups for 2 buses"},
-    {"unreachable_bay.json", "content/levels.json: levels[0].secondBay: bay 'stop1' cannot be reached by road from bay 'stop0'"},
+    {"unreachable_bay.json",
+     "content/levels.json: levels[0].secondBay: bay 'stop1' cannot be reached by road from bay 'stop0'"},
     {"building_over_road.json", "content/town.json: buildings[1]: building 'shop' (shop) overlaps road 'r3'"},
     {"buildings_overlap.json", "buildings[0]: building 'hq' overlaps building 'mess'"},
-    {"signal_type_mismatch.json", "intersections[0].signalChowkType: is 4 but the intersection has 3 approaches"},
+    {"signal_type_mismatch.json",
+     "intersections[0].signalChowkType: is 4 but the intersection has 3 approaches"},
     {"unsignalled_junction.json", "nodes[4]: node 'N4' joins 3 roads but has no signalled intersection"},
     {"river_without_bridge.json", "water[0]: road 'r2' crosses 'river' without a bridge"},
     {"tree_on_road.json", "content/town.json: trees[1]: tree stands on road 'r1'"},
     {"armed_soldier_on_road.json", "checkposts[0].soldiers[1].pos: armed soldier stands on road 'r5'"},
     {"passengers_wait_on_road.json", "busStops[0].waitingSpot: passengers would wait on road 'r3'"},
-    {"approach_backwards.json", "intersections[0].approaches[1].heading: does not point along road 'r0' into the intersection"},
-    {"checkpost_without_armed_soldier.json", "checkposts[0].soldiers: a checkpost needs a saluting and an armed soldier"},
+    {"approach_backwards.json",
+     "intersections[0].approaches[1].heading: does not point along road 'r0' into the intersection"},
+    {"checkpost_without_armed_soldier.json",
+     "checkposts[0].soldiers: a checkpost needs a saluting and an armed soldier"},
     {"broken_traffic_route.json", "trafficRoutes[0].nodes[0]: no road joins 'N0' to 'N1'"},
-    {"bus_without_campos.json", "content/buses.json: buses[1].campos: bus 'bus1' has no \"campos\" camera views"},
+    {"bus_without_campos.json",
+     "content/buses.json: buses[1].campos: bus 'bus1' has no \"campos\" camera views"},
     {"bus_with_three_views.json", "buses[0].campos: has 3 camera views, needs at least 5"},
     {"bus_without_right_signals.json", "buses[0].carsignals: needs left and right signal lamps"},
     {"bus_too_few_seats.json", "buses[0].seats: has 3 seats, the largest passenger group for it is 4"},
     {"garage_bar_over_one.json", "buses[1].garage.handling: a garage bar runs from 0 to 1"},
-    {"level_bay_out_of_range.json", "content/levels.json: levels[3].firstBay: bus stop 7 is out of range (2 bus stops)"},
+    {"level_bay_out_of_range.json",
+     "content/levels.json: levels[3].firstBay: bus stop 7 is out of range (2 bus stops)"},
     {"level_start_off_road.json", "levels[0].start: start marker is not on a road"},
     {"level_short_of_fuel.json", "levels[5].levelsMin: a full tank of 2 min cannot cover the"},
     {"level_missing.json", "content/levels.json: levels: has 14 levels, the career has 15"},
@@ -129,8 +141,9 @@ class ContentProblem : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ContentProblem, IsReportedWithItsPlace) {
   auto problems = validate(patched(GetParam().fixture));
-  bool found = std::any_of(problems.begin(), problems.end(),
-                           [&](const std::string& p) { return p.find(GetParam().expected) != std::string::npos; });
+  bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+    return p.find(GetParam().expected) != std::string::npos;
+  });
   EXPECT_TRUE(found) << "expected: " << GetParam().expected << "\ngot:\n" << joined(problems);
 }
 

@@ -1,6 +1,4 @@
 // The navigation mesh baked from the shipped town: routes between bus stops follow the roads.
-#include "game/town/TownNavGeometry.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "game/town/GameContent.h"
 #include "game/town/Geometry2D.h"
 #include "game/town/RoadGraph.h"
+#include "game/town/TownNavGeometry.h"
 
 namespace {
 

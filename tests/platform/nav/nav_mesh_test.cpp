@@ -96,7 +96,8 @@ TEST(NavMesh, SecondBuildLoadsTheCachedBakeAndAnswersTheSame) {
   NavMesh third;
   EXPECT_FALSE(third.buildCached(floorWithWall(NavArea::Jump), dir.string()).fromCache);
   // and replaces the bake of the old geometry, which nothing will read again.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            1);
   std::filesystem::remove_all(dir);
 }
 
