@@ -411,7 +411,10 @@ DISTRICTS = {
     ("CD", "12"): ["shop", "house"], ("DE", "12"): [],
     ("AB", "34"): ["barracks", "armoury"], ("BC", "34"): ["barracks"], ("CD", "34"): ["hq", "messHall"],
     ("DE", "34"): ["hangar"],
+    # the riverside strip: a market and a few cottages on each bank, the rest is woodland
+    ("AB", "23"): ["house"], ("BC", "23"): ["shop"], ("CD", "23"): ["shop", "house"], ("DE", "23"): ["house"],
 }
+DISTRICT_CAP = {("AB", "23"): 5, ("BC", "23"): 6, ("CD", "23"): 6, ("DE", "23"): 4}
 
 
 def make_buildings(reserved, parade):
@@ -435,7 +438,7 @@ def make_buildings(reserved, parade):
             reserved.append((c, math.hypot(*size) / 2 + 3))
             out.append({"id": f"b{len(out) + 1:03d}", "kind": kind, "pos": pt(c), "size": [r2(size[0]), r2(size[1])],
                         "height": r2(hgt * RNG.uniform(0.9, 1.2)), "heading": h, "colour": col})
-            if sum(1 for b in out if b["pos"][0] > x0 and b["pos"][0] < x1 and b["pos"][1] > z0 and b["pos"][1] < z1) > 18:
+            if sum(1 for b in out if x0 < b["pos"][0] < x1 and z0 < b["pos"][1] < z1) > DISTRICT_CAP.get((cp, rp), 18):
                 break
     for c in [(-560.0, 300.0), (560.0, 470.0)]:
         (w, d), hgt, col = KIND_LOOK["waterTower"]
@@ -743,8 +746,11 @@ def main():
             furniture.append({"kind": "sandbags", "pos": sb, "heading": c["heading"]})
     for i, x in enumerate([parade[0][0] + 10, parade[1][0] - 10]):
         furniture.append({"kind": "flag", "pos": [r2(x), r2(parade[1][1] + 6)], "heading": 180.0})
-    furniture.append({"kind": "fence", "pos": [r2((parade[0][0] + parade[1][0]) / 2), r2(parade[0][1] - 5)],
-                      "heading": 90.0, "length": r2(parade[1][0] - parade[0][0])})
+    pw, pd = parade[1][0] - parade[0][0], parade[1][1] - parade[0][1]
+    pcx, pcz = (parade[0][0] + parade[1][0]) / 2, (parade[0][1] + parade[1][1]) / 2
+    for pos, heading, length in (((pcx, parade[0][1] - 5), 90.0, pw), ((pcx, parade[1][1] + 3), 90.0, pw),
+                                 ((parade[0][0] - 5, pcz), 0.0, pd), ((parade[1][0] + 5, pcz), 0.0, pd)):
+        furniture.append({"kind": "fence", "pos": pt(pos), "heading": heading, "length": r2(length)})
     town = {
         "name": "Garrison Town", "units": "metres, y up, heading degrees: forward = (sin h, 0, cos h)",
         "bounds": {"min": [-760.0, -640.0], "max": [760.0, 720.0]}, "groundY": 0.0,
