@@ -11,20 +11,20 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
   struct Case {
     int transmission;
     bool reverseGear;  // manual: the selector shows reverse
-    void (GameControl::*action)();
+    void (*action)(GameControl&);
     float forward, reverse, handbrake;
     bool brakeLights;
   };
   const Case cases[] = {
-      {Keys::automatic, false, &GameControl::RaceButtonPressed, 1, 0, 0, false},
-      {Keys::automatic, false, &GameControl::ReverseButtonPressed, 0, 1, 0, false},
-      {Keys::automatic, false, &GameControl::ReverseButtonReleased, 0, 0, 0, false},
-      {Keys::manual, false, &GameControl::RaceButtonPressed, 1, 0, 0, false},
-      {Keys::manual, true, &GameControl::RaceButtonPressed, 0, 1, 0, false},
-      {Keys::manual, false, &GameControl::ReverseButtonPressed, 0, 0, 1, true},
-      {Keys::manual, true, &GameControl::ReverseButtonReleased, 0, 0, 0, false},
-      {0, false, &GameControl::ReverseButtonPressed, 0, 1, 0, false},  // missing key acts as automatic
-      {Keys::automatic, false, &GameControl::BreakButtonPressed, 0, 0, 1, true},
+      {Keys::automatic, false, [](GameControl& g) { g.RaceButtonPressed(); }, 1, 0, 0, false},
+      {Keys::automatic, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0, false},
+      {Keys::automatic, false, [](GameControl& g) { g.ReverseButtonReleased(); }, 0, 0, 0, false},
+      {Keys::manual, false, [](GameControl& g) { g.RaceButtonPressed(); }, 1, 0, 0, false},
+      {Keys::manual, true, [](GameControl& g) { g.RaceButtonPressed(); }, 0, 1, 0, false},
+      {Keys::manual, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 0, 1, true},
+      {Keys::manual, true, [](GameControl& g) { g.ReverseButtonReleased(); }, 0, 0, 0, false},
+      {0, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0, false},  // missing key acts as automatic
+      {Keys::automatic, false, [](GameControl& g) { g.BreakButtonPressed(); }, 0, 0, 1, true},
   };
   for (const Case& c : cases) {
     Prefs::setInt(Keys::transmission, c.transmission);
@@ -32,7 +32,7 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
     backlights->setActive(false);
     if (c.reverseGear) control->DriveGearPress(nullptr);
     else control->ReverseGearPress(nullptr);
-    (control->*c.action)();
+    c.action(*control);
     SCOPED_TRACE(testing::Message() << "transmission " << c.transmission << " reverse gear " << c.reverseGear);
     EXPECT_FLOAT_EQ(bridge->forwardInput, c.forward);
     EXPECT_FLOAT_EQ(bridge->reverseInput, c.reverse);
