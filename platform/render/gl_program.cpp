@@ -12,10 +12,10 @@ const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp 
 const char* kHeader = "#version 330 core\n";
 #endif
 
-GLuint compile(GLenum kind, const char* body, const std::string& name) {
+GLuint compile(GLenum kind, const char* body, const char* defines, const std::string& name) {
   GLuint s = glCreateShader(kind);
-  const char* parts[] = {kHeader, body};
-  glShaderSource(s, 2, parts, nullptr);
+  const char* parts[] = {kHeader, defines, body};
+  glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -28,9 +28,9 @@ GLuint compile(GLenum kind, const char* body, const std::string& name) {
 
 }  // namespace
 
-Program::Program(const std::string& name, const char* vertexBody, const char* fragmentBody) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, name);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, name);
+Program::Program(const std::string& name, const char* vertexBody, const char* fragmentBody, const char* defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, defines, name);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, defines, name);
   id_ = glCreateProgram();
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);

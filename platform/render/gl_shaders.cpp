@@ -3,7 +3,11 @@
 namespace gs::gl::shaders {
 
 // Per-instance model matrix (attributes 3..6) and tint (7); normals use the inverse scale, which
-// is exact for rotation-and-scale matrices and costs no matrix inverse per vertex.
+// is exact for rotation-and-scale matrices and costs no matrix inverse per vertex. The sun and
+// ambient light are worked out per vertex (exact for flat faces under a directional light), so
+// the software rasteriser's per-pixel work is only the shadow test and the fog. The shadow test is
+// compiled in or out (SHADOWS): a branch on a uniform still costs llvmpipe the texture reads.
+// Fog is x / (1 + x) with x = (distance * density)^2, cheaper per pixel than an exponential.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,8 +19,12 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vAmbient;
+out vec3 vSun;
 out vec3 vWorld;
 out vec4 vShadow;
 void main() {
@@ -24,8 +32,10 @@ void main() {
   vec4 world = model * vec4(aPosition, 1.0);
   mat3 m = mat3(model);
   vec3 invScale2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));
-  vNormal = m * (aNormal * invScale2);
-  vColor = aColor * aTint;
+  vec3 n = normalize(m * (aNormal * invScale2));
+  vec3 albedo = aColor.rgb * aTint.rgb;
+  vAmbient = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vSun = albedo * uLightColor * max(dot(n, -uLightDirection), 0.0);
   vWorld = world.xyz;
   vShadow = uShadowMatrix * world;
   gl_Position = uViewProjection * world;
@@ -33,41 +43,41 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vNormal;
-in vec4 vColor;
+in vec3 vAmbient;
+in vec3 vSun;
 in vec3 vWorld;
 in vec4 vShadow;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 fragColor;
+#ifdef SHADOWS
 float lightVisible() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   p.z -= 0.0008;
+#if SHADOW_TAPS == 4
   float s = texture(uShadowMap, p + vec3(-0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
   s += texture(uShadowMap, p + vec3(0.5, -0.5, 0.0) * vec3(uShadowTexel, 0.0));
   s += texture(uShadowMap, p + vec3(-0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
   s += texture(uShadowMap, p + vec3(0.5, 0.5, 0.0) * vec3(uShadowTexel, 0.0));
   return s * 0.25;
+#else
+  return texture(uShadowMap, p);  // the sampler's linear filter still blends 2x2 texels
+#endif
 }
+#endif
 void main() {
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDirection), 0.0);
-  if (diffuse > 0.0 && uShadowOn > 0.5) diffuse *= 1.0 - uShadowStrength * (1.0 - lightVisible());
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 color = vColor.rgb * (ambient + uLightColor * diffuse);
-  float d = length(vWorld - uCameraPosition) * uFogDensity;
-  float fog = 1.0 - exp(-d * d);
-  fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+  vec3 sun = vSun;
+#ifdef SHADOWS
+  sun *= 1.0 - uShadowStrength * (1.0 - lightVisible());
+#endif
+  vec3 d = vWorld - uCameraPosition;
+  float x = dot(d, d) * uFogDensity * uFogDensity;
+  fragColor = vec4(mix(vAmbient + sun, uFogColor, x / (1.0 + x)), 1.0);
 }
 )";
 
@@ -108,8 +118,9 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  float d = length(vWorld - uCameraPosition) * uFogDensity;
-  fragColor = vec4(mix(vColor.rgb, uFogColor, 1.0 - exp(-d * d)), vColor.a);
+  vec3 d = vWorld - uCameraPosition;
+  float x = dot(d, d) * uFogDensity * uFogDensity;
+  fragColor = vec4(mix(vColor.rgb, uFogColor, x / (1.0 + x)), vColor.a);
 }
 )";
 

@@ -10,7 +10,7 @@ class RenderSettings : public Component {
  public:
   bool fog = true;
   Vec3 fogColor{0.72f, 0.8f, 0.88f};
-  float fogDensity = 0.004f;  // exponential-squared, per metre (0.004: half gone at ~210 m)
+  float fogDensity = 0.004f;  // per metre; half the colour is fog at 1 / density (250 m)
   Vec3 skyTop{0.3f, 0.5f, 0.82f};
   Vec3 skyHorizon{0.72f, 0.8f, 0.88f};
   Vec3 skyGround{0.42f, 0.42f, 0.4f};  // below the horizon

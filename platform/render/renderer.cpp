@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 #include "platform/render/gl_shaders.h"
 #include "platform/render/mesh_renderer.h"
@@ -11,7 +12,7 @@
 namespace gs {
 namespace {
 
-constexpr float kCasterMargin = 150;  // metres behind the shadowed box that still cast into it
+constexpr float kCasterMargin = 80;  // metres up-sun of the shadowed box that still cast into it
 constexpr int kShadowUnit = 1;
 
 struct PixelRect {
@@ -24,6 +25,14 @@ PixelRect pixelRect(const Vec4& viewport, int width, int height) {
   return {x, y, std::max(px(viewport.x + viewport.z, width) - x, 1), std::max(px(viewport.y + viewport.w, height) - y, 1)};
 }
 
+// Mesa's CPU rasterisers: a smaller shadow map and one shadow tap keep them fluid.
+bool isSoftwareGl() {
+  auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string name = r ? r : "";
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("Software") != std::string::npos;
+}
+
 float maxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
@@ -33,12 +42,16 @@ float maxScale(const Mat4& m) {
 Renderer::Impl::Impl(Engine& e, Window& w)
     : engine(e),
       window(w),
+      software(isSoftwareGl()),
       lit("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment),
+      litShadowed("lit with shadows", gl::shaders::kLitVertex, gl::shaders::kLitFragment,
+                  software ? "#define SHADOWS\n#define SHADOW_TAPS 1\n" : "#define SHADOWS\n#define SHADOW_TAPS 4\n"),
       depth("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment),
       unlit("unlit", gl::shaders::kUnlitVertex, gl::shaders::kUnlitFragment),
       sky("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment),
       rain("rain", gl::shaders::kRainVertex, gl::shaders::kRainFragment),
       ui("ui", gl::shaders::kUiVertex, gl::shaders::kUiFragment) {
+  wantedShadowSize = software ? 1024 : 2048;
   glGenBuffers(1, &instanceBuffer);
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &lineVao);
@@ -53,8 +66,8 @@ Renderer::Impl::Impl(Engine& e, Window& w)
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  lit.use();
-  lit.set("uShadowMap", kShadowUnit);
+  litShadowed.use();
+  litShadowed.set("uShadowMap", kShadowUnit);
   ui.use();
   ui.set("uTexture", 0);
 }
@@ -111,7 +124,7 @@ void Renderer::Impl::collect() {
   if (!settings) settings = &defaults;
 }
 
-void Renderer::Impl::drawItems(const Frustum& frustum, bool shadowPass, int cullingMask) {
+void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask) {
   order.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
@@ -119,30 +132,45 @@ void Renderer::Impl::drawItems(const Frustum& frustum, bool shadowPass, int cull
     if (frustum.intersectsSphere(it.center, it.radius)) order.push_back(i);
   }
   if (order.empty()) return;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return items[a].mesh.get() < items[b].mesh.get(); });
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return items[a].mesh.get() != items[b].mesh.get() ? items[a].mesh.get() < items[b].mesh.get() : a < b;
+  });
+  // One group per mesh, nearest group first: the software rasteriser skips hidden pixels early.
+  groups.clear();
+  for (size_t first = 0; first < order.size();) {
+    size_t last = first;
+    float nearest = 1e30f;
+    for (; last < order.size() && items[order[last]].mesh == items[order[first]].mesh; ++last) {
+      const DrawItem& it = items[order[last]];
+      nearest = std::min(nearest, glm::length(it.center - eye) - it.radius);
+    }
+    groups.push_back({first, last, nearest});
+    first = last;
+  }
+  std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) { return a.nearest < b.nearest; });
   instances.resize(order.size() * gl::kInstanceFloats);
-  for (size_t k = 0; k < order.size(); ++k) {
-    const DrawItem& it = items[order[k]];
-    std::copy(&it.model[0][0], &it.model[0][0] + 16, &instances[k * gl::kInstanceFloats]);
-    std::copy(&it.tint[0], &it.tint[0] + 4, &instances[k * gl::kInstanceFloats + 16]);
+  size_t k = 0;
+  for (const DrawGroup& g : groups) {
+    for (size_t j = g.first; j < g.last; ++j, ++k) {
+      const DrawItem& it = items[order[j]];
+      std::copy(&it.model[0][0], &it.model[0][0] + 16, &instances[k * gl::kInstanceFloats]);
+      std::copy(&it.tint[0], &it.tint[0] + 4, &instances[k * gl::kInstanceFloats + 16]);
+    }
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
                GL_STREAM_DRAW);
-  for (size_t first = 0; first < order.size();) {
-    size_t last = first;
-    const MeshPtr& mesh = items[order[first]].mesh;
-    while (last < order.size() && items[order[last]].mesh == mesh) ++last;
-    const gl::GpuMesh& g = meshes.get(mesh);
-    glBindVertexArray(g.vao);
+  size_t offset = 0;
+  for (const DrawGroup& g : groups) {
+    const gl::GpuMesh& gpu = meshes.get(items[order[g.first]].mesh);
+    auto count = static_cast<GLsizei>(g.last - g.first);
+    glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    gl::setInstanceAttributes(first * gl::kInstanceFloats * sizeof(float));
-    auto count = static_cast<GLsizei>(last - first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+    gl::setInstanceAttributes(offset * gl::kInstanceFloats * sizeof(float));
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
     stats.drawCalls++;
-    stats.triangles += g.indexCount / 3 * count;
-    first = last;
+    stats.triangles += gpu.indexCount / 3 * count;
+    offset += static_cast<size_t>(count);
   }
   glBindVertexArray(0);
 }
@@ -191,7 +219,7 @@ void Renderer::Impl::drawShadows() {
   glPolygonOffset(1.5f, 2.f);
   depth.use();
   depth.set("uViewProjection", fit.viewProjection);
-  drawItems(frustumFromMatrix(fit.viewProjection), true, -1);
+  drawItems(frustumFromMatrix(fit.viewProjection), viewer->object().position(), true, -1);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glCullFace(GL_BACK);
 }
@@ -244,23 +272,23 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   Vec3 eye = cam.object().position();
   Vec3 sunDir = light ? light->direction() : Vec3(0, -1, 0);
   Vec3 sunColor = light ? light->color * light->intensity : Vec3(0);
-  lit.use();
-  lit.set("uViewProjection", vp);
-  lit.set("uShadowMatrix", shadowMatrix);
-  lit.set("uLightDirection", sunDir);
-  lit.set("uLightColor", sunColor);
-  lit.set("uAmbientSky", settings->ambientSky);
-  lit.set("uAmbientGround", settings->ambientGround);
-  lit.set("uCameraPosition", eye);
-  lit.set("uFogColor", settings->fogColor);
-  lit.set("uFogDensity", fogDensity);
-  lit.set("uShadowOn", shadowsOn && cam.shadows ? 1.f : 0.f);
-  lit.set("uShadowStrength", light ? light->shadowStrength : 0.f);
-  lit.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(shadowSize, 1))));
+  gl::Program& p = shadowsOn && cam.shadows ? litShadowed : lit;
+  p.use();
+  p.set("uViewProjection", vp);
+  p.set("uShadowMatrix", shadowMatrix);
+  p.set("uLightDirection", sunDir);
+  p.set("uLightColor", sunColor);
+  p.set("uAmbientSky", settings->ambientSky);
+  p.set("uAmbientGround", settings->ambientGround);
+  p.set("uCameraPosition", eye);
+  p.set("uFogColor", settings->fogColor);
+  p.set("uFogDensity", fogDensity);
+  p.set("uShadowStrength", light ? light->shadowStrength : 0.f);
+  p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(shadowSize, 1))));
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glActiveTexture(GL_TEXTURE0);
-  drawItems(frustumFromMatrix(vp), false, cam.cullingMask);
+  drawItems(frustumFromMatrix(vp), eye, false, cam.cullingMask);
   drawLines(cam, vp, fogDensity);
   if (cam.clear == "sky") drawSky(vp);
   if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);
@@ -343,7 +371,9 @@ Renderer::~Renderer() { engine_.removeSubsystem(this); }
 
 void Renderer::setUiSource(std::function<const UiDrawList*()> source) { impl_->uiSource = std::move(source); }
 void Renderer::setShadowMapSize(int texels) { impl_->wantedShadowSize = std::clamp(texels, 256, 8192); }
+void Renderer::finish() { glFinish(); }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+bool Renderer::softwareGl() const { return impl_->software; }
 const Camera* Renderer::viewerCamera() const { return impl_->viewer; }
 
 void Renderer::render() {

@@ -37,14 +37,18 @@ class Renderer : public Subsystem {
   int qualityLevel() const { return Graphics::qualityLevel(); }
   // Called once per frame after the 3D scene; nullptr or an empty list draws no UI.
   void setUiSource(std::function<const UiDrawList*()> source);
-  // Shadow map edge in texels (typical 2048); takes effect next frame.
+  // Shadow map edge in texels (2048 on a GPU, 1024 on Mesa's software GL); takes effect next frame.
   void setShadowMapSize(int texels);
 
   void render() override;
   // The frame just drawn (call after the render phase, before Window::swap), as a PNG file.
   bool screenshot(const std::string& pngPath);
   bool readPixels(Image& out);
+  // Waits until the GPU has finished the frame (benchmarks).
+  void finish();
   const RenderStats& stats() const;
+  // Running on a CPU rasteriser (Mesa llvmpipe): cheaper shadows are chosen.
+  bool softwareGl() const;
   // The camera the shadows were fitted around last frame (largest screen viewport).
   const Camera* viewerCamera() const;
 

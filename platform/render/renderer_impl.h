@@ -27,6 +27,11 @@ struct DrawItem {
   bool shadows;
 };
 
+struct DrawGroup {
+  size_t first, last;  // range of Renderer::Impl::order sharing one mesh
+  float nearest;       // metres from the eye to the group's nearest bounds
+};
+
 struct RenderTarget {
   GLuint fbo = 0, color = 0, depth = 0;
   int width = 0, height = 0;
@@ -47,7 +52,7 @@ struct Renderer::Impl {
   void collect();
   void drawShadows();
   void drawCamera(const Camera& cam);
-  void drawItems(const Frustum& frustum, bool shadowPass, int cullingMask);
+  void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask);
   void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
@@ -60,7 +65,8 @@ struct Renderer::Impl {
 
   Engine& engine;
   Window& window;
-  gl::Program lit, depth, unlit, sky, rain, ui;
+  bool software;  // Mesa's CPU renderer
+  gl::Program lit, litShadowed, depth, unlit, sky, rain, ui;
   gl::MeshCache meshes;
   GLuint instanceBuffer = 0, emptyVao = 0, lineVao = 0, lineBuffer = 0, uiVao = 0, uiBuffer = 0, white = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
@@ -82,6 +88,7 @@ struct Renderer::Impl {
   RenderSettings defaults;
 
   std::vector<uint32_t> order;
+  std::vector<DrawGroup> groups;
   std::vector<float> instances;
   MeshData lineMesh;
   std::vector<gl::Vertex> lineVertices, lineTriangles;

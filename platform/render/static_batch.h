@@ -6,7 +6,7 @@
 namespace gs {
 
 struct StaticBatchOptions {
-  float cellSize = 120;  // metres; cells are culled whole
+  float cellSize = 60;  // metres; cells are culled whole
   // Merged meshes stop growing here and a new one starts (keeps uploads and culling sensible).
   size_t maxVertices = 1u << 20;
 };
