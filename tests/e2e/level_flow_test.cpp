@@ -56,6 +56,8 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
     const Value& p = at(watched(run, "tag:Player"), "position");
     return std::array<double, 3>{p.items()[0].asNumber(), p.items()[1].asNumber(), p.items()[2].asNumber()};
   };
+  ASSERT_TRUE(at(watched(r, "tag:Player"), "position").isArray()) << "no bus tagged Player";
+  ASSERT_TRUE(at(watched(still, "tag:Player"), "position").isArray());
   auto a = pos(r), b = pos(still);
   double moved = std::hypot(a[0] - b[0], a[2] - b[2]);
   EXPECT_GT(moved, 10.0) << "six seconds of throttle move a bus well over ten metres";
