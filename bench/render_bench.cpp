@@ -50,13 +50,15 @@ void build(Town& t) {
   }
   // 1200 houses in rows between the roads, merged into a few meshes.
   for (int i = 0; i < 1200; ++i) {
-    float x = -140.f + static_cast<float>(i % 60) * 4.8f, z = -92.f + static_cast<float>(i / 60) * 9.f + (i / 60 % 2) * 6;
+    float x = -140.f + static_cast<float>(i % 60) * 4.8f,
+          z = -92.f + static_cast<float>(i / 60) * 9.f + (i / 60 % 2) * 6;
     float h = 3.f + static_cast<float>((i * 37) % 9);
     add(t, town, box, Vec3(x, h / 2, z), Vec3(4, h, 4.5f), Vec4(0.8f - (i % 5) * 0.06f, 0.7f, 0.6f, 1));
   }
   staticBatch(*town);
   // Trees and people stay separate objects: drawn instanced, one call per mesh.
-  auto trunk = mesh::primitive("cylinder"), crown = mesh::primitive("sphere"), person = mesh::primitive("capsule");
+  auto trunk = mesh::primitive("cylinder"), crown = mesh::primitive("sphere"),
+       person = mesh::primitive("capsule");
   for (int i = 0; i < 100; ++i) {
     Vec3 at(-120.f + static_cast<float>(i % 25) * 10, 0, -98.f + static_cast<float>(i / 25) * 40);
     add(t, nullptr, trunk, at + Vec3(0, 1.5f, 0), Vec3(0.4f, 3, 0.4f), Vec4(0.45f, 0.3f, 0.2f, 1));
@@ -95,10 +97,12 @@ void frameTime(benchmark::State& state) {
     t.renderer->finish();
     t.window->swap();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["sceneTriangles"] = static_cast<double>(t.triangles);
   state.counters["drawnTriangles"] = t.renderer->stats().triangles;
   state.counters["drawCalls"] = t.renderer->stats().drawCalls;
+  state.counters["issueMs"] = t.renderer->stats().cpuMs;
   t.engine.clear();
   t.renderer.reset();
   t.window.reset();
@@ -110,7 +114,9 @@ BENCHMARK(frameTime)
     ->Args({1, 2048})
     ->Args({1, 1024})
     ->Args({1, 0})  // the renderer's own choice
-   ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 }  // namespace gs

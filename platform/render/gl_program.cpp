@@ -1,20 +1,23 @@
 #include "platform/render/gl_program.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace gs::gl {
 namespace {
 
-#ifdef GS_GLES
-const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-#else
-const char* kHeader = "#version 330 core\n";
-#endif
+const char* header() {
+  // The same bodies compile on desktop GL 3.3 core and on OpenGL ES 3.0 (phones).
+  auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  bool es = version && std::strstr(version, "OpenGL ES");
+  return es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+            : "#version 330 core\n";
+}
 
 GLuint compile(GLenum kind, const char* body, const char* defines, const std::string& name) {
   GLuint s = glCreateShader(kind);
-  const char* parts[] = {kHeader, defines, body};
+  const char* parts[] = {header(), defines, body};
   glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -23,12 +26,14 @@ GLuint compile(GLenum kind, const char* body, const char* defines, const std::st
   char log[2048] = {};
   glGetShaderInfoLog(s, sizeof log, nullptr, log);
   glDeleteShader(s);
-  throw std::runtime_error("shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + log);
+  throw std::runtime_error("shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+                           ": " + log);
 }
 
 }  // namespace
 
-Program::Program(const std::string& name, const char* vertexBody, const char* fragmentBody, const char* defines) {
+Program::Program(const std::string& name, const char* vertexBody, const char* fragmentBody,
+                 const char* defines) {
   GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, defines, name);
   GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, defines, name);
   id_ = glCreateProgram();

@@ -15,7 +15,8 @@ class Program {
   Program() = default;
   // Throws std::runtime_error with the compiler's log, naming `name`. `defines` go after the
   // version line ("#define SHADOWS\n").
-  Program(const std::string& name, const char* vertexBody, const char* fragmentBody, const char* defines = "");
+  Program(const std::string& name, const char* vertexBody, const char* fragmentBody,
+          const char* defines = "");
   ~Program();
   Program(Program&& o) noexcept;
   Program& operator=(Program&& o) noexcept;

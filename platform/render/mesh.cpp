@@ -91,9 +91,12 @@ MeshData lathe(const std::vector<LatheRow>& rows, float radius, int segments, co
   for (uint32_t j = 0; j < last; ++j) {
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
       uint32_t a = j * cols + i, b = a + 1, c = a + cols + 1, d = a + cols;
-      if (j == 0) m.addTriangle(a, c, d);  // the top pole: one triangle, the other has no area
-      else if (j + 1 == last) m.addTriangle(a, b, c);
-      else m.addQuad(a, b, c, d);
+      if (j == 0)
+        m.addTriangle(a, c, d);  // the top pole: one triangle, the other has no area
+      else if (j + 1 == last)
+        m.addTriangle(a, b, c);
+      else
+        m.addQuad(a, b, c, d);
     }
   }
   return m;
@@ -137,8 +140,10 @@ MeshData cylinder(float radius, float height, int segments, const Vec4& color) {
     for (int i = 0; i < segments; ++i) m.addVertex(ring(i) * radius + Vec3(0, h * side, 0), n, color);
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
       uint32_t p0 = first + i, p1 = first + (i + 1) % static_cast<uint32_t>(segments);
-      if (side > 0) m.addTriangle(centre, p1, p0);
-      else m.addTriangle(centre, p0, p1);
+      if (side > 0)
+        m.addTriangle(centre, p1, p0);
+      else
+        m.addTriangle(centre, p0, p1);
     }
   }
   return m;
@@ -153,7 +158,8 @@ MeshData plane(float width, float length, const Vec4& color) {
 MeshData sphere(float radius, int rings, int segments, const Vec4& color) {
   rings = std::max(rings, 2);
   std::vector<LatheRow> rows;
-  for (int j = 0; j <= rings; ++j) rows.push_back({kPi * static_cast<float>(j) / static_cast<float>(rings), 0});
+  for (int j = 0; j <= rings; ++j)
+    rows.push_back({kPi * static_cast<float>(j) / static_cast<float>(rings), 0});
   return lathe(rows, radius, segments, color);
 }
 

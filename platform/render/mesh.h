@@ -62,7 +62,7 @@ struct RoadStyle {
   float markingWidth = 0.15f;
   float dashLength = 3;
   float dashGap = 5;
-  float edgeInset = 0.3f;   // edge lines from the kerb; < 0 = no edge lines
+  float edgeInset = 0.3f;     // edge lines from the kerb; < 0 = no edge lines
   float markingLift = 0.02f;  // markings float this far above the asphalt
   Vec4 asphalt{0.22f, 0.22f, 0.24f, 1};
   Vec4 kerb{0.62f, 0.62f, 0.6f, 1};

@@ -10,9 +10,9 @@ class RainEffect : public Component {
  public:
   bool raining = true;  // the on/off switch (the component's enabled flag works too)
   int dropCount = 4000;
-  float radius = 18;       // metres around the camera
-  float height = 14;       // metres of the falling column
-  float fallSpeed = 16;    // metres per second
+  float radius = 18;     // metres around the camera
+  float height = 14;     // metres of the falling column
+  float fallSpeed = 16;  // metres per second
   float streakLength = 0.7f;
   Vec4 color{0.75f, 0.8f, 0.9f, 0.45f};
 

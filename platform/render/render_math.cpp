@@ -29,7 +29,8 @@ Frustum frustumFromMatrix(const Mat4& m) {
   // Gribb-Hartmann: rows of the matrix combined; glm is column-major so row i is m[.][i].
   auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
   Frustum f;
-  f.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+  f.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+              row(3) - row(1), row(3) + row(2), row(3) - row(2)};
   for (auto& p : f.planes) p /= glm::length(Vec3(p));
   return f;
 }
@@ -47,7 +48,8 @@ std::array<Vec3, 8> frustumCorners(const Mat4& viewProjection) {
   return out;
 }
 
-ShadowFit fitShadow(const Vec3& lightDir, const std::array<Vec3, 8>& corners, int mapSize, float casterMargin) {
+ShadowFit fitShadow(const Vec3& lightDir, const std::array<Vec3, 8>& corners, int mapSize,
+                    float casterMargin) {
   Vec3 centre(0);
   for (auto& c : corners) centre += c / 8.f;
   float radius = 0;

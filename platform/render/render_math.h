@@ -31,6 +31,7 @@ struct ShadowFit {
 // A light-space box for a directional light travelling along lightDir around the given corners
 // (the viewer's frustum cut at the shadow distance). Casters up to casterMargin metres beyond the
 // box towards the light still cast. The box moves in whole shadow-map texels so edges don't crawl.
-ShadowFit fitShadow(const Vec3& lightDir, const std::array<Vec3, 8>& corners, int mapSize, float casterMargin);
+ShadowFit fitShadow(const Vec3& lightDir, const std::array<Vec3, 8>& corners, int mapSize,
+                    float casterMargin);
 
 }  // namespace gs

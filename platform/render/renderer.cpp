@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/log.h"
 #include "platform/render/gl_shaders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer_impl.h"
@@ -22,7 +23,8 @@ struct PixelRect {
 PixelRect pixelRect(const Vec4& viewport, int width, int height) {
   auto px = [](float f, int size) { return static_cast<int>(std::lround(std::clamp(f, 0.f, 1.f) * size)); };
   int x = px(viewport.x, width), y = px(viewport.y, height);
-  return {x, y, std::max(px(viewport.x + viewport.z, width) - x, 1), std::max(px(viewport.y + viewport.w, height) - y, 1)};
+  return {x, y, std::max(px(viewport.x + viewport.z, width) - x, 1),
+          std::max(px(viewport.y + viewport.w, height) - y, 1)};
 }
 
 // Mesa's CPU rasterisers: a smaller shadow map and one shadow tap keep them fluid.
@@ -44,8 +46,9 @@ Renderer::Impl::Impl(Engine& e, Window& w)
       window(w),
       software(isSoftwareGl()),
       lit("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment),
-      litShadowed("lit with shadows", gl::shaders::kLitVertex, gl::shaders::kLitFragment,
-                  software ? "#define SHADOWS\n#define SHADOW_TAPS 1\n" : "#define SHADOWS\n#define SHADOW_TAPS 4\n"),
+      litShadowed(
+          "lit with shadows", gl::shaders::kLitVertex, gl::shaders::kLitFragment,
+          software ? "#define SHADOWS\n#define SHADOW_TAPS 1\n" : "#define SHADOWS\n#define SHADOW_TAPS 4\n"),
       depth("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment),
       unlit("unlit", gl::shaders::kUnlitVertex, gl::shaders::kUnlitFragment),
       sky("sky", gl::shaders::kSkyVertex, gl::shaders::kSkyFragment),
@@ -107,11 +110,11 @@ void Renderer::Impl::collect() {
     bool ta = a->renderTargetId >= 0, tb = b->renderTargetId >= 0;
     return ta != tb ? ta : a->depth < b->depth;
   });
-  viewer = nullptr;
+  viewer.reset();
   float bestArea = -1;
   for (auto* c : cameras) {
     float area = c->viewport.z * c->viewport.w;
-    if (c->renderTargetId < 0 && area >= bestArea) viewer = c, bestArea = area;
+    if (c->renderTargetId < 0 && area >= bestArea) viewer = const_cast<Camera*>(c), bestArea = area;
   }
   lines.clear();
   for (auto* l : engine.findObjectsOfType<LineRenderer>())
@@ -147,7 +150,8 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
     groups.push_back({first, last, nearest});
     first = last;
   }
-  std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) { return a.nearest < b.nearest; });
+  std::sort(groups.begin(), groups.end(),
+            [](const DrawGroup& a, const DrawGroup& b) { return a.nearest < b.nearest; });
   instances.resize(order.size() * gl::kInstanceFloats);
   size_t k = 0;
   for (const DrawGroup& g : groups) {
@@ -181,8 +185,8 @@ void Renderer::Impl::ensureShadowMap() {
   if (!shadowTexture) glGenTextures(1, &shadowTexture);
   shadowSize = wantedShadowSize;
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -198,17 +202,18 @@ void Renderer::Impl::ensureShadowMap() {
 }
 
 void Renderer::Impl::drawShadows() {
-  shadowsOn = Graphics::shadowsAllowed() && light && light->shadows && viewer && !items.empty();
+  const Camera* v = viewer.get();
+  shadowsOn = Graphics::shadowsAllowed() && light && light->shadows && v && !items.empty();
   stats.shadows = shadowsOn;
   if (!shadowsOn) return;
   ensureShadowMap();
-  PixelRect rect = pixelRect(viewer->viewport, window.drawableWidth(), window.drawableHeight());
+  PixelRect rect = pixelRect(v->viewport, window.drawableWidth(), window.drawableHeight());
   float aspect = static_cast<float>(rect.w) / static_cast<float>(rect.h);
-  float reach = std::min(viewer->farClip, std::max(light->shadowDistance, viewer->nearClip + 1));
-  Mat4 slice = viewer->orthographic
-                   ? orthographicMatrix(viewer->orthographicSize, aspect, viewer->nearClip, reach)
-                   : perspectiveMatrix(viewer->fieldOfView, aspect, viewer->nearClip, reach);
-  ShadowFit fit = fitShadow(light->direction(), frustumCorners(slice * viewer->viewMatrix()), shadowSize, kCasterMargin);
+  float reach = std::min(v->farClip, std::max(light->shadowDistance, v->nearClip + 1));
+  Mat4 slice = v->orthographic ? orthographicMatrix(v->orthographicSize, aspect, v->nearClip, reach)
+                               : perspectiveMatrix(v->fieldOfView, aspect, v->nearClip, reach);
+  ShadowFit fit =
+      fitShadow(light->direction(), frustumCorners(slice * v->viewMatrix()), shadowSize, kCasterMargin);
   shadowMatrix = fit.viewProjection;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
@@ -219,7 +224,7 @@ void Renderer::Impl::drawShadows() {
   glPolygonOffset(1.5f, 2.f);
   depth.use();
   depth.set("uViewProjection", fit.viewProjection);
-  drawItems(frustumFromMatrix(fit.viewProjection), viewer->object().position(), true, -1);
+  drawItems(frustumFromMatrix(fit.viewProjection), v->object().position(), true, -1);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glCullFace(GL_BACK);
 }
@@ -263,8 +268,10 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   glEnable(GL_SCISSOR_TEST);
   Vec3 clearColor = cam.clear == "sky" ? settings->skyHorizon : Vec3(cam.backgroundColor);
   glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
-  if (cam.clear == "sky" || cam.clear == "color") glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  else if (cam.clear == "depth") glClear(GL_DEPTH_BUFFER_BIT);
+  if (cam.clear == "sky" || cam.clear == "color")
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  else if (cam.clear == "depth")
+    glClear(GL_DEPTH_BUFFER_BIT);
   stats.cameras++;
 
   Mat4 vp = cam.projectionMatrix(static_cast<float>(r.w) / static_cast<float>(r.h)) * cam.viewMatrix();
@@ -313,7 +320,8 @@ void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensi
   lineTriangles.clear();
   for (uint32_t i : lineMesh.indices) lineTriangles.push_back(lineVertices[i]);
   auto& tris = lineTriangles;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(gl::Vertex)), tris.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(gl::Vertex)), tris.data(),
+               GL_STREAM_DRAW);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
   glEnable(GL_CULL_FACE);
@@ -363,7 +371,8 @@ void Renderer::Impl::drawRain(const Camera& cam, const Mat4& vp) {
   stats.drawCalls++;
 }
 
-Renderer::Renderer(Engine& engine, Window& window) : impl_(std::make_unique<Impl>(engine, window)), engine_(engine) {
+Renderer::Renderer(Engine& engine, Window& window)
+    : impl_(std::make_unique<Impl>(engine, window)), engine_(engine) {
   engine_.addSubsystem(this);
 }
 
@@ -374,7 +383,15 @@ void Renderer::setShadowMapSize(int texels) { impl_->wantedShadowSize = std::cla
 void Renderer::finish() { glFinish(); }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::softwareGl() const { return impl_->software; }
-const Camera* Renderer::viewerCamera() const { return impl_->viewer; }
+
+std::string Renderer::glDescription() const {
+  auto text = [](GLenum name) {
+    auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s ? s : "?");
+  };
+  return text(GL_VERSION) + ", " + text(GL_RENDERER);
+}
+const Camera* Renderer::viewerCamera() const { return impl_->viewer.get(); }
 
 void Renderer::render() {
   auto start = std::chrono::steady_clock::now();
@@ -396,6 +413,9 @@ void Renderer::render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   r.drawUi();
+  for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
+    if (r.stats.glErrors++ == 0 && r.frames < 3) logf("render: GL error 0x", std::hex, e);
+  }
   if (++r.frames % 300 == 0) {
     r.meshes.prune();
     r.pruneUiTextures();

@@ -22,6 +22,7 @@ struct RenderStats {
   int cameras = 0;
   bool shadows = false;  // the shadow map was drawn this frame
   float cpuMs = 0;       // time spent issuing this frame's commands
+  int glErrors = 0;      // GL errors raised while drawing the frame (0 when all is well)
 };
 
 class Renderer : public Subsystem {
@@ -47,6 +48,8 @@ class Renderer : public Subsystem {
   // Waits until the GPU has finished the frame (benchmarks).
   void finish();
   const RenderStats& stats() const;
+  // "OpenGL version, renderer" for the log, e.g. "4.5 (Core Profile) Mesa 22.3.6, llvmpipe ...".
+  std::string glDescription() const;
   // Running on a CPU rasteriser (Mesa llvmpipe): cheaper shadows are chosen.
   bool softwareGl() const;
   // The camera the shadows were fitted around last frame (largest screen viewport).

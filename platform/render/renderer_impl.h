@@ -84,7 +84,7 @@ struct Renderer::Impl {
   const RainEffect* rainEffect = nullptr;
   const Light* light = nullptr;
   const RenderSettings* settings = nullptr;
-  const Camera* viewer = nullptr;
+  Ref<Camera> viewer;
   RenderSettings defaults;
 
   std::vector<uint32_t> order;

@@ -10,7 +10,8 @@ namespace gs {
 GLuint Renderer::Impl::uiTexture(const UiTexture& t) {
   UiTextureSlot& slot = uiTextures[&t];
   slot.lastUsed = frames;
-  if (slot.texture && slot.version == t.version && slot.width == t.width && slot.height == t.height) return slot.texture;
+  if (slot.texture && slot.version == t.version && slot.width == t.width && slot.height == t.height)
+    return slot.texture;
   if (t.width <= 0 || t.height <= 0 || t.rgba.size() < size_t(t.width) * t.height * 4) return white;
   if (!slot.texture) glGenTextures(1, &slot.texture);
   glBindTexture(GL_TEXTURE_2D, slot.texture);
@@ -62,7 +63,8 @@ void Renderer::Impl::drawUi() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   ui.use();
-  ui.set("uScreen", Vec2(static_cast<float>(std::max(window.width(), 1)), static_cast<float>(std::max(window.height(), 1))));
+  ui.set("uScreen", Vec2(static_cast<float>(std::max(window.width(), 1)),
+                         static_cast<float>(std::max(window.height(), 1))));
   glActiveTexture(GL_TEXTURE0);
   const auto vertexCount = static_cast<uint32_t>(list->vertices.size());
   for (const UiBatch& b : list->batches) {
@@ -74,12 +76,14 @@ void Renderer::Impl::drawUi() {
       if (it == targets.end()) continue;  // no camera draws that target (yet)
       tex = it->second.color;
       flip = true;  // framebuffer rows run bottom-up
-    } else if (b.texture >= 0 && static_cast<size_t>(b.texture) < list->textures.size() && list->textures[b.texture]) {
+    } else if (b.texture >= 0 && static_cast<size_t>(b.texture) < list->textures.size() &&
+               list->textures[b.texture]) {
       tex = uiTexture(*list->textures[b.texture]);
     }
     glBindTexture(GL_TEXTURE_2D, tex);
     ui.set("uFlipV", flip ? 1.f : 0.f);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(std::min(b.count, vertexCount - b.first)));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first),
+                 static_cast<GLsizei>(std::min(b.count, vertexCount - b.first)));
     stats.drawCalls++;
   }
   glDisable(GL_BLEND);

@@ -24,7 +24,8 @@ Sweep makeSweep(const std::vector<Vec3>& pts) {
   Sweep s;
   for (auto& p : pts)
     if (s.points.empty() || glm::length(p - s.points.back()) > 1e-4f) s.points.push_back(p);
-  for (size_t i = 0; i + 1 < s.points.size(); ++i) s.segmentRight.push_back(rightOf(s.points[i + 1] - s.points[i]));
+  for (size_t i = 0; i + 1 < s.points.size(); ++i)
+    s.segmentRight.push_back(rightOf(s.points[i + 1] - s.points[i]));
   for (size_t i = 0; i < s.points.size() && !s.segmentRight.empty(); ++i) {
     Vec3 a = s.segmentRight[i == 0 ? 0 : i - 1];
     Vec3 b = s.segmentRight[std::min(i, s.segmentRight.size() - 1)];
@@ -57,8 +58,10 @@ void wall(MeshData& m, const Sweep& s, float o, float y0, float y1, float facing
     uint32_t q1 = m.addVertex(b0 + Vec3(0, y1, 0), n, c);
     uint32_t q2 = m.addVertex(b1 + Vec3(0, y1, 0), n, c);
     uint32_t q3 = m.addVertex(b1 + Vec3(0, y0, 0), n, c);
-    if (facing > 0) m.addQuad(q0, q1, q2, q3);
-    else m.addQuad(q3, q2, q1, q0);
+    if (facing > 0)
+      m.addQuad(q0, q1, q2, q3);
+    else
+      m.addQuad(q3, q2, q1, q0);
   }
 }
 
@@ -72,7 +75,8 @@ void dashes(MeshData& m, const Sweep& s, float o, const RoadStyle& st) {
     float len = glm::length(d);
     Vec3 dir = d / len, r = s.segmentRight[i];
     for (float k = std::floor(travelled / period) * period; k < travelled + len; k += period) {
-      float from = std::max(k, travelled) - travelled, to = std::min(k + st.dashLength, travelled + len) - travelled;
+      float from = std::max(k, travelled) - travelled,
+            to = std::min(k + st.dashLength, travelled + len) - travelled;
       if (to <= from) continue;
       Vec3 a = p0 + dir * from + Vec3(0, st.markingLift, 0), b = p0 + dir * to + Vec3(0, st.markingLift, 0);
       uint32_t v0 = m.addVertex(a + r * (o - hw), kUp, st.marking);
@@ -94,7 +98,9 @@ MeshData road(const std::vector<Vec3>& polyline, const RoadStyle& st) {
   float hw = st.width * 0.5f, kerbOut = hw + st.kerbWidth, kh = st.kerbWidth > 0 ? st.kerbHeight : 0;
   strip(m, s, -hw, hw, 0, st.asphalt);
   for (float side : {1.f, -1.f}) {
-    auto span = [&](float a, float b, float y, const Vec4& c) { strip(m, s, std::min(a, b), std::max(a, b), y, c); };
+    auto span = [&](float a, float b, float y, const Vec4& c) {
+      strip(m, s, std::min(a, b), std::max(a, b), y, c);
+    };
     if (st.kerbWidth > 0) {
       span(side * hw, side * kerbOut, kh, st.kerb);
       wall(m, s, side * hw, 0, kh, -side, st.kerb);
@@ -107,7 +113,8 @@ MeshData road(const std::vector<Vec3>& polyline, const RoadStyle& st) {
       span(o - st.markingWidth * 0.5f, o + st.markingWidth * 0.5f, st.markingLift, st.marking);
     }
   }
-  for (int lane = 1; lane < st.lanes; ++lane) dashes(m, s, -hw + st.width * static_cast<float>(lane) / st.lanes, st);
+  for (int lane = 1; lane < st.lanes; ++lane)
+    dashes(m, s, -hw + st.width * static_cast<float>(lane) / st.lanes, st);
   return m;
 }
 

@@ -24,7 +24,8 @@ int staticBatch(SceneObject& root, const StaticBatchOptions& options) {
   std::map<Key, std::vector<std::shared_ptr<MeshData>>> groups;
   for (auto* r : root.getComponentsInChildren<MeshRenderer>()) {
     auto mesh = r->meshData();
-    if (!r->visible || !r->isActiveAndEnabled() || !mesh || mesh->empty() || r->object().name() == "StaticBatch")
+    if (!r->visible || !r->isActiveAndEnabled() || !mesh || mesh->empty() ||
+        r->object().name() == "StaticBatch")
       continue;
     Mat4 model = toRoot * r->modelMatrix();
     Vec3 centre = Vec3(r->modelMatrix() * Vec4(mesh->boundsCenter(), 1));

@@ -41,7 +41,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 bool VirtualDisplay::tryStart(int number, int width, int height) {
-  std::string name = ":" + std::to_string(number), screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string name = ":" + std::to_string(number),
+              screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   pid_t pid = ::fork();
   if (pid < 0) {
     error_ = "fork failed";
@@ -51,7 +52,8 @@ bool VirtualDisplay::tryStart(int number, int width, int height) {
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", (char*)nullptr);
+    ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             (char*)nullptr);
     ::_exit(127);
   }
   std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);

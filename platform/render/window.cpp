@@ -25,9 +25,7 @@ const PadButton kPadButtons[] = {
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kTriggerPress = 0.5f;
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + SDL_GetError());
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
 
 const char* keyName(SDL_Keycode sym) {
   // The phone's back key arrives as AC Back; the game knows it as Escape.
@@ -39,18 +37,21 @@ const char* keyName(SDL_Keycode sym) {
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) fail("SDL video could not start");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
   if (!window_) fail("no window");
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);
-    fail("no OpenGL 3.3 core context");
+    fail(o.gles ? "no OpenGL ES 3.0 context" : "no OpenGL 3.3 core context");
   }
   SDL_GL_MakeCurrent(window_, context_);
   setVsync(o.vsync);
@@ -118,8 +119,10 @@ void Window::handleGamepad(const void* event, Input& in) {
     case SDL_CONTROLLERBUTTONUP:
       for (auto& b : kPadButtons) {
         if (b.button != e.cbutton.button) continue;
-        if (e.type == SDL_CONTROLLERBUTTONDOWN) in.pressKey(b.key);
-        else in.releaseKey(b.key);
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+          in.pressKey(b.key);
+        else
+          in.releaseKey(b.key);
       }
       break;
     case SDL_CONTROLLERAXISMOTION: {
@@ -127,13 +130,16 @@ void Window::handleGamepad(const void* event, Input& in) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         padX_ = std::abs(v) < kStickDeadZone ? 0 : std::clamp(v, -1.f, 1.f);
         in.setStickX(padX_);
-      } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+      } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ||
+                 e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
         bool right = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
         bool& held = right ? rightTrigger_ : leftTrigger_;
         if (held == (v > kTriggerPress)) break;
         held = !held;
-        if (held) in.pressKey(right ? "Up" : "Down");
-        else in.releaseKey(right ? "Up" : "Down");
+        if (held)
+          in.pressKey(right ? "Up" : "Down");
+        else
+          in.releaseKey(right ? "Up" : "Down");
       }
       break;
     }
@@ -174,8 +180,10 @@ void Window::poll(Input& in) {
         SDL_Keycode k = e.key.keysym.sym;
         if (k == SDLK_LEFT || k == SDLK_a) tiltLeft_ = down;
         if (k == SDLK_RIGHT || k == SDLK_d) tiltRight_ = down;
-        if (down) in.pressKey(keyName(k));
-        else in.releaseKey(keyName(k));
+        if (down)
+          in.pressKey(keyName(k));
+        else
+          in.releaseKey(keyName(k));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -189,7 +197,8 @@ void Window::poll(Input& in) {
         in.pointerUp(0, Vec2(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_) in.pointerMove(0, Vec2(e.motion.x, e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_)
+          in.pointerMove(0, Vec2(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -197,8 +206,10 @@ void Window::poll(Input& in) {
         Vec2 pos(e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_));
         int id = touchId(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
         if (id < 0) break;
-        if (e.type == SDL_FINGERDOWN) in.pointerDown(id, pos);
-        else if (e.type == SDL_FINGERMOTION) in.pointerMove(id, pos);
+        if (e.type == SDL_FINGERDOWN)
+          in.pointerDown(id, pos);
+        else if (e.type == SDL_FINGERMOTION)
+          in.pointerMove(id, pos);
         else {
           in.pointerUp(id, pos);
           touches_.erase(static_cast<long long>(e.tfinger.fingerId));

@@ -21,11 +21,12 @@ struct WindowOptions {
   bool hidden = false;
   bool vsync = false;
   bool resizable = true;
+  bool gles = false;  // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
 };
 
 class Window : public Input::Source {
  public:
-  // Throws std::runtime_error with SDL's reason when no window or GL 3.3 context can be made.
+  // Throws std::runtime_error with SDL's reason when no window or GL context can be made.
   Window(Engine& engine, const WindowOptions& options = {});
   ~Window() override;
   Window(const Window&) = delete;

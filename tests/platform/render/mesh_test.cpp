@@ -35,7 +35,8 @@ TEST(Mesh, PrimitivesHaveTheirCountsBoundsAndOutwardFaces) {
       {"plane", mesh::plane(10, 20), 4, 2, Vec3(-5, 0, -10), Vec3(5, 0, 10)},
       {"cylinder", mesh::cylinder(1, 2, 8), 8 * 4 + 2 * 9, 8 * 2 + 8 * 2, Vec3(-1, -1, -1), Vec3(1, 1, 1)},
       {"sphere", mesh::sphere(2, 4, 8), 5 * 9, 8 * 2 + 8 * 2 * 2, Vec3(-2), Vec3(2)},
-      {"capsule", mesh::capsule(0.5f, 3, 8), 10 * 9, 8 * 2 + 8 * 2 * 7, Vec3(-0.5f, -1.5f, -0.5f), Vec3(0.5f, 1.5f, 0.5f)},
+      {"capsule", mesh::capsule(0.5f, 3, 8), 10 * 9, 8 * 2 + 8 * 2 * 7, Vec3(-0.5f, -1.5f, -0.5f),
+       Vec3(0.5f, 1.5f, 0.5f)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +52,8 @@ TEST(Mesh, PrimitivesHaveTheirCountsBoundsAndOutwardFaces) {
 
 TEST(Mesh, SphereNormalsPointAwayFromTheCentre) {
   MeshData s = mesh::sphere(3, 6, 8);
-  for (size_t i = 0; i < s.vertexCount(); ++i) EXPECT_NEAR(glm::dot(s.normals[i], s.positions[i] / 3.f), 1, 1e-4f);
+  for (size_t i = 0; i < s.vertexCount(); ++i)
+    EXPECT_NEAR(glm::dot(s.normals[i], s.positions[i] / 3.f), 1, 1e-4f);
 }
 
 TEST(Mesh, AppendMovesTintsAndKeepsMirroredMeshesOutward) {
@@ -64,7 +66,8 @@ TEST(Mesh, AppendMovesTintsAndKeepsMirroredMeshesOutward) {
   EXPECT_GT(merged.boundsMax.x, 10.5f);
   EXPECT_NEAR(merged.boundsMin.x, -1, 1e-4f);
   EXPECT_EQ(merged.colors[24], Vec4(0.5f, 1, 1, 1));
-  for (size_t i = 24; i < 48; ++i) EXPECT_NEAR(glm::length(merged.positions[i] - Vec3(10, 0, 0)), std::sqrt(0.75f), 1e-4f);
+  for (size_t i = 24; i < 48; ++i)
+    EXPECT_NEAR(glm::length(merged.positions[i] - Vec3(10, 0, 0)), std::sqrt(0.75f), 1e-4f);
   expectUnitNormals(merged);
   expectOutwardWinding(merged);
 }
@@ -96,7 +99,7 @@ TEST(Road, StraightRoadHasItsWidthsKerbsAndMarkings) {
     EXPECT_NEAR(road.positions[i].y, st.markingLift, 1e-5f);  // above the asphalt, no z-fighting
     if (std::abs(road.positions[i].x) < 0.1f) ++dashQuads;
   }
-  EXPECT_EQ(dashQuads / 4, 5);  // 40 m at an 8 m period
+  EXPECT_EQ(dashQuads / 4, 5);             // 40 m at an 8 m period
   EXPECT_EQ(markingVerts, 5 * 4 + 2 * 4);  // dashes and two solid edge lines
 }
 

@@ -52,7 +52,8 @@ TEST(RenderMath, FrustumCornersRoundTrip) {
 }
 
 TEST(RenderMath, ShadowFitHoldsTheViewerSliceForAnySunAngle) {
-  Mat4 slice = perspectiveMatrix(60, 16.f / 9.f, 0.3f, 70) * viewMatrix(Vec3(30, 3, -20), eulerDegrees(Vec3(10, 200, 0)));
+  Mat4 slice = perspectiveMatrix(60, 16.f / 9.f, 0.3f, 70) *
+               viewMatrix(Vec3(30, 3, -20), eulerDegrees(Vec3(10, 200, 0)));
   auto corners = frustumCorners(slice);
   for (const Vec3& sun : {Vec3(0.3f, -1, 0.4f), Vec3(0, -1, 0), Vec3(1, -0.2f, 0)}) {
     SCOPED_TRACE(sun.x);

@@ -1,12 +1,11 @@
 // Opens a real window (under Xvfb with Mesa's software GL when there is no display), draws a
 // small lit scene and checks what came out.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-
-#include <SDL2/SDL.h>
 
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -48,7 +47,8 @@ void buildScene(Engine& e) {
   sun->addComponent<Light>();
   auto* town = e.createObject("Town");
   prop(e, town, "plane", Vec3(0), Vec3(400, 1, 400), Vec4(0.35f, 0.55f, 0.3f, 1));
-  auto road = std::make_shared<MeshData>(mesh::road({Vec3(0, 0.01f, -40), Vec3(0, 0.01f, 30), Vec3(40, 0.01f, 60)}));
+  auto road =
+      std::make_shared<MeshData>(mesh::road({Vec3(0, 0.01f, -40), Vec3(0, 0.01f, 30), Vec3(40, 0.01f, 60)}));
   auto* roadObj = e.createObject("Road", town);
   roadObj->addComponent<MeshRenderer>()->mesh = road;
   const Vec4 walls[] = {{0.85f, 0.75f, 0.6f, 1}, {0.7f, 0.45f, 0.35f, 1}, {0.8f, 0.8f, 0.75f, 1}};
@@ -60,7 +60,8 @@ void buildScene(Engine& e) {
   prop(e, nullptr, "cylinder", Vec3(6, 1.5f, 8), Vec3(0.4f, 3, 0.4f), Vec4(0.45f, 0.3f, 0.2f, 1));
   prop(e, nullptr, "sphere", Vec3(6, 4, 8), Vec3(3), Vec4(0.2f, 0.5f, 0.2f, 1));
   prop(e, nullptr, "capsule", Vec3(-5, 0.85f, 6), Vec3(0.5f, 0.85f, 0.5f), Vec4(0.3f, 0.35f, 0.2f, 1));
-  prop(e, nullptr, "box", Vec3(1.5f, 1.6f, 4), Vec3(2.5f, 3.2f, 11), Vec4(0.35f, 0.42f, 0.25f, 1));  // the bus
+  prop(e, nullptr, "box", Vec3(1.5f, 1.6f, 4), Vec3(2.5f, 3.2f, 11),
+       Vec4(0.35f, 0.42f, 0.25f, 1));  // the bus
   auto* route = e.createObject("Route")->addComponent<LineRenderer>();
   route->flat = true;
   route->color = Vec4(1, 0.55f, 0.1f, 1);
@@ -84,7 +85,9 @@ void buildScene(Engine& e) {
 // The minimap's texture as a 200 px square at the top-left of the window.
 UiDrawList minimapUi() {
   UiDrawList ui;
-  auto v = [&](float x, float y, float u, float w) { ui.vertices.push_back({Vec2(x, y), Vec2(u, w), Vec4(1)}); };
+  auto v = [&](float x, float y, float u, float w) {
+    ui.vertices.push_back({Vec2(x, y), Vec2(u, w), Vec4(1)});
+  };
   v(10, 10, 0, 0), v(210, 10, 1, 0), v(210, 210, 1, 1);
   v(10, 10, 0, 0), v(210, 210, 1, 1), v(10, 210, 0, 1);
   UiBatch b;
@@ -104,7 +107,8 @@ Pixel at(const Image& img, int x, int y) {
 
 double meanLuminance(const Image& img) {
   double sum = 0;
-  for (size_t i = 0; i < img.rgba.size(); i += 4) sum += 0.3 * img.rgba[i] + 0.59 * img.rgba[i + 1] + 0.11 * img.rgba[i + 2];
+  for (size_t i = 0; i < img.rgba.size(); i += 4)
+    sum += 0.3 * img.rgba[i] + 0.59 * img.rgba[i + 1] + 0.11 * img.rgba[i + 2];
   return sum / (img.rgba.size() / 4.0);
 }
 
@@ -156,6 +160,7 @@ TEST_F(WindowSmoke, SceneRendersLitWithSkyAndMinimapAndWritesAPng) {
   Pixel map = at(img, 30, 190);
   EXPECT_GT(map.g, map.b + 20) << "the minimap square should show the grass from above";
   EXPECT_TRUE(renderer->stats().shadows);
+  EXPECT_EQ(renderer->stats().glErrors, 0);
   EXPECT_EQ(renderer->stats().cameras, 2);
   EXPECT_LT(renderer->stats().drawCalls, 40);  // merged and instanced, not one per prop
 
@@ -192,10 +197,70 @@ TEST_F(WindowSmoke, RainAndFogChangeTheFrame) {
   size_t changed = 0;
   for (size_t i = 0; i < dry.rgba.size(); i += 4) changed += dry.rgba[i] != wet.rgba[i];
   EXPECT_GT(changed, 1000u) << "rain streaks should cover part of the view";
+  EXPECT_EQ(renderer->stats().glErrors, 0);
   engine.findObjectOfType<RenderSettings>()->fogDensity = 0.05f;
   Image foggy = frames(1);
-  Pixel road = at(foggy, foggy.width / 2, foggy.height * 3 / 4), fog = at(foggy, foggy.width / 2, foggy.height / 3);
+  Pixel road = at(foggy, foggy.width / 2, foggy.height * 3 / 4),
+        fog = at(foggy, foggy.width / 2, foggy.height / 3);
   EXPECT_GT(fog.b, road.b) << "distant parts should fade towards the fog colour";
+}
+
+TEST_F(WindowSmoke, UiTexturesUploadAgainWhenTheirVersionChanges) {
+  UiTexture tex;
+  tex.width = tex.height = 2;
+  tex.rgba.assign(16, 0);
+  auto paint = [&](uint8_t r, uint8_t g, uint8_t b) {
+    for (size_t i = 0; i < tex.rgba.size(); i += 4)
+      tex.rgba[i] = r, tex.rgba[i + 1] = g, tex.rgba[i + 2] = b, tex.rgba[i + 3] = 255;
+    tex.version++;
+  };
+  UiDrawList ui = minimapUi();
+  ui.batches[0].renderTarget = -1;
+  ui.batches[0].texture = 0;
+  ui.textures.push_back(&tex);
+  renderer->setUiSource([&] { return &ui; });
+  paint(255, 0, 0);
+  Pixel red = at(frames(1), 110, 110);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.b, 0);
+  paint(0, 0, 255);
+  Pixel blue = at(frames(1), 110, 110);
+  EXPECT_EQ(blue.r, 0);
+  EXPECT_EQ(blue.b, 255);
+  EXPECT_EQ(renderer->stats().glErrors, 0);
+  // Vertex alpha blends the texture over the scene.
+  for (auto& v : ui.vertices) v.color = Vec4(1, 1, 1, 0.5f);
+  Pixel half = at(frames(1), 110, 110);
+  EXPECT_GT(half.r, 20);
+  EXPECT_GE(half.b, 127);
+  EXPECT_LT(half.b, 255);
+}
+
+// The shaders stay within OpenGL ES 3.0, so a phone build is a port and not a rewrite.
+TEST(WindowSmokeEs, TheSameSceneDrawsOnAnEs3Context) {
+  if (!display().ok()) GTEST_SKIP() << "no X server could be started: " << display().error();
+  Engine engine;
+  WindowOptions o;
+  o.width = 320, o.height = 180, o.gles = true;
+  std::unique_ptr<Window> window;
+  try {
+    window = std::make_unique<Window>(engine, o);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "this GL offers no ES 3.0 context: " << e.what();
+  }
+  {
+    Renderer renderer(engine, *window);  // compiles every shader for ES 3.0
+    EXPECT_NE(renderer.glDescription().find("OpenGL ES"), std::string::npos) << renderer.glDescription();
+    buildScene(engine);
+    renderer.setQualityLevel(4);
+    engine.createObject("Rain")->addComponent<RainEffect>();
+    for (int i = 0; i < 2; ++i) engine.frame(1 / 60.f);
+    EXPECT_EQ(renderer.stats().glErrors, 0);
+    Image img;
+    ASSERT_TRUE(renderer.readPixels(img));
+    EXPECT_GT(distinctColours(img), 100u);
+    engine.clear();
+  }
 }
 
 // The window's side of input: SDL's events arrive in Input under the game's names.
