@@ -16,13 +16,13 @@
 
 namespace gs {
 
-bool writePng(const std::string& path, const Image& image) {
+bool writePng(const std::string& path, const PixelImage& image) {
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4)
     return false;
   return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
 }
 
-bool readPng(const std::string& path, Image& out) {
+bool readPng(const std::string& path, PixelImage& out) {
   out = {};
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);

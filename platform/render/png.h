@@ -6,14 +6,14 @@
 
 namespace gs {
 
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
 };
 
-bool writePng(const std::string& path, const Image& image);
+bool writePng(const std::string& path, const PixelImage& image);
 // False (image left empty) when the file is missing or not an image.
-bool readPng(const std::string& path, Image& out);
+bool readPng(const std::string& path, PixelImage& out);
 
 }  // namespace gs

@@ -44,7 +44,7 @@ class Renderer : public Subsystem {
   void render() override;
   // The frame just drawn (call after the render phase, before Window::swap), as a PNG file.
   bool screenshot(const std::string& pngPath);
-  bool readPixels(Image& out);
+  bool readPixels(PixelImage& out);
   // Waits until the GPU has finished the frame (benchmarks).
   void finish();
   const RenderStats& stats() const;

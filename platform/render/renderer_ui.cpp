@@ -92,7 +92,7 @@ void Renderer::Impl::drawUi() {
   glBindVertexArray(0);
 }
 
-bool Renderer::readPixels(Image& out) {
+bool Renderer::readPixels(PixelImage& out) {
   int w = impl_->window.drawableWidth(), h = impl_->window.drawableHeight();
   if (w <= 0 || h <= 0) return false;
   while (glGetError() != GL_NO_ERROR) {
@@ -111,7 +111,7 @@ bool Renderer::readPixels(Image& out) {
 }
 
 bool Renderer::screenshot(const std::string& pngPath) {
-  Image img;
+  PixelImage img;
   if (!readPixels(img)) {
     logf("screenshot: could not read the frame");
     return false;

@@ -100,19 +100,19 @@ UiDrawList minimapUi() {
 struct Pixel {
   int r, g, b;
 };
-Pixel at(const Image& img, int x, int y) {
+Pixel at(const PixelImage& img, int x, int y) {
   const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
   return {p[0], p[1], p[2]};
 }
 
-double meanLuminance(const Image& img) {
+double meanLuminance(const PixelImage& img) {
   double sum = 0;
   for (size_t i = 0; i < img.rgba.size(); i += 4)
     sum += 0.3 * img.rgba[i] + 0.59 * img.rgba[i + 1] + 0.11 * img.rgba[i + 2];
   return sum / (img.rgba.size() / 4.0);
 }
 
-size_t distinctColours(const Image& img) {
+size_t distinctColours(const PixelImage& img) {
   std::set<uint32_t> seen;
   for (size_t i = 0; i < img.rgba.size(); i += 4 * 7)
     seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
@@ -135,9 +135,9 @@ class WindowSmoke : public ::testing::Test {
     renderer.reset();
     window.reset();
   }
-  Image frames(int n) {
+  PixelImage frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(1 / 60.f);
-    Image img;
+    PixelImage img;
     EXPECT_TRUE(renderer->readPixels(img));
     window->swap();
     return img;
@@ -152,7 +152,7 @@ TEST_F(WindowSmoke, SceneRendersLitWithSkyAndMinimapAndWritesAPng) {
   UiDrawList ui = minimapUi();
   renderer->setUiSource([&] { return &ui; });
   renderer->setQualityLevel(4);
-  Image img = frames(3);
+  PixelImage img = frames(3);
   ASSERT_EQ(img.width, window->drawableWidth());
   EXPECT_GT(distinctColours(img), 200u) << "the frame is blank or flat";
   Pixel sky = at(img, img.width / 2, 2);
@@ -167,7 +167,7 @@ TEST_F(WindowSmoke, SceneRendersLitWithSkyAndMinimapAndWritesAPng) {
   std::string path = (std::filesystem::path(::testing::TempDir()) / "render_smoke.png").string();
   for (int i = 0; i < 2; ++i) engine.frame(1 / 60.f);
   ASSERT_TRUE(renderer->screenshot(path));
-  Image back;
+  PixelImage back;
   ASSERT_TRUE(readPng(path, back));
   EXPECT_EQ(back.width, img.width);
   EXPECT_EQ(back.height, img.height);
@@ -176,10 +176,10 @@ TEST_F(WindowSmoke, SceneRendersLitWithSkyAndMinimapAndWritesAPng) {
 
 TEST_F(WindowSmoke, QualityFourDrawsShadowsAndThreeDoesNot) {
   renderer->setQualityLevel(3);
-  Image flat = frames(2);
+  PixelImage flat = frames(2);
   EXPECT_FALSE(renderer->stats().shadows);
   renderer->setQualityLevel(4);
-  Image shaded = frames(2);
+  PixelImage shaded = frames(2);
   writePng(::testing::TempDir() + "render_flat.png", flat);
   writePng(::testing::TempDir() + "render_shaded.png", shaded);
   EXPECT_TRUE(renderer->stats().shadows);
@@ -191,15 +191,15 @@ TEST_F(WindowSmoke, QualityFourDrawsShadowsAndThreeDoesNot) {
 }
 
 TEST_F(WindowSmoke, RainAndFogChangeTheFrame) {
-  Image dry = frames(2);
+  PixelImage dry = frames(2);
   engine.createObject("Rain")->addComponent<RainEffect>();
-  Image wet = frames(2);
+  PixelImage wet = frames(2);
   size_t changed = 0;
   for (size_t i = 0; i < dry.rgba.size(); i += 4) changed += dry.rgba[i] != wet.rgba[i];
   EXPECT_GT(changed, 1000u) << "rain streaks should cover part of the view";
   EXPECT_EQ(renderer->stats().glErrors, 0);
   engine.findObjectOfType<RenderSettings>()->fogDensity = 0.05f;
-  Image foggy = frames(1);
+  PixelImage foggy = frames(1);
   Pixel road = at(foggy, foggy.width / 2, foggy.height * 3 / 4),
         fog = at(foggy, foggy.width / 2, foggy.height / 3);
   EXPECT_GT(fog.b, road.b) << "distant parts should fade towards the fog colour";
@@ -256,7 +256,7 @@ TEST(WindowSmokeEs, TheSameSceneDrawsOnAnEs3Context) {
     engine.createObject("Rain")->addComponent<RainEffect>();
     for (int i = 0; i < 2; ++i) engine.frame(1 / 60.f);
     EXPECT_EQ(renderer.stats().glErrors, 0);
-    Image img;
+    PixelImage img;
     ASSERT_TRUE(renderer.readPixels(img));
     EXPECT_GT(distinctColours(img), 100u);
     engine.clear();
