@@ -1,0 +1,322 @@
+#include "platform/nav/nav_mesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/nav/nav_tile_builder.h"
+
+namespace gs {
+namespace {
+
+constexpr uint32_t kMagic = 0x4d4e5347;  // "GSNM"
+constexpr uint32_t kVersion = 2;
+constexpr int kMaxNodes = 16384;
+constexpr int kMaxPathPolys = 4096;
+
+struct FileHeader {
+  uint32_t magic;
+  uint32_t version;
+  uint64_t hash;
+  dtNavMeshParams params;
+  int32_t tileCount;
+};
+
+struct TileHeader {
+  dtTileRef ref;
+  int32_t dataSize;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void fnv(uint64_t& h, const void* data, size_t n) {
+  auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+
+  ~Impl() { reset(); }
+  void reset() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    query = nullptr;
+    mesh = nullptr;
+  }
+  bool attachQuery() {
+    query = dtAllocNavMeshQuery();
+    return query && dtStatusSucceed(query->init(mesh, kMaxNodes));
+  }
+};
+
+int NavInput::addVertex(const Vec3& v) {
+  verts.insert(verts.end(), {v.x, v.y, v.z});
+  return static_cast<int>(verts.size() / 3) - 1;
+}
+
+void NavInput::addTriangle(int a, int b, int c, NavArea area) {
+  tris.insert(tris.end(), {a, b, c});
+  areas.push_back(area);
+}
+
+void NavInput::addPolygon(const std::vector<Vec3>& points, NavArea area) {
+  if (points.size() < 3) return;
+  // Recast wants triangles wound so their normal points up (counter-clockwise seen from below).
+  float twiceArea = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Vec3& a = points[i];
+    const Vec3& b = points[(i + 1) % points.size()];
+    twiceArea += a.x * b.z - b.x * a.z;
+  }
+  int first = addVertex(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) addVertex(points[i]);
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    int b = first + static_cast<int>(i), c = b + 1;
+    if (twiceArea > 0) std::swap(b, c);
+    addTriangle(first, b, c, area);
+  }
+}
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+int NavMesh::areaFromName(const std::string& name) {
+  static const std::pair<const char*, NavArea> kNames[] = {
+      {"Walkable", NavArea::Walkable}, {"Not Walkable", NavArea::NotWalkable}, {"Jump", NavArea::Jump}};
+  for (auto& [n, a] : kNames)
+    if (name == n) return static_cast<int>(a);
+  return -1;
+}
+
+uint64_t NavMesh::inputHash(const NavInput& input, const NavBuildSettings& s) {
+  uint64_t h = 14695981039346656037ull;
+  fnv(h, &kVersion, sizeof kVersion);
+  fnv(h, input.verts.data(), input.verts.size() * sizeof(float));
+  fnv(h, input.tris.data(), input.tris.size() * sizeof(int));
+  fnv(h, input.areas.data(), input.areas.size());
+  const float fs[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlopeDeg};
+  fnv(h, fs, sizeof fs);
+  fnv(h, &s.tileSize, sizeof s.tileSize);
+  return h;
+}
+
+NavBakeReport NavMesh::build(const NavInput& input, const NavBuildSettings& settings) {
+  auto t0 = std::chrono::steady_clock::now();
+  NavBakeReport report;
+  NavTileBuilder builder(input, settings);
+  if (!builder.valid()) {
+    report.error = "navigation input has no triangles";
+    return report;
+  }
+  impl_->reset();
+  impl_->mesh = dtAllocNavMesh();
+  dtNavMeshParams params = builder.meshParams();
+  if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&params))) {
+    report.error = "navigation mesh could not be initialised";
+    impl_->reset();
+    return report;
+  }
+  for (int ty = 0; ty < builder.tilesZ(); ++ty) {
+    for (int tx = 0; tx < builder.tilesX(); ++tx) {
+      int size = 0;
+      unsigned char* data = builder.buildTile(tx, ty, &size);
+      if (!data) continue;
+      if (dtStatusFailed(impl_->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        continue;
+      }
+      ++report.tiles;
+    }
+  }
+  if (report.tiles == 0 || !impl_->attachQuery()) {
+    report.error = "navigation bake produced no polygons";
+    impl_->reset();
+    return report;
+  }
+  report.ok = true;
+  report.seconds = secondsSince(t0);
+  return report;
+}
+
+NavBakeReport NavMesh::buildCached(const NavInput& input, const std::string& cacheDir,
+                                   const NavBuildSettings& settings) {
+  uint64_t hash = inputHash(input, settings);
+  char name[64];
+  std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+  std::string path = (std::filesystem::path(cacheDir) / name).string();
+  auto t0 = std::chrono::steady_clock::now();
+  if (load(path, hash)) {
+    NavBakeReport r;
+    r.ok = r.fromCache = true;
+    r.seconds = secondsSince(t0);
+    r.tiles = tileCount();
+    return r;
+  }
+  NavBakeReport r = build(input, settings);
+  if (r.ok) {
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDir, ec);
+    save(path, hash);  // a cache that cannot be written only costs the next load a bake
+  }
+  return r;
+}
+
+bool NavMesh::save(const std::string& path, uint64_t hash) const {
+  if (!impl_->mesh) return false;
+  const dtNavMesh& mesh = *impl_->mesh;
+  FileHeader header{kMagic, kVersion, hash, *mesh.getParams(), 0};
+  for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+    const dtMeshTile* t = mesh.getTile(i);
+    if (t && t->header && t->dataSize > 0) ++header.tileCount;
+  }
+  // Written beside the target and renamed, so a reader never sees half a file.
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+      const dtMeshTile* t = mesh.getTile(i);
+      if (!t || !t->header || t->dataSize <= 0) continue;
+      TileHeader th{mesh.getTileRef(t), t->dataSize};
+      out.write(reinterpret_cast<const char*>(&th), sizeof th);
+      out.write(reinterpret_cast<const char*>(t->data), t->dataSize);
+    }
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+bool NavMesh::load(const std::string& path, uint64_t expectedHash) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  FileHeader header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  if (!in || header.magic != kMagic || header.version != kVersion || header.hash != expectedHash ||
+      header.tileCount <= 0)
+    return false;
+  dtNavMesh* mesh = dtAllocNavMesh();
+  if (!mesh || dtStatusFailed(mesh->init(&header.params))) {
+    dtFreeNavMesh(mesh);
+    return false;
+  }
+  for (int i = 0; i < header.tileCount; ++i) {
+    TileHeader th{};
+    in.read(reinterpret_cast<char*>(&th), sizeof th);
+    if (!in || th.dataSize <= 0 || th.dataSize > (64 << 20)) {
+      dtFreeNavMesh(mesh);
+      return false;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(th.dataSize, DT_ALLOC_PERM));
+    in.read(reinterpret_cast<char*>(data), th.dataSize);
+    if (!in || dtStatusFailed(mesh->addTile(data, th.dataSize, DT_TILE_FREE_DATA, th.ref, nullptr))) {
+      dtFree(data);
+      dtFreeNavMesh(mesh);
+      return false;
+    }
+  }
+  impl_->reset();
+  impl_->mesh = mesh;
+  if (!impl_->attachQuery()) {
+    impl_->reset();
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::ready() const { return impl_->query != nullptr; }
+
+int NavMesh::tileCount() const {
+  if (!impl_->mesh) return 0;
+  int n = 0;
+  const dtNavMesh& mesh = *impl_->mesh;
+  for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+    const dtMeshTile* t = mesh.getTile(i);
+    if (t && t->header) ++n;
+  }
+  return n;
+}
+
+int NavMesh::polygonCount() const {
+  if (!impl_->mesh) return 0;
+  int n = 0;
+  const dtNavMesh& mesh = *impl_->mesh;
+  for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+    const dtMeshTile* t = mesh.getTile(i);
+    if (t && t->header) n += t->header->polyCount;
+  }
+  return n;
+}
+
+namespace {
+
+dtPolyRef nearestPoly(dtNavMeshQuery& q, const dtQueryFilter& filter, const Vec3& p, float* onMesh) {
+  // Close first (the usual case: on the road), then a wider net for a marker beside it.
+  static const float kExtents[][3] = {{4, 4, 4}, {25, 10, 25}};
+  for (auto& ext : kExtents) {
+    dtPolyRef ref = 0;
+    if (dtStatusSucceed(q.findNearestPoly(&p.x, ext, &filter, &ref, onMesh)) && ref) return ref;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, int areaMask, bool* complete) {
+  if (complete) *complete = false;
+  std::vector<Vec3> corners;
+  if (!impl_->query) return corners;
+  dtNavMeshQuery& q = *impl_->query;
+  dtQueryFilter filter;
+  filter.setIncludeFlags(static_cast<unsigned short>(areaMask));
+  Vec3 start, end;
+  dtPolyRef startRef = nearestPoly(q, filter, from, &start.x);
+  dtPolyRef endRef = nearestPoly(q, filter, to, &end.x);
+  if (!startRef || !endRef) return corners;
+  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  int polyCount = 0;
+  dtStatus st = q.findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
+  if (dtStatusFailed(st) || polyCount == 0) return corners;
+  Vec3 target = end;
+  // A partial path ends on some other polygon: aim for the closest point of that one instead.
+  if (polys[polyCount - 1] != endRef) q.closestPointOnPoly(polys[polyCount - 1], &end.x, &target.x, nullptr);
+  std::vector<float> pts(kMaxPathPolys * 3);
+  int n = 0;
+  q.findStraightPath(&start.x, &target.x, polys.data(), polyCount, pts.data(), nullptr, nullptr, &n, kMaxPathPolys);
+  corners.reserve(n);
+  for (int i = 0; i < n; ++i) corners.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
+  if (complete) *complete = polys[polyCount - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT);
+  return corners;
+}
+
+bool NavMesh::nearestPoint(const Vec3& p, float radius, Vec3* out) {
+  if (!impl_->query) return false;
+  dtQueryFilter filter;
+  const float ext[3] = {radius, 10.0f, radius};
+  dtPolyRef ref = 0;
+  Vec3 pt;
+  if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &filter, &ref, &pt.x)) || !ref) return false;
+  if (out) *out = pt;
+  return true;
+}
+
+}  // namespace gs

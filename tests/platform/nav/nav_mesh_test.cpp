@@ -1,0 +1,116 @@
+#include "platform/nav/nav_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace gs {
+namespace {
+
+// A 100 m square floor with a 60 m wall of the given area across the middle, open at the +x end.
+NavInput floorWithWall(NavArea wallArea) {
+  NavInput in;
+  auto quad = [&](float x0, float z0, float x1, float z1, NavArea a) {
+    in.addPolygon({{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}}, a);
+  };
+  quad(0, 0, 100, 45, NavArea::Walkable);
+  quad(0, 55, 100, 100, NavArea::Walkable);
+  quad(60, 45, 100, 55, NavArea::Walkable);
+  quad(0, 45, 60, 55, wallArea);
+  return in;
+}
+
+float pathLength(const std::vector<Vec3>& pts) {
+  float len = 0;
+  for (size_t i = 1; i < pts.size(); ++i) len += glm::distance(pts[i - 1], pts[i]);
+  return len;
+}
+
+TEST(NavMesh, AreaNamesMatchTheMaskBits) {
+  EXPECT_EQ(NavMesh::areaFromName("Walkable"), 0);
+  EXPECT_EQ(NavMesh::areaFromName("Not Walkable"), 1);
+  EXPECT_EQ(NavMesh::areaFromName("Jump"), 2);
+  EXPECT_EQ(NavMesh::areaFromName("walkable"), -1);
+}
+
+TEST(NavMesh, PathGoesAroundANotWalkableObstacle) {
+  NavMesh nav;
+  NavBakeReport r = nav.build(floorWithWall(NavArea::NotWalkable));
+  ASSERT_TRUE(r.ok) << r.error;
+  bool complete = false;
+  auto pts = nav.findPath({20, 0, 20}, {20, 0, 80}, kNavAllAreas, &complete);
+  ASSERT_GE(pts.size(), 3u);
+  EXPECT_TRUE(complete);
+  EXPECT_NEAR(pts.front().x, 20, 0.5f);
+  EXPECT_NEAR(pts.back().z, 80, 0.5f);
+  // Straight across would be 60 m; round the wall's open end it is much longer.
+  EXPECT_GT(pathLength(pts), 100.0f);
+  bool passesGap = false;
+  for (auto& p : pts) passesGap |= p.x > 59.0f;
+  EXPECT_TRUE(passesGap);
+}
+
+TEST(NavMesh, MaskDecidesWhetherJumpAreasMayBeCrossed) {
+  NavMesh nav;
+  ASSERT_TRUE(nav.build(floorWithWall(NavArea::Jump)).ok);
+  auto direct = nav.findPath({20, 0, 20}, {20, 0, 80}, kNavAllAreas);
+  EXPECT_LT(pathLength(direct), 65.0f);
+  int walkableOnly = 1 << NavMesh::areaFromName("Walkable");
+  auto around = nav.findPath({20, 0, 20}, {20, 0, 80}, walkableOnly);
+  EXPECT_GT(pathLength(around), 100.0f);
+}
+
+TEST(NavMesh, UnreachableTargetGivesAPartialPath) {
+  NavInput in;
+  in.addPolygon({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}, NavArea::Walkable);
+  in.addPolygon({{60, 0, 0}, {100, 0, 0}, {100, 0, 40}, {60, 0, 40}}, NavArea::Walkable);
+  NavMesh nav;
+  ASSERT_TRUE(nav.build(in).ok);
+  bool complete = true;
+  auto pts = nav.findPath({10, 0, 20}, {80, 0, 20}, kNavAllAreas, &complete);
+  EXPECT_FALSE(complete);
+  ASSERT_FALSE(pts.empty());
+  EXPECT_LT(pts.back().x, 41.0f);
+  EXPECT_TRUE(nav.findPath({500, 0, 500}, {80, 0, 20}).empty());
+}
+
+TEST(NavMesh, SecondBuildLoadsTheCachedBakeAndAnswersTheSame) {
+  auto dir = std::filesystem::temp_directory_path() / "gs_nav_cache_test";
+  std::filesystem::remove_all(dir);
+  NavInput in = floorWithWall(NavArea::NotWalkable);
+  NavMesh first;
+  NavBakeReport a = first.buildCached(in, dir.string());
+  ASSERT_TRUE(a.ok);
+  EXPECT_FALSE(a.fromCache);
+  NavMesh second;
+  NavBakeReport b = second.buildCached(in, dir.string());
+  ASSERT_TRUE(b.ok);
+  EXPECT_TRUE(b.fromCache);
+  EXPECT_EQ(second.tileCount(), first.tileCount());
+  EXPECT_EQ(second.polygonCount(), first.polygonCount());
+  auto p1 = first.findPath({20, 0, 20}, {20, 0, 80});
+  auto p2 = second.findPath({20, 0, 20}, {20, 0, 80});
+  ASSERT_EQ(p1.size(), p2.size());
+  for (size_t i = 0; i < p1.size(); ++i) EXPECT_LT(glm::distance(p1[i], p2[i]), 1e-4f);
+  // Other geometry has another key, so it is baked afresh.
+  NavMesh third;
+  EXPECT_FALSE(third.buildCached(floorWithWall(NavArea::Jump), dir.string()).fromCache);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(NavMesh, DamagedCacheFileIsIgnored) {
+  auto path = std::filesystem::temp_directory_path() / "gs_nav_damaged.bin";
+  NavInput in = floorWithWall(NavArea::NotWalkable);
+  NavMesh nav;
+  ASSERT_TRUE(nav.build(in).ok);
+  uint64_t h = NavMesh::inputHash(in, {});
+  ASSERT_TRUE(nav.save(path.string(), h));
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+  NavMesh other;
+  EXPECT_FALSE(other.load(path.string(), h));
+  EXPECT_FALSE(other.ready());
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace gs
