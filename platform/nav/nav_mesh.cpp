@@ -47,6 +47,16 @@ void fnv(uint64_t& h, const void* data, size_t n) {
   }
 }
 
+// Bakes of earlier content are never read again; keep only the current one.
+void removeStaleBakes(const std::string& dir, const std::string& keep) {
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n != keep && n.rfind("navmesh-", 0) == 0 && e.path().extension() == ".bin")
+      std::filesystem::remove(e.path(), ec);
+  }
+}
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -173,7 +183,8 @@ NavBakeReport NavMesh::buildCached(const NavInput& input, const std::string& cac
   if (r.ok) {
     std::error_code ec;
     std::filesystem::create_directories(cacheDir, ec);
-    save(path, hash);  // a cache that cannot be written only costs the next load a bake
+    // A cache that cannot be written only costs the next load a bake.
+    if (save(path, hash)) removeStaleBakes(cacheDir, name);
   }
   return r;
 }
@@ -294,14 +305,16 @@ std::vector<Vec3> NavMesh::findPath(const Vec3& from, const Vec3& to, int areaMa
   if (!startRef || !endRef) return corners;
   std::vector<dtPolyRef> polys(kMaxPathPolys);
   int polyCount = 0;
-  dtStatus st = q.findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
+  dtStatus st =
+      q.findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &polyCount, kMaxPathPolys);
   if (dtStatusFailed(st) || polyCount == 0) return corners;
   Vec3 target = end;
   // A partial path ends on some other polygon: aim for the closest point of that one instead.
   if (polys[polyCount - 1] != endRef) q.closestPointOnPoly(polys[polyCount - 1], &end.x, &target.x, nullptr);
   std::vector<float> pts(kMaxPathPolys * 3);
   int n = 0;
-  q.findStraightPath(&start.x, &target.x, polys.data(), polyCount, pts.data(), nullptr, nullptr, &n, kMaxPathPolys);
+  q.findStraightPath(&start.x, &target.x, polys.data(), polyCount, pts.data(), nullptr, nullptr, &n,
+                     kMaxPathPolys);
   corners.reserve(n);
   for (int i = 0; i < n; ++i) corners.emplace_back(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]);
   if (complete) *complete = polys[polyCount - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT);

@@ -28,13 +28,13 @@ struct NavInput {
 
 // Bake parameters in metres; the defaults suit a bus-sized route on town roads.
 struct NavBuildSettings {
-  float cellSize = 0.5f;      // horizontal voxel, 0.3..0.6
-  float cellHeight = 0.2f;    // vertical voxel
-  float agentRadius = 0.5f;   // walls are kept this far from the mesh edge
+  float cellSize = 0.5f;     // horizontal voxel, 0.3..0.6
+  float cellHeight = 0.2f;   // vertical voxel
+  float agentRadius = 0.5f;  // walls are kept this far from the mesh edge
   float agentHeight = 2.0f;
-  float agentClimb = 0.4f;    // kerbs (0.15) are climbable
+  float agentClimb = 0.4f;  // kerbs (0.15) are climbable
   float maxSlopeDeg = 35.0f;
-  int tileSize = 128;         // cells per tile side: 64 m tiles at 0.5 m cells
+  int tileSize = 128;  // cells per tile side: 64 m tiles at 0.5 m cells
 };
 
 struct NavBakeReport {

@@ -14,9 +14,12 @@ namespace {
 // stays Walkable; "Not Walkable" is Recast's null area and never becomes a polygon.
 unsigned char toRecastArea(NavArea a) {
   switch (a) {
-    case NavArea::Walkable: return 2;
-    case NavArea::Jump: return 1;
-    case NavArea::NotWalkable: return RC_NULL_AREA;
+    case NavArea::Walkable:
+      return 2;
+    case NavArea::Jump:
+      return 1;
+    case NavArea::NotWalkable:
+      return RC_NULL_AREA;
   }
   return RC_NULL_AREA;
 }
@@ -44,7 +47,8 @@ struct RcDeleter {
   void operator()(T* p) const { Free(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
-using CompactPtr = std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using ContoursPtr = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -60,7 +64,8 @@ NavTileBuilder::NavTileBuilder(const NavInput& input, const NavBuildSettings& se
   rcAreas_.resize(nt);
   for (int i = 0; i < nt; ++i) rcAreas_[i] = toRecastArea(input.areas[i]);
   rcContext ctx(false);
-  rcClearUnwalkableTriangles(&ctx, s_.maxSlopeDeg, input.verts.data(), nv, input.tris.data(), nt, rcAreas_.data());
+  rcClearUnwalkableTriangles(&ctx, s_.maxSlopeDeg, input.verts.data(), nv, input.tris.data(), nt,
+                             rcAreas_.data());
   tileWorld_ = s_.tileSize * s_.cellSize;
   tilesX_ = static_cast<int>(std::ceil((bmax_[0] - bmin_[0]) / tileWorld_));
   tilesZ_ = static_cast<int>(std::ceil((bmax_[2] - bmin_[2]) / tileWorld_));
@@ -141,27 +146,30 @@ unsigned char* NavTileBuilder::buildTile(int tx, int tz, int* size) const {
     areas.push_back(rcAreas_[t]);
   }
   int nv = static_cast<int>(input_.verts.size() / 3);
-  if (!rcRasterizeTriangles(&ctx, input_.verts.data(), nv, idx.data(), areas.data(), static_cast<int>(areas.size()),
-                            *hf, cfg.walkableClimb))
+  if (!rcRasterizeTriangles(&ctx, input_.verts.data(), nv, idx.data(), areas.data(),
+                            static_cast<int>(areas.size()), *hf, cfg.walkableClimb))
     return nullptr;
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
   CompactPtr chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return nullptr;
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+    return nullptr;
   hf.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
   if (!rcBuildDistanceField(&ctx, *chf)) return nullptr;
   if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return nullptr;
 
   ContoursPtr cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return nullptr;
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return nullptr;
   if (cset->nconts == 0) return nullptr;
   PolyMeshPtr pmesh(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return nullptr;
   DetailPtr dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return nullptr;
   if (pmesh->npolys == 0 || pmesh->nverts >= 0xffff) return nullptr;
   for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = flagsOfRecastArea(pmesh->areas[i]);

@@ -95,6 +95,9 @@ TEST(NavMesh, SecondBuildLoadsTheCachedBakeAndAnswersTheSame) {
   // Other geometry has another key, so it is baked afresh.
   NavMesh third;
   EXPECT_FALSE(third.buildCached(floorWithWall(NavArea::Jump), dir.string()).fromCache);
+  // and replaces the bake of the old geometry, which nothing will read again.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+            1);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,786 @@
+#!/usr/bin/env python3
+"""Generates content/town.json, content/levels.json and content/buses.json.
+
+The town is laid out from a small street plan (columns and rows of a grid, two bowed perimeter
+roads, a river with three bridges); everything else (lamps, bays, buildings, trees, levels) is
+derived from it, so moving a road moves what stands beside it. Deterministic: same script, same
+files. Units: metres, y up; heading h in degrees means forward = (sin h, 0, cos h), and the
+right-hand side of heading h is heading h + 90. Traffic keeps to the right.
+
+Run: python3 tools/gen_content.py [content-dir]
+"""
+import heapq
+import json
+import math
+import os
+import random
+import re
+import sys
+
+RNG = random.Random(20261223)
+
+COLS = {"A": -640.0, "B": -320.0, "C": 0.0, "D": 320.0, "E": 640.0}
+ROWS = {"0": -520.0, "1": -220.0, "2": 60.0, "3": 380.0, "4": 620.0}
+RIVER_HALF_WIDTH = 18.0
+LANE_WIDTH = 3.5
+MAIN_LANE_WIDTH = 3.75
+PAVEMENT = 3.0
+KERB = 0.15
+
+
+def r2(v):
+    return round(v, 2)
+
+
+def pt(p):
+    return [r2(p[0]), r2(p[1])]
+
+
+def river_z(x):
+    return 205.0 + 55.0 * math.sin(x / 230.0 + 0.6)
+
+
+def heading_of(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
+
+
+def dir_of(h):
+    r = math.radians(h)
+    return (math.sin(r), math.cos(r))
+
+
+def right_of(h):
+    return dir_of(h + 90.0)
+
+
+def add(a, b, s=1.0):
+    return (a[0] + b[0] * s, a[1] + b[1] * s)
+
+
+def dist(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+# ---------------------------------------------------------------- street plan
+
+
+def node_id(c, r):
+    return c + r
+
+
+NODES = {node_id(c, r): (x, z) for c, x in COLS.items() for r, z in ROWS.items()}
+MAIN_LOOP = set()
+
+
+def bowed(a, b, bulge, steps=16):
+    """Points of a gentle arc from a to b bulging `bulge` metres to the left of a->b."""
+    h = heading_of(a, b)
+    left = dir_of(h - 90.0)
+    pts = []
+    for i in range(steps + 1):
+        t = i / steps
+        off = bulge * math.sin(math.pi * t)
+        pts.append(add((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t), left, off))
+    return pts
+
+
+def make_roads():
+    roads = []
+    names = {"0": "Perimeter Road South", "1": "Depot Street", "2": "River Road South",
+             "3": "River Road North", "4": "Perimeter Road North"}
+    cols = list(COLS)
+    for r, name in names.items():
+        for i in range(len(cols) - 1):
+            a, b = node_id(cols[i], r), node_id(cols[i + 1], r)
+            pa, pb = NODES[a], NODES[b]
+            pts = [pa, pb]
+            main = r in ("0", "4")
+            if r == "0":
+                pts = bowed(pa, pb, -45.0 if i in (1, 2) else -25.0)
+            elif r == "4":
+                pts = bowed(pa, pb, 40.0 if i in (1, 2) else 20.0)
+            roads.append(road(f"{name.split()[0].lower()}-{r}{i}", name, a, b, pts, main))
+    col_names = {"A": "West Avenue", "B": "Barracks Lane", "C": "Garrison Avenue",
+                 "D": "Hangar Lane", "E": "East Avenue"}
+    rows = list(ROWS)
+    for c, name in col_names.items():
+        for j in range(len(rows) - 1):
+            if c in ("B", "D") and rows[j] == "2":
+                continue  # these lanes stop at the river
+            a, b = node_id(c, rows[j]), node_id(c, rows[j + 1])
+            pts = [NODES[a], NODES[b]]
+            if c == "C" and rows[j] == "0":
+                # a lazy S-bend past the depot so the avenue is not ruler-straight
+                pa, pb = NODES[a], NODES[b]
+                pts = [(pa[0] + 22.0 * math.sin(2 * math.pi * t), pa[1] + (pb[1] - pa[1]) * t)
+                       for t in [k / 20 for k in range(21)]]
+            main = c in ("A", "E") or c == "C"
+            roads.append(road(f"{name.split()[0].lower()}-{c}{j}", name, a, b, pts, main))
+    return roads
+
+
+def road(rid, name, a, b, pts, main):
+    lw = MAIN_LANE_WIDTH if main else LANE_WIDTH
+    return {"id": rid, "name": name, "from": a, "to": b, "lanes": 2, "laneWidth": lw,
+            "pavementWidth": PAVEMENT, "kerbHeight": KERB,
+            "markings": {"centre": "solid" if main else "dashed", "edges": True},
+            "points": [pt(p) for p in pts]}
+
+
+ROADS = make_roads()
+ROAD = {r["id"]: r for r in ROADS}
+USED_NODES = sorted({r["from"] for r in ROADS} | {r["to"] for r in ROADS})
+
+
+def half_width(rd):
+    return rd["lanes"] * rd["laneWidth"] / 2.0
+
+
+def polyline_len(pts):
+    return sum(dist(pts[i], pts[i + 1]) for i in range(len(pts) - 1))
+
+
+def point_at(pts, s):
+    """Position and heading at arc length s along the polyline."""
+    for i in range(len(pts) - 1):
+        seg = dist(pts[i], pts[i + 1])
+        if s <= seg or i == len(pts) - 2:
+            t = min(max(s / seg, 0.0), 1.0)
+            p = (pts[i][0] + (pts[i + 1][0] - pts[i][0]) * t, pts[i][1] + (pts[i + 1][1] - pts[i][1]) * t)
+            return p, heading_of(pts[i], pts[i + 1])
+        s -= seg
+    return pts[-1], heading_of(pts[-2], pts[-1])
+
+
+def seg_dist(p, a, b):
+    ab = (b[0] - a[0], b[1] - a[1])
+    l2 = ab[0] ** 2 + ab[1] ** 2
+    t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * ab[0] + (p[1] - a[1]) * ab[1]) / l2))
+    return dist(p, (a[0] + ab[0] * t, a[1] + ab[1] * t))
+
+
+def road_clearance(p):
+    """Distance from p to the nearest road edge of pavement (negative inside a road's paved strip)."""
+    best = 1e9
+    for rd in ROADS:
+        pts = rd["points"]
+        d = min(seg_dist(p, pts[i], pts[i + 1]) for i in range(len(pts) - 1))
+        best = min(best, d - half_width(rd) - rd["pavementWidth"])
+    return best
+
+
+# ---------------------------------------------------------------- intersections
+
+
+def degree(n):
+    return sum(1 for r in ROADS if n in (r["from"], r["to"]))
+
+
+def approaches_of(n):
+    out = []
+    for rd in ROADS:
+        if n == rd["to"]:
+            pts = rd["points"]
+        elif n == rd["from"]:
+            pts = list(reversed(rd["points"]))
+        else:
+            continue
+        hin = heading_of(pts[-2], pts[-1])  # direction of travel into the node
+        out.append((rd, hin))
+    # green order: clockwise round the junction, starting from the approach heading north-most
+    out.sort(key=lambda a: a[1])
+    return out
+
+
+def make_intersections():
+    result = []
+    for n in USED_NODES:
+        if degree(n) < 3:
+            continue
+        node = NODES[n]
+        aps = []
+        for rd, hin in approaches_of(n):
+            back = dir_of(hin + 180.0)
+            right = right_of(hin)
+            setback = 7.5 + PAVEMENT + 2.0
+            stop = add(add(node, back, setback), right, rd["laneWidth"] / 2.0)
+            lamp = add(add(node, back, setback + 1.0), right, half_width(rd) + PAVEMENT * 0.5)
+            aps.append({"road": rd["id"], "heading": r2(hin), "stopLine": pt(stop),
+                        "lamp": [r2(lamp[0]), 4.2, r2(lamp[1])]})
+        green = RNG.choice([12.0, 14.0, 16.0, 18.0])
+        result.append({"node": n, "signalChowkType": len(aps), "greenLightDelay": green,
+                       "YellowLightDelay": 3.0, "RedLightDelay": RNG.choice([10.0, 12.0, 14.0]),
+                       "approaches": aps})
+    return result
+
+
+# ---------------------------------------------------------------- water and bridges
+
+
+def make_water():
+    xs = [x for x in range(-820, 821, 40)]
+    centre = [(float(x), river_z(x)) for x in xs]
+    volumes = []
+    for i in range(len(centre) - 1):
+        a, b = centre[i], centre[i + 1]
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        volumes.append({"pos": [r2(mid[0]), -2.0, r2(mid[1])],
+                        "size": [RIVER_HALF_WIDTH * 2 + 4, 3.0, r2(dist(a, b) + 2.0)],
+                        "heading": r2(heading_of(a, b))})
+    river = {"id": "river", "kind": "river", "name": "Tawi Stream", "width": RIVER_HALF_WIDTH * 2,
+             "surfaceY": -0.8, "bedY": -3.5, "points": [pt(p) for p in centre], "volumes": volumes}
+    # a reservoir right beside Hangar Lane: water near the road
+    lc, rx, rz = (440.0, -80.0), 95.0, 70.0
+    ring = [(lc[0] + rx * math.cos(t * math.pi / 12), lc[1] + rz * math.sin(t * math.pi / 12)) for t in range(24)]
+    lake_vols = []
+    for k in range(-2, 3):
+        zc = lc[1] + k * rz * 0.36
+        half = rx * math.sqrt(max(0.0, 1 - (k * 0.36) ** 2))
+        lake_vols.append({"pos": [r2(lc[0]), -2.0, r2(zc)], "size": [r2(half * 2), 3.0, r2(rz * 0.36)],
+                          "heading": 90.0})
+    lake = {"id": "reservoir", "kind": "lake", "name": "Depot Reservoir", "width": 0.0, "surfaceY": -0.8,
+            "bedY": -3.0, "points": [pt(p) for p in ring], "volumes": lake_vols}
+    return [river, lake]
+
+
+def make_bridges():
+    bridges = []
+    for rd in ROADS:
+        pts = rd["points"]
+        a, b = pts[0], pts[-1]
+        if abs(a[0] - b[0]) > 1.0:
+            continue  # only the avenues run north-south across the river
+        x = a[0]
+        zr = river_z(x)
+        if not (min(a[1], b[1]) < zr < max(a[1], b[1])):
+            continue
+        span = RIVER_HALF_WIDTH + 8.0
+        bridges.append({"id": f"bridge-{rd['id']}", "road": rd["id"], "water": "river",
+                        "from": pt((x, zr - span)), "to": pt((x, zr + span)),
+                        "width": r2(2 * half_width(rd) + 2 * 1.5), "deckY": 0.0, "railHeight": 1.1})
+    return bridges
+
+
+# ---------------------------------------------------------------- placements along roads
+
+# (road id, distance along the road from its "from" node, travel direction +1 from->to / -1 back)
+STOP_PLAN = [
+    ("depot-11", 150, 1), ("depot-12", 170, -1), ("perimeter-01", 160, 1), ("perimeter-02", 140, -1),
+    ("garrison-C1", 150, 1), ("west-A1", 140, -1), ("east-E1", 150, 1), ("river-22", 170, 1),
+    ("river-21", 150, -1), ("river-31", 160, 1), ("river-33", 150, -1), ("perimeter-41", 160, -1),
+    ("perimeter-42", 170, 1), ("barracks-B3", 120, 1), ("hangar-D3", 120, -1), ("garrison-C3", 110, 1),
+    ("depot-13", 150, 1), ("west-A3", 120, 1),
+]
+STOP_NAMES = ["Depot Gate", "Quartermaster", "South Ranges", "Motor Pool", "Signals School",
+              "West Married Quarters", "East Ranges", "Riverside Market", "Old Mill", "Bridgehead",
+              "Ferry Steps", "Parade Ground North", "Officers' Mess", "Barracks Square", "Hangar Row",
+              "Headquarters", "Reservoir", "West Lines"]
+FUEL_PLAN = [("depot-10", 150, 1), ("river-32", 160, -1), ("perimeter-03", 150, 1), ("west-A0", 150, 1)]
+CHECKPOST_PLAN = [("garrison-C2", 0.78), ("west-A2", 0.78), ("east-E2", 0.78), ("river-32", 0.35),
+                  ("depot-10", 0.62), ("garrison-C3", 0.72)]
+
+
+def along(rid, s, direction):
+    rd = ROAD[rid]
+    pts = rd["points"] if direction > 0 else list(reversed(rd["points"]))
+    p, h = point_at(pts, s)
+    return rd, p, h
+
+
+def bay_for(rd, p, h, length, width, min_bus, idx):
+    right = right_of(h)
+    fwd = dir_of(h)
+    offset = half_width(rd) + width / 2.0 + 0.3
+    c = add(p, right, offset)
+    corner = (r2((length - min_bus[0]) / 2.0 + 0.5), r2(min(width / 2.0, (width - min_bus[1]) / 2.0 + 0.5)))
+    corners = []
+    # park1..park4: front-left, front-right, rear-right, rear-left (left/right seen facing the heading)
+    for sf, sr in ((1, -1), (1, 1), (-1, 1), (-1, -1)):
+        q = add(add(c, fwd, sf * (length / 2.0 - corner[0] / 2.0)), right, sr * (width / 2.0 - corner[1] / 2.0))
+        corners.append(pt(q))
+    lead = 18.0
+    app_w = width + rd["laneWidth"] + 1.0
+    app_c = add(add(c, fwd, -lead / 2.0), right, -(rd["laneWidth"] + 1.0) / 2.0)
+    wait = add(c, right, width / 2.0 + 2.2)
+    return c, {"length": r2(length), "width": r2(width), "cornerSize": [corner[1], corner[0]],
+               "corners": corners,
+               "approach": {"pos": [r2(app_c[0]), 2.0, r2(app_c[1])],
+                            "size": [r2(app_w), 4.0, r2(length + lead)]}}, wait
+
+
+def make_stops(buses):
+    min_bus = (min(b["length"] for b in buses), min(b["width"] for b in buses))
+    stops = []
+    for i, (rid, s, d) in enumerate(STOP_PLAN):
+        rd, p, h = along(rid, s, d)
+        # bays get tighter down the list: the later levels pick from the end
+        tight = i / (len(STOP_PLAN) - 1)
+        length = 17.0 - 3.6 * tight
+        width = 4.2 - 0.7 * tight
+        c, bay, wait = bay_for(rd, p, h, length, width, min_bus, i)
+        groups = [min(b["seatCount"], 3 + (i + k) % 4 + k) for k, b in enumerate(buses)]
+        stops.append({"id": f"stop{i + 1:02d}", "name": STOP_NAMES[i], "road": rid, "pos": pt(c),
+                      "heading": r2(h), "bay": bay, "waitingSpot": pt(wait), "shelter": True,
+                      "passengerGroups": groups})
+    return stops
+
+
+def make_fuel():
+    out = []
+    for i, (rid, s, d) in enumerate(FUEL_PLAN):
+        rd, p, h = along(rid, s, d)
+        right = right_of(h)
+        c = add(p, right, half_width(rd) + 3.0)
+        shop = add(c, right, 14.0)
+        out.append({"id": f"fuel{i + 1}", "road": rid, "heading": r2(h),
+                    "pump": {"pos": [r2(c[0]), 1.5, r2(c[1])], "size": [5.0, 3.0, 12.0]},
+                    "canopy": {"pos": pt(c), "size": [8.0, 18.0], "height": 5.0},
+                    "shop": {"pos": pt(shop), "size": [10.0, 8.0], "height": 4.0}})
+    return out
+
+
+def make_checkposts():
+    out = []
+    for i, (rid, frac) in enumerate(CHECKPOST_PLAN):
+        rd = ROAD[rid]
+        pts = rd["points"]
+        p, h = point_at(pts, polyline_len(pts) * frac)
+        hw = half_width(rd)
+        right = right_of(h)
+        booth = add(p, right, hw + PAVEMENT + 3.0)
+        salute = add(add(p, right, hw + 1.2), dir_of(h), -3.0)
+        armed = add(add(p, right, -(hw + 1.5)), dir_of(h), 4.0)
+        out.append({"id": f"checkpost{i + 1}", "road": rid, "heading": r2(h),
+                    "volume": {"pos": [r2(p[0]), 2.0, r2(p[1])], "size": [r2(2 * hw + 2), 4.0, 30.0]},
+                    "barrier": {"pos": [r2(p[0] + right[0] * -hw), 1.0, r2(p[1] + right[1] * -hw)],
+                                "heading": r2(h + 90.0), "length": r2(2 * hw)},
+                    "booth": {"pos": pt(booth), "size": [3.0, 3.0], "height": 3.0},
+                    "sandbags": [pt(add(booth, dir_of(h), 3.0)), pt(add(booth, dir_of(h), -3.0))],
+                    "soldiers": [
+                        {"role": "salute", "pos": [r2(salute[0]), 0.15, r2(salute[1])], "heading": r2(h - 90.0),
+                         "volume": {"size": [r2(hw + 2.5), 3.0, 5.0]}},
+                        {"role": "armed", "pos": [r2(armed[0]), 0.15, r2(armed[1])], "heading": r2(h + 90.0)}]})
+    return out
+
+
+def make_rain():
+    zones = [("rain1", (-480.0, 500.0), (360.0, 300.0)), ("rain2", (480.0, -370.0), (340.0, 320.0)),
+             ("rain3", (0.0, 210.0), (220.0, 260.0))]
+    return [{"id": z, "intensity": 0.7 + 0.1 * i, "volume": {"pos": [c[0], 15.0, c[1]], "size": [s[0], 30.0, s[1]]}}
+            for i, (z, c, s) in enumerate(zones)]
+
+
+# ---------------------------------------------------------------- buildings, trees, furniture
+
+
+def rect_corners(c, size, h):
+    f, r = dir_of(h), right_of(h)
+    return [add(add(c, r, sx * size[0] / 2), f, sz * size[1] / 2) for sx, sz in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+
+
+def rect_clear(c, size, h, reserved, margin):
+    for q in rect_corners(c, size, h) + [c]:
+        if road_clearance(q) < margin:
+            return False
+    # edges midpoints too, so long blocks do not straddle a road
+    cs = rect_corners(c, size, h)
+    for i in range(4):
+        m = ((cs[i][0] + cs[(i + 1) % 4][0]) / 2, (cs[i][1] + cs[(i + 1) % 4][1]) / 2)
+        if road_clearance(m) < margin:
+            return False
+    rad = math.hypot(size[0], size[1]) / 2
+    for (rc, rr) in reserved:
+        if dist(rc, c) < rr + rad:
+            return False
+    if abs(c[1] - river_z(c[0])) < RIVER_HALF_WIDTH + rad + 6:
+        return False
+    return True
+
+
+KIND_LOOK = {
+    "barracks": ((40, 12), 8.0, "#8a8f6a"), "hangar": ((46, 34), 13.0, "#7d8288"),
+    "messHall": ((30, 18), 7.0, "#a0866a"), "hq": ((44, 26), 14.0, "#b9a88a"),
+    "house": ((11, 9), 6.0, "#c7b299"), "shop": ((16, 12), 6.5, "#b07c5b"),
+    "waterTower": ((8, 8), 24.0, "#9aa3a8"), "armoury": ((24, 16), 6.0, "#6f7560"),
+    "garage": ((28, 16), 7.0, "#8c8c7a"), "chapel": ((14, 22), 11.0, "#d2c8b4"),
+}
+# district of each block (column pair, row pair) -> building kinds drawn there
+DISTRICTS = {
+    ("AB", "01"): ["house"], ("BC", "01"): ["shop", "house"], ("CD", "01"): ["garage", "armoury"],
+    ("DE", "01"): ["garage", "house"], ("AB", "12"): ["house", "chapel"], ("BC", "12"): ["shop", "messHall"],
+    ("CD", "12"): ["shop", "house"], ("DE", "12"): [],
+    ("AB", "34"): ["barracks", "armoury"], ("BC", "34"): ["barracks"], ("CD", "34"): ["hq", "messHall"],
+    ("DE", "34"): ["hangar"],
+    # the riverside strip: a market and a few cottages on each bank, the rest is woodland
+    ("AB", "23"): ["house"], ("BC", "23"): ["shop"], ("CD", "23"): ["shop", "house"], ("DE", "23"): ["house"],
+}
+DISTRICT_CAP = {("AB", "23"): 5, ("BC", "23"): 6, ("CD", "23"): 6, ("DE", "23"): 4}
+
+
+def make_buildings(reserved, parade):
+    out = []
+    cols, rows = list(COLS), list(ROWS)
+    for (cp, rp), kinds in DISTRICTS.items():
+        if not kinds:
+            continue
+        x0, x1 = COLS[cp[0]], COLS[cp[1]]
+        z0, z1 = ROWS[rp[0]], ROWS[rp[1]]
+        for k in range(220):
+            kind = kinds[k % len(kinds)]
+            (w, d), hgt, col = KIND_LOOK[kind]
+            h = RNG.choice([0.0, 90.0])
+            c = (RNG.uniform(x0 + 20, x1 - 20), RNG.uniform(z0 + 20, z1 - 20))
+            if parade and parade[0][0] - 8 < c[0] < parade[1][0] + 8 and parade[0][1] - 8 < c[1] < parade[1][1] + 8:
+                continue
+            size = (w * RNG.uniform(0.85, 1.15), d * RNG.uniform(0.85, 1.15))
+            if not rect_clear(c, size, h, reserved, 4.0):
+                continue
+            reserved.append((c, math.hypot(*size) / 2 + 3))
+            out.append({"id": f"b{len(out) + 1:03d}", "kind": kind, "pos": pt(c), "size": [r2(size[0]), r2(size[1])],
+                        "height": r2(hgt * RNG.uniform(0.9, 1.2)), "heading": h, "colour": col})
+            if sum(1 for b in out if x0 < b["pos"][0] < x1 and z0 < b["pos"][1] < z1) > DISTRICT_CAP.get((cp, rp), 18):
+                break
+    for c in [(-560.0, 300.0), (560.0, 470.0)]:
+        (w, d), hgt, col = KIND_LOOK["waterTower"]
+        if rect_clear(c, (w, d), 0.0, reserved, 4.0):
+            reserved.append((c, 8.0))
+            out.append({"id": f"b{len(out) + 1:03d}", "kind": "waterTower", "pos": pt(c), "size": [w, d],
+                        "height": hgt, "heading": 0.0, "colour": col})
+    return out
+
+
+def make_trees(reserved):
+    out = []
+    for k in range(4000):
+        c = (RNG.uniform(-700, 700), RNG.uniform(-600, 680))
+        if road_clearance(c) < 2.0 or abs(c[1] - river_z(c[0])) < RIVER_HALF_WIDTH + 3:
+            continue
+        if any(dist(rc, c) < rr + 2 for rc, rr in reserved):
+            continue
+        # riverside and perimeter strips are wooded; blocks get a few
+        near_river = abs(c[1] - river_z(c[0])) < 90
+        if not near_river and RNG.random() > 0.25:
+            continue
+        reserved.append((c, 2.0))
+        out.append({"kind": RNG.choice(["pine", "oak", "poplar"]), "pos": pt(c), "height": r2(RNG.uniform(5, 12))})
+        if len(out) >= 420:
+            break
+    return out
+
+
+def make_furniture(reserved):
+    out = []
+    for rd in ROADS:
+        pts = rd["points"]
+        length = polyline_len(pts)
+        s = 30.0
+        while s < length - 30:
+            p, h = point_at(pts, s)
+            for side in (1, -1):
+                q = add(p, right_of(h), side * (half_width(rd) + PAVEMENT - 0.5))
+                if abs(q[1] - river_z(q[0])) > RIVER_HALF_WIDTH + 8 and not any(dist(rc, q) < rr for rc, rr in reserved):
+                    out.append({"kind": "lamp", "pos": pt(q), "heading": r2(h + (90 if side < 0 else -90))})
+            s += 40.0
+    for rd in ROADS[::3]:
+        p, h = point_at(rd["points"], polyline_len(rd["points"]) * 0.3)
+        q = add(p, right_of(h), -(half_width(rd) + PAVEMENT - 1.0))
+        out.append({"kind": "bench", "pos": pt(q), "heading": r2(h - 90)})
+    return out
+
+
+# ---------------------------------------------------------------- road graph and routes
+
+
+def graph():
+    g = {n: [] for n in USED_NODES}
+    for rd in ROADS:
+        ln = polyline_len(rd["points"])
+        g[rd["from"]].append((rd["to"], ln, rd["id"]))
+        g[rd["to"]].append((rd["from"], ln, rd["id"]))
+    return g
+
+
+GRAPH = graph()
+
+
+def dijkstra(src):
+    d = {src: 0.0}
+    prev = {}
+    q = [(0.0, src)]
+    while q:
+        du, u = heapq.heappop(q)
+        if du > d.get(u, 1e18):
+            continue
+        for v, w, rid in GRAPH[u]:
+            if du + w < d.get(v, 1e18):
+                d[v] = du + w
+                prev[v] = (u, rid)
+                heapq.heappush(q, (d[v], v))
+    return d, prev
+
+
+DIST = {n: dijkstra(n) for n in USED_NODES}
+
+
+def path_roads(a, b):
+    _, prev = DIST[a]
+    roads = []
+    while b != a:
+        b, rid = prev[b]
+        roads.append(rid)
+    return roads
+
+
+class Spot:
+    """A place on a road with a travel direction: where the bus stands or where it must arrive."""
+
+    def __init__(self, rid, s, direction):
+        self.rid, self.s, self.dir = rid, s, direction
+        rd = ROAD[rid]
+        self.len = polyline_len(rd["points"])
+        # the node behind (where traffic in this direction comes from) and ahead
+        self.behind = rd["from"] if direction > 0 else rd["to"]
+        self.ahead = rd["to"] if direction > 0 else rd["from"]
+
+
+def leg(a, b):
+    """Metres and road ids from spot a (leaving ahead, no U-turn) to spot b (arriving from behind)."""
+    if a.rid == b.rid and a.dir == b.dir and b.s > a.s:
+        return b.s - a.s, [a.rid]
+    head = a.len - a.s
+    d = DIST[a.ahead][0][b.behind]
+    return head + d + b.s, [a.rid] + path_roads(a.ahead, b.behind) + [b.rid]
+
+
+# ---------------------------------------------------------------- buses
+
+
+def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, wheelbase, seats, stats, colours, doors):
+    half_l = length / 2
+    seat_rows = []
+    cols = [-0.55 * width / 2, -0.2 * width / 2, 0.2 * width / 2, 0.55 * width / 2]
+    row = 0
+    while len(seat_rows) < seats:
+        z = half_l - 2.6 - row * 0.85
+        for x in cols:
+            if len(seat_rows) < seats:
+                seat_rows.append([r2(x * 1.6), 0.9, r2(z)])
+        row += 1
+    cam = [
+        {"name": "followFar", "pos": [0.0, height + 1.0, 0.0], "heading": 0.0, "pitch": 0.0},
+        {"name": "cockpit", "pos": [r2(-width / 2 + 0.7), r2(height - 1.0), r2(half_l - 1.0)], "heading": 0.0, "pitch": 8.0},
+        {"name": "side", "pos": [r2(width / 2 + 6.0), 2.5, r2(half_l - 2.0)], "heading": 270.0, "pitch": 10.0},
+        {"name": "followNear", "pos": [0.0, r2(height * 0.7), r2(-half_l * 0.5)], "heading": 0.0, "pitch": 0.0},
+        {"name": "top", "pos": [0.0, r2(height + 14.0), r2(-half_l - 4.0)], "heading": 0.0, "pitch": 60.0},
+    ]
+    return {
+        "id": bid, "name": name, "length": length, "width": width, "height": height, "mass": mass,
+        "engineForce": engine, "brakeForce": brake, "maxSpeedKmh": vmax, "steerMaxDeg": steer,
+        "wheelbase": wheelbase, "track": r2(width - 0.3), "wheelRadius": 0.5 if length > 9 else 0.42,
+        "stabilityRatio": 0.35, "camDistance": r2(length * 1.2 + 4.0), "camHeight": r2(height + 2.5),
+        "doors": [{"pos": [r2(width / 2), 1.1, r2(z)], "width": 1.1, "height": 2.1, "side": "right",
+                   "animation": {"open": "dooropen", "close": "doorclose", "seconds": 1.2}} for z in doors],
+        "driver": {"seat": [r2(-width / 2 + 0.7), 1.0, r2(half_l - 1.4)]},
+        "steeringWheel": {"pos": [r2(-width / 2 + 0.7), 1.55, r2(half_l - 0.85)], "radius": 0.23, "tiltDeg": 35.0},
+        "seats": seat_rows, "seatCount": seats,
+        "backlights": [[r2(-width / 2 + 0.25), 0.9, r2(-half_l)], [r2(width / 2 - 0.25), 0.9, r2(-half_l)]],
+        "carsignals": {"left": [[r2(-width / 2), 0.9, r2(-half_l)], [r2(-width / 2), 0.9, r2(half_l)]],
+                       "right": [[r2(width / 2), 0.9, r2(-half_l)], [r2(width / 2), 0.9, r2(half_l)]]},
+        "audio": {"engine": "diesel", "idleRpm": 700, "maxRpm": 2600 if mass > 10000 else 3200, "horn": "horn"},
+        "campos": cam, "garage": stats, "colours": colours,
+    }
+
+
+def make_buses():
+    return [
+        bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 12000, 95, 38, 4.2, 16,
+            {"speed": 0.9, "handling": 0.95, "braking": 0.85, "capacity": 0.35},
+            {"body": "#5f6b3a", "stripe": "#d9c36a", "windows": "#28323a"}, [2.6]),
+        bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 17000, 85, 35, 5.2, 24,
+            {"speed": 0.75, "handling": 0.75, "braking": 0.7, "capacity": 0.55},
+            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5]),
+        bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 24000, 80, 32, 6.3, 40,
+            {"speed": 0.65, "handling": 0.55, "braking": 0.6, "capacity": 0.85},
+            {"body": "#6b6f5a", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2]),
+        bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 26000, 70, 30, 5.8, 32,
+            {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
+            {"body": "#3d4630", "stripe": "#1e1e1e", "windows": "#1a2024"}, [4.3]),
+    ]
+
+
+# ---------------------------------------------------------------- levels
+
+
+def make_levels(stops, checkposts, water, fuel):
+    stop_spots = []
+    for (rid, s, d) in STOP_PLAN:
+        stop_spots.append(Spot(rid, s, d))
+    starts = []
+    for rd in ROADS:
+        ln = polyline_len(rd["points"])
+        for d in (1, -1):
+            starts.append(Spot(rd["id"], ln * 0.2, d))
+
+    cp_pos = [(c["volume"]["pos"][0], c["volume"]["pos"][2]) for c in checkposts]
+    water_pos = [(v["pos"][0], v["pos"][2]) for w in water for v in w["volumes"]]
+
+    def near(rid, places, radius):
+        pts = ROAD[rid]["points"]
+        return {i for i, c in enumerate(places)
+                if min(seg_dist(c, pts[j], pts[j + 1]) for j in range(len(pts) - 1)) < radius}
+
+    cp_near = {rid: near(rid, cp_pos, 20) for rid in ROAD}
+    water_near = {rid: near(rid, water_pos, 40) for rid in ROAD}
+
+    def count(roads, table):
+        found = set()
+        for rid in roads:
+            found |= table[rid]
+        return len(found)
+
+    levels = []
+    used = set()
+    used_first = set()
+    for k in range(15):
+        target = 900.0 + k * 230.0
+        tight_lo = min(k / 15.0, 0.85)
+        best = None
+        for si, st in enumerate(starts):
+            for a in range(len(stops)):
+                ta = a / (len(stops) - 1)
+                if ta < tight_lo - 0.35:
+                    continue
+                for b in range(len(stops)):
+                    if a == b or (a, b) in used:
+                        continue
+                    l1, r1 = leg(st, stop_spots[a])
+                    if l1 < 250:
+                        continue
+                    l2, r2_ = leg(stop_spots[a], stop_spots[b])
+                    total = l1 + l2
+                    cps = count(r1 + r2_, cp_near)
+                    wat = count(r1 + r2_, water_near)
+                    score = abs(total - target) / 100.0 - min(cps, 1 + k // 3) * 1.5 - min(wat, k) * 0.15
+                    score += abs(ta - tight_lo) * 4 + (3.0 if a in used_first else 0.0)
+                    if best is None or score < best[0]:
+                        best = (score, si, a, b, total, cps, wat)
+        _, si, a, b, total, cps, wat = best
+        used.add((a, b))
+        used_first.add(a)
+        st = starts[si]
+        rd = ROAD[st.rid]
+        pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
+        p, h = point_at(pts, st.s)
+        p = add(p, right_of(h), rd["laneWidth"] / 2.0)
+        drive_min = total / (35 / 3.6) / 60.0  # at 35 km/h
+        slack = 2.6 - 1.3 * k / 14.0  # less fuel as the career goes on
+        levels.append({
+            "index": k + 1, "name": f"Level {k + 1}",
+            "objective": f"Pick up the troops at {stops[a]['name']} and drop them at {stops[b]['name']}.",
+            "start": {"pos": [r2(p[0]), 0.5, r2(p[1])], "heading": r2(h)},
+            "firstBay": a, "secondBay": b,
+            "levelsMin": r2(math.ceil((drive_min * slack + 1.5) * 2) / 2),
+            "extras": {"trafficCars": 4 + k, "kitCars": k // 3, "routeMetres": round(total),
+                       "checkpostsOnRoute": cps, "waterNearRoute": wat},
+        })
+    return levels
+
+
+def make_routes():
+    loops = [
+        ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45, 6),
+        ("town-loop", ["B1", "C1", "D1", "D2", "C2", "B2"], 35, 3),
+        ("garrison-loop", ["A3", "B3", "C3", "D3", "E3", "E4", "D4", "C4", "B4", "A4"], 30, 3),
+        ("river-loop", ["C2", "C3", "D3", "E3", "E2", "D2"], 40, 2),
+    ]
+    out = []
+    for rid, nodes, kmh, cars in loops:
+        wps = []
+        for i in range(len(nodes)):
+            a, b = nodes[i], nodes[(i + 1) % len(nodes)]
+            rd = next(r for r in ROADS if {r["from"], r["to"]} == {a, b})
+            pts = rd["points"] if rd["from"] == a else list(reversed(rd["points"]))
+            step = max(1, len(pts) // 5)
+            for j in range(0, len(pts) - 1, step):
+                h = heading_of(pts[j], pts[j + 1])
+                wps.append(pt(add(pts[j], right_of(h), rd["laneWidth"] / 2.0)))
+        out.append({"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps})
+    return out
+
+
+def main():
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    buses = make_buses()
+    stops = make_stops(buses)
+    fuel = make_fuel()
+    checkposts = make_checkposts()
+    water = make_water()
+    bridges = make_bridges()
+    parade = ((COLS["B"] + 40, ROWS["3"] + 40), (COLS["C"] - 40, ROWS["4"] - 60))
+    pavements = [{"id": "parade-ground", "kind": "paradeGround", "height": 0.05,
+                  "polygon": [pt(parade[0]), pt((parade[1][0], parade[0][1])), pt(parade[1]), pt((parade[0][0], parade[1][1]))]}]
+    for s in stops:
+        c, h = s["pos"], s["heading"]
+        pavements.append({"id": f"platform-{s['id']}", "kind": "busPlatform", "height": KERB,
+                          "polygon": [pt(q) for q in rect_corners(add(c, right_of(h), s["bay"]["width"] / 2 + 2.0), (3.0, s["bay"]["length"] + 4), h)]})
+    for f in fuel:
+        c = f["canopy"]["pos"]
+        pavements.append({"id": f"forecourt-{f['id']}", "kind": "forecourt", "height": 0.05,
+                          "polygon": [pt(q) for q in rect_corners(add(c, right_of(f["heading"]), 4.0), (14.0, 26.0), f["heading"])]})
+    reserved = []
+    for s in stops:
+        reserved.append((tuple(s["pos"]), s["bay"]["length"] / 2 + 8))
+    for f in fuel:
+        reserved.append((tuple(f["canopy"]["pos"]), 22.0))
+    for c in checkposts:
+        reserved.append((tuple(c["booth"]["pos"]), 8.0))
+    lake = water[1]
+    reserved.append(((440.0, -80.0), 110.0))
+    buildings = make_buildings(reserved, parade)
+    reserved.append((((parade[0][0] + parade[1][0]) / 2, (parade[0][1] + parade[1][1]) / 2),
+                     dist(parade[0], parade[1]) / 2))
+    trees = make_trees(reserved)
+    furniture = make_furniture(reserved)
+    for c in checkposts:
+        for sb in c["sandbags"]:
+            furniture.append({"kind": "sandbags", "pos": sb, "heading": c["heading"]})
+    for i, x in enumerate([parade[0][0] + 10, parade[1][0] - 10]):
+        furniture.append({"kind": "flag", "pos": [r2(x), r2(parade[1][1] + 6)], "heading": 180.0})
+    pw, pd = parade[1][0] - parade[0][0], parade[1][1] - parade[0][1]
+    pcx, pcz = (parade[0][0] + parade[1][0]) / 2, (parade[0][1] + parade[1][1]) / 2
+    for pos, heading, length in (((pcx, parade[0][1] - 5), 90.0, pw), ((pcx, parade[1][1] + 3), 90.0, pw),
+                                 ((parade[0][0] - 5, pcz), 0.0, pd), ((parade[1][0] + 5, pcz), 0.0, pd)):
+        furniture.append({"kind": "fence", "pos": pt(pos), "heading": heading, "length": r2(length)})
+    town = {
+        "name": "Garrison Town", "units": "metres, y up, heading degrees: forward = (sin h, 0, cos h)",
+        "bounds": {"min": [-760.0, -640.0], "max": [760.0, 720.0]}, "groundY": 0.0,
+        "nodes": [{"id": n, "pos": pt(NODES[n])} for n in USED_NODES],
+        "roads": ROADS, "intersections": make_intersections(), "pavements": pavements,
+        "buildings": buildings, "trees": trees, "furniture": furniture, "water": water,
+        "bridges": bridges, "fuelStations": fuel, "checkposts": checkposts, "rainZones": make_rain(),
+        "busStops": stops, "trafficRoutes": make_routes(),
+        "marchingSquads": [{"id": "parade", "soldiers": 8, "path": [pt((parade[0][0] + 15, parade[0][1] + 15)),
+                            pt((parade[1][0] - 15, parade[0][1] + 15)), pt((parade[1][0] - 15, parade[1][1] - 15)),
+                            pt((parade[0][0] + 15, parade[1][1] - 15))]}],
+    }
+    levels = {"levels": make_levels(stops, checkposts, water, fuel)}
+    for b in buses:
+        del b["seatCount"]
+    write(os.path.join(out_dir, "town.json"), town)
+    write(os.path.join(out_dir, "levels.json"), levels)
+    write(os.path.join(out_dir, "buses.json"), {"buses": buses})
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(data, indent=1)
+    # keep short lists of numbers (points, sizes) on one line so the files stay readable
+    text = re.sub(r"\[\s+(-?[0-9.e+-]+(?:,\s+-?[0-9.e+-]+)*)\s+\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    with open(path, "w") as f:
+        f.write(text + "\n")
+    print("wrote", os.path.normpath(path))
+
+
+if __name__ == "__main__":
+    main()
