@@ -4,6 +4,7 @@
 #include "game/play/TimeerScript.h"
 #include "game/town/BusBuilder.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/town/TownNavGeometry.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -34,7 +35,7 @@ NavCache& navCache() {
 
 // The same town bakes once per process; a data dir keeps the bake across runs.
 void bakeNavMesh(const TownData& town, const std::string& dataDir) {
-  gs::NavInput input = townbuild::navInput(town);
+  gs::NavInput input = makeTownNavInput(town);
   uint64_t hash = gs::NavMesh::inputHash(input, {});
   auto& cache = navCache();
   if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/town/GameContent.h"
-#include "platform/nav/nav_mesh.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/engine.h"
 
@@ -73,7 +72,5 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager, SceneObject* levelsHolder);
-// Roads and junctions "Walkable", pavements "Not Walkable", bridge decks "Jump".
-gs::NavInput navInput(const TownData& town);
 
 }  // namespace townbuild
