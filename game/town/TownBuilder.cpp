@@ -6,6 +6,7 @@
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownNavGeometry.h"
 #include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ void buildBuses(gs::Engine& engine, const BusesData& buses) {
   for (const auto& bus : buses.buses) buildBus(engine, manager, bus, hud);
 }
 
+// The objective dialog tells the chosen level's task (free drive puts its own sentence there).
+void showObjective(gs::Engine& engine, const LevelsData& levels) {
+  auto* body = componentAt<gs::Text>(engine, "Canvas/ObjectiveDialog/Panel/Body");
+  int level = gs::Prefs::getInt("levelno");
+  if (!body || level < 1 || level > static_cast<int>(levels.levels.size())) return;
+  body->text = levels.levels[level - 1].objective;
+}
+
 }  // namespace
 
 void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
@@ -72,6 +81,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
     timer->levelsMin.clear();
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
   }
+  showObjective(engine, content.levels);
   bakeNavMesh(content.town, context.dataDir);
 }
 

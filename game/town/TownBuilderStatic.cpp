@@ -62,7 +62,6 @@ float terrainHeight(const TownData& town, const Vec2& p) {
 void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
   Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
   int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)), nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
-  gs::MeshData mesh;
   auto* ground = engine.createObject("Ground", townRoot);
   auto* col = ground->addComponent<gs::MeshCollider>();
   std::vector<float> heights((nx + 1) * (nz + 1));
@@ -75,22 +74,36 @@ void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town
     for (int x = 0; x < nx; ++x) {
       uint32_t a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
       col->indices.insert(col->indices.end(), {a, c, b, b, c, d});
-      // Faceted cells with a little colour noise read as terrain from the road.
-      float n = 0.94f + 0.06f * std::sin(x * 12.9898f + z * 78.233f);
-      float lowest = std::min({at(x, z).y, at(x + 1, z).y, at(x, z + 1).y, at(x + 1, z + 1).y});
-      Vec4 c4 = (lowest < -0.3f ? kMud : kGrass) * Vec4(n, n, n, 1);
-      Vec3 pa = at(x, z), pb = at(x + 1, z), pc = at(x, z + 1), pd = at(x + 1, z + 1);
-      Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
-      uint32_t ia = mesh.addVertex(pa, nrm, c4), ib = mesh.addVertex(pb, nrm, c4);
-      uint32_t ic = mesh.addVertex(pc, nrm, c4), id = mesh.addVertex(pd, nrm, c4);
-      mesh.addTriangle(ia, ic, ib);
-      mesh.addTriangle(ib, ic, id);
-      if (mesh.vertexCount() > 60000) {
-        batch.add(mesh, gs::Mat4(1), false);
-        mesh = {};
-      }
     }
-  batch.add(mesh, gs::Mat4(1), false);
+  // Drawn in blocks: one quad where the block is flat, its cells where the ground dips.
+  const int block = 4;
+  auto quad = [&](gs::MeshData& m, int x0, int z0, int x1, int z1) {
+    float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
+    Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
+    float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
+    Vec4 c4 = (lowest < -0.3f ? kMud : kGrass) * Vec4(n, n, n, 1);
+    Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
+    uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
+    uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);
+    m.addTriangle(ia, ic, ib);
+    m.addTriangle(ib, ic, id);
+  };
+  for (int bz = 0; bz < nz; bz += block)
+    for (int bx = 0; bx < nx; bx += block) {
+      int x1 = std::min(bx + block, nx), z1 = std::min(bz + block, nz);
+      bool flat = true;
+      for (int z = bz; z <= z1 && flat; ++z)
+        for (int x = bx; x <= x1 && flat; ++x) flat = at(x, z).y == 0;
+      gs::MeshData m;
+      if (flat) {
+        quad(m, bx, bz, x1, z1);
+      } else {
+        for (int z = bz; z < z1; ++z)
+          for (int x = bx; x < x1; ++x) quad(m, x, z, x + 1, z + 1);
+      }
+      m.recomputeBounds();
+      batch.add(m, gs::Mat4(1), false);
+    }
 }
 
 // Cuts `metres` off the start of a polyline.
@@ -227,19 +240,20 @@ void buildTrees(const TownData& town, MeshBatch& batch) {
   for (const auto& t : town.trees) {
     Vec3 p = ground(t.pos);
     float h = t.height;
-    batch.add(gs::mesh::cylinder(0.18f + h * 0.015f, h * 0.45f, 6, bark), placeAt(p + Vec3(0, h * 0.225f, 0), 0));
+    float trunk = 0.3f + h * 0.03f;
+    batch.box(p + Vec3(0, h * 0.225f, 0), {trunk, h * 0.45f, trunk}, t.pos.x * 7, bark);
     float shade = 0.85f + 0.15f * std::sin(t.pos.x * 0.37f + t.pos.y * 0.71f);
     if (t.kind == "pine") {
-      for (int i = 0; i < 3; ++i) {
-        float r = h * (0.28f - 0.07f * i), y = h * (0.42f + 0.19f * i);
-        batch.add(gs::mesh::cylinder(r, h * 0.24f, 7, Vec4(0.16f, 0.33f, 0.18f, 1) * Vec4(shade, shade, shade, 1)),
+      for (int i = 0; i < 2; ++i) {
+        float r = h * (0.27f - 0.1f * i), y = h * (0.45f + 0.27f * i);
+        batch.add(gs::mesh::cylinder(r, h * 0.32f, 5, Vec4(0.16f, 0.33f, 0.18f, 1) * Vec4(shade, shade, shade, 1)),
                   placeAt(p + Vec3(0, y, 0), 20.0f * i));
       }
     } else if (t.kind == "poplar") {
-      batch.add(gs::mesh::capsule(h * 0.14f, h * 0.75f, 7, Vec4(0.3f, 0.46f, 0.2f, 1) * Vec4(shade, shade, shade, 1)),
+      batch.add(gs::mesh::cylinder(h * 0.15f, h * 0.7f, 5, Vec4(0.3f, 0.46f, 0.2f, 1) * Vec4(shade, shade, shade, 1)),
                 placeAt(p + Vec3(0, h * 0.6f, 0), 0));
     } else {
-      batch.add(gs::mesh::sphere(h * 0.33f, 5, 8, Vec4(0.26f, 0.42f, 0.17f, 1) * Vec4(shade, shade, shade, 1)),
+      batch.add(gs::mesh::sphere(h * 0.33f, 3, 6, Vec4(0.26f, 0.42f, 0.17f, 1) * Vec4(shade, shade, shade, 1)),
                 placeAt(p + Vec3(0, h * 0.68f, 0), 0));
     }
   }
@@ -251,24 +265,22 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
     gs::Mat4 m = placeAt(ground(f.pos, kRoadY + 0.15f), f.heading);
     auto put = [&](const gs::MeshData& mesh, const Vec3& at) { batch.add(mesh, m * glm::translate(gs::Mat4(1), at)); };
     if (f.kind == "lamp") {
-      put(gs::mesh::cylinder(0.08f, 6, 6, metal), {0, 3, 0});
-      put(gs::mesh::box({0.3f, 0.15f, 1.2f}, metal), {0, 6, 0.5f});
-      put(gs::mesh::box({0.24f, 0.05f, 0.5f}, {1, 0.95f, 0.75f, 1}), {0, 5.91f, 0.8f});
+      put(gs::mesh::box({0.14f, 6, 0.14f}, metal), {0, 3, 0});
+      put(gs::mesh::box({0.3f, 0.15f, 1.2f}, {0.75f, 0.74f, 0.68f, 1}), {0, 6, 0.5f});
     } else if (f.kind == "bench") {
       put(gs::mesh::box({1.8f, 0.08f, 0.5f}, wood), {0, 0.45f, 0});
       put(gs::mesh::box({1.8f, 0.4f, 0.06f}, wood), {0, 0.75f, -0.22f});
-      put(gs::mesh::box({0.08f, 0.45f, 0.4f}, metal), {-0.8f, 0.22f, 0});
-      put(gs::mesh::box({0.08f, 0.45f, 0.4f}, metal), {0.8f, 0.22f, 0});
+      put(gs::mesh::box({1.6f, 0.4f, 0.3f}, metal), {0, 0.2f, 0});
     } else if (f.kind == "sandbags") {
       put(gs::mesh::box({2.4f, 0.5f, 0.7f}, sand), {0, 0.25f, 0});
       put(gs::mesh::box({2.0f, 0.45f, 0.6f}, sand * Vec4(0.9f, 0.9f, 0.9f, 1)), {0, 0.7f, 0});
     } else if (f.kind == "flag") {
-      put(gs::mesh::cylinder(0.06f, 9, 6, {0.85f, 0.85f, 0.82f, 1}), {0, 4.5f, 0});
+      put(gs::mesh::box({0.12f, 9, 0.12f}, {0.85f, 0.85f, 0.82f, 1}), {0, 4.5f, 0});
       put(gs::mesh::box({0.04f, 1.1f, 1.8f}, {0.25f, 0.45f, 0.2f, 1}), {0, 8.3f, 0.9f});
     } else if (f.kind == "fence") {
       float len = std::max(f.length, 1.0f);
       put(gs::mesh::box({0.06f, 1.6f, len}, {0.5f, 0.5f, 0.48f, 1}), {0, 0.8f, 0});
-      for (float z = -len * 0.5f; z <= len * 0.5f; z += 3) put(gs::mesh::box({0.12f, 1.8f, 0.12f}, metal), {0, 0.9f, z});
+      for (float z = -len * 0.5f; z <= len * 0.5f; z += 6) put(gs::mesh::box({0.12f, 1.8f, 0.12f}, metal), {0, 0.9f, z});
     }
   }
 }
@@ -301,6 +313,28 @@ void buildWater(const TownData& town, MeshBatch& batch) {
       m.recomputeBounds();
       batch.add(m, gs::Mat4(1), false);
     }
+  }
+}
+
+// A shelter behind each stop's waiting spot and a sign at the head of its bay.
+void buildStops(const TownData& town, MeshBatch& batch) {
+  const Vec4 frame{0.32f, 0.36f, 0.26f, 1}, roof{0.25f, 0.3f, 0.2f, 1}, sign{1, 0.82f, 0.1f, 1};
+  for (const auto& st : town.busStops) {
+    Vec2 out = st.waitingSpot - st.pos;
+    Vec2 away = glm::length(out) > 0.01f ? glm::normalize(out) : rightOf(st.heading);
+    Vec2 along = headingDir(st.heading);
+    float y = kRoadY + 0.15f;
+    if (st.shelter) {
+      Vec2 c = st.waitingSpot + away * 1.4f;
+      batch.box(ground(c + away * 0.9f, y + 1.2f), {4.2f, 2.4f, 0.12f}, st.heading + 90, {0.55f, 0.6f, 0.5f, 1});
+      batch.box(ground(c, y + 2.5f), {4.6f, 0.15f, 2.2f}, st.heading + 90, roof);
+      for (float s : {-2.1f, 2.1f})
+        batch.box(ground(c + along * s, y + 1.25f), {0.12f, 2.5f, 2.0f}, st.heading + 90, frame);
+      batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90, {0.45f, 0.33f, 0.2f, 1});
+    }
+    Vec2 post = st.pos + along * (st.bay.length * 0.5f + 1) + away * (st.bay.width * 0.5f + 1.2f);
+    batch.box(ground(post, y + 1.4f), {0.1f, 2.8f, 0.1f}, st.heading, {0.3f, 0.3f, 0.3f, 1});
+    batch.box(ground(post, y + 2.7f), {0.06f, 0.6f, 0.6f}, st.heading + 90, sign);
   }
 }
 
@@ -346,6 +380,7 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
     staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y}, b.heading);
     ++stats.colliders;
   }
+  buildStops(town, batch);
   buildTrees(town, batch);
   buildFurniture(town, batch);
   buildWater(town, batch);
