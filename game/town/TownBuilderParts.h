@@ -25,7 +25,7 @@ inline Vec3 ground(const Vec2& p, float y = 0) { return {p.x, y, p.y}; }
 // Static geometry merged per grid cell: a few big meshes instead of one renderer per prop.
 class MeshBatch {
  public:
-  explicit MeshBatch(float cellSize = 240) : cell_(cellSize) {}
+  explicit MeshBatch(float cellSize = 320) : cell_(cellSize) {}
   // Adds `mesh` moved by `model`; the cell is chosen by the moved mesh's centre.
   void add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows = true);
   // A box of full size `size` centred at `centre`, turned by heading.
