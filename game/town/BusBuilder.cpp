@@ -56,6 +56,12 @@ void sideWall(Shell& s, float side, const Vec4& body, const Vec4& stripe) {
     s.box({x + side * 0.02f, 1.15f, (z + z1) * 0.5f}, {0.06f, 0.2f, z1 - z}, stripe);
   }
   float top = b.height - 0.2f;
+  // Tinted side glass, left open over the doors and beside the driver.
+  const Vec4 glass{0.17f, 0.22f, 0.26f, 1};
+  for (float z = -half + 0.1f; z < half - 1.4f; z += step) {
+    float z1 = std::min(z + step, half - 1.4f);
+    if (!inDoor(b, side, z, z1)) s.box({x * 0.99f, (kWaistY + top) * 0.5f, (z + z1) * 0.5f}, {0.03f, top - kWaistY, z1 - z}, glass);
+  }
   for (float z = -half + 0.06f; z < half - 0.5f; z += 1.25f)
     if (!inDoor(b, side, z - 0.06f, z + 0.06f))
       s.box({x, (kWaistY + top) * 0.5f, z}, {0.08f, top - kWaistY, 0.12f}, body);
@@ -75,6 +81,8 @@ void endsAndRoof(Shell& s, const Vec4& body, const Vec4& dark) {
   }
   // A rear wall with a window, a destination board over the windscreen.
   s.box({0, b.height - 0.45f, -(half - 0.04f)}, {w, 0.5f, 0.08f}, body);
+  s.box({0, (kWaistY + b.height - 0.7f) * 0.5f, -(half - 0.03f)}, {w - 0.2f, b.height - 0.7f - kWaistY, 0.03f},
+        {0.17f, 0.22f, 0.26f, 1});
   s.box({0, b.height - 0.32f, half - 0.03f}, {w * 0.7f, 0.26f, 0.06f}, {0.1f, 0.1f, 0.1f, 1});
   s.box({0, b.height - 0.32f, half}, {w * 0.5f, 0.14f, 0.02f}, {1, 0.75f, 0.2f, 1});
   for (float x : {-1.0f, 1.0f}) {

@@ -206,3 +206,31 @@ TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
 
 }  // namespace
 }  // namespace gs::test
+
+namespace gs::test {
+namespace {
+
+// The active bus's doors slide open on "dooropen"; a checkpost barrier lifts on "isopen".
+TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
+  Engine& e = engine();
+  for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);
+  SceneObject* bus = e.findWithTag("Player");
+  ASSERT_NE(bus, nullptr);
+  SceneObject* mech = bus->findChild("Doors")->child(0)->child(0);
+  SceneObject* panel = mech->findChild("panel");
+  SceneObject* barrier = e.findAllWithTag("checkpost").front()->child(0);
+  SceneObject* arm = barrier->findChild("arm");
+  Quat armShut = arm->localRotation();
+  mech->getComponent<Animator>()->setBool("dooropen", true);
+  barrier->getComponent<Animator>()->setBool("isopen", true);
+  for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
+  EXPECT_LT(panel->localPosition().z, -0.8f);
+  EXPECT_LT(std::abs(glm::dot(arm->localRotation(), armShut)), 0.9f);
+  mech->getComponent<Animator>()->setBool("dooropen", false);
+  mech->getComponent<Animator>()->setBool("doorclose", true);
+  for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
+  EXPECT_NEAR(panel->localPosition().z, 0.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace gs::test
