@@ -167,8 +167,9 @@ void buildWheels(gs::Engine& e, SceneObject* bus, const BusData& b, gs::VehicleP
   }
 }
 
-// The cab's wheel on its column (turned about its local y by the vehicle physics) and, on it,
-// the first-person hands gripping the rim at ten to two.
+// The cab's wheel on its column (turned about its local y by the vehicle physics) and the
+// first-person hands on its rim; they hold the column's frame so a turning wheel never swings an
+// arm across the windscreen.
 SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneObject** handsOut) {
   auto* cab = child(e, bus, "Cab");
   Vec3 at = b.hasSteeringWheel ? b.steeringWheel : Vec3(-b.width * 0.25f, 1.55f, b.length * 0.5f - 0.7f);
@@ -177,13 +178,13 @@ SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneOb
   column->setLocalEulerDegrees({-b.steeringWheelTiltDeg, 0, 0});
   meshChild(e, column, "Shaft", sharedBox({0.06f, 0.5f, 0.06f}, {0.12f, 0.12f, 0.12f, 1}), {0, -0.27f, 0});
   auto* wheel = meshChild(e, column, "SteeringWheel", steeringWheelMesh(r), Vec3(0));
-  auto* hands = child(e, wheel, "Hands");
+  auto* hands = child(e, column, "Hands");
   const Vec4 skin{0.8f, 0.62f, 0.47f, 1}, sleeve{0.25f, 0.3f, 0.4f, 1};
   for (float side : {-1.0f, 1.0f}) {
-    // Grip on the rim, forearm running back and down towards the driver.
+    // Grip on the rim at ten to two, forearm running back and down towards the driver.
     Vec3 grip(side * r * 0.85f, 0.03f, r * 0.5f);
     auto* hand = meshChild(e, hands, side < 0 ? "Left" : "Right", sharedBox({0.09f, 0.07f, 0.12f}, skin), grip);
-    auto* arm = meshChild(e, hand, "Forearm", sharedBox({0.1f, 0.1f, 0.42f}, sleeve), {side * 0.04f, 0.1f, -0.24f});
+    auto* arm = meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
     arm->setLocalEulerDegrees({-25, side * -12, 0});
   }
   hands->setActive(false);
