@@ -71,7 +71,7 @@ SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& st
                stop.heading);
   }
   auto* marker = engine.createObject("Marker", obj);
-  marker->setPosition(ground(stop.pos, 0.03f));
+  marker->setPosition(ground(stop.pos, 0.2f));  // over the lay-by's asphalt
   marker->setRotation(yaw(stop.heading));
   auto* r = marker->addComponent<gs::MeshRenderer>();
   r->mesh = markerMesh(bay);

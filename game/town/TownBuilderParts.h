@@ -63,6 +63,10 @@ SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::strin
                        const Vec3& localPos, const Vec4& tint = Vec4(1), bool shadows = true);
 gs::MeshPtr sharedBox(const Vec3& size, const Vec4& c = Vec4(1));
 
+// Asphalt over the pavement from a road's edge out to a bay or pump of that size at centre.
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre, float heading,
+           float length, float width);
+
 // Town pieces (roots they make are named in each function's comment in its file).
 struct TownStats {
   int staticMeshes = 0;

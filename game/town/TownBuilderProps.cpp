@@ -47,11 +47,12 @@ void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, co
   }
 }
 
-void buildFuelStation(gs::Engine& engine, SceneObject* root, const FuelStation& f, MeshBatch& batch,
+void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& town, const FuelStation& f, MeshBatch& batch,
                       SceneObject* colliders) {
   auto* station = engine.createObject(f.id, root);
   station->setPosition(ground(f.canopy.pos));
   triggerBox(engine, station, "Pump", "pumpparking", f.pump.pos, f.pump.size, f.heading);
+  layBy(town, batch, f.road, {f.pump.pos.x, f.pump.pos.z}, f.heading, f.pump.size.z + 8, f.pump.size.x);
   Vec2 half = f.canopy.size * 0.5f - Vec2(0.4f);
   for (int i = 0; i < 4; ++i) {
     Vec2 local((i % 2 ? 1 : -1) * half.x, (i / 2 ? 1 : -1) * half.y);
@@ -130,7 +131,7 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
   auto* signals = engine.createObject("Signals");
   for (const auto& in : town.intersections) buildSignal(engine, signals, town, in, batch);
   auto* fuel = engine.createObject("FuelStations");
-  for (const auto& f : town.fuelStations) buildFuelStation(engine, fuel, f, batch, colliders);
+  for (const auto& f : town.fuelStations) buildFuelStation(engine, fuel, town, f, batch, colliders);
   auto* posts = engine.createObject("Checkposts");
   for (const auto& c : town.checkposts) buildCheckpost(engine, posts, c, batch, colliders);
   auto* rain = engine.createObject("RainZones");

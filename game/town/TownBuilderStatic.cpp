@@ -316,6 +316,26 @@ void buildWater(const TownData& town, MeshBatch& batch) {
   }
 }
 
+}  // namespace
+
+// Asphalt over the pavement and kerb from the road's edge out to a bay or pump beside it, flush
+// with the pavement, so the stop reads as a lay-by.
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre, float heading,
+           float length, float width) {
+  const Road* road = town.road(roadId);
+  if (!road) return;
+  PolylineHit hit = nearestOnPolyline(centre, road->points);
+  Vec2 right = rightOf(heading);
+  float side = glm::dot(centre - hit.point, right) >= 0 ? 1.0f : -1.0f;
+  float from = road->width() * 0.5f - 0.2f, to = std::abs(glm::dot(centre - hit.point, right)) + width * 0.5f + 0.3f;
+  if (to <= from) return;
+  Vec2 mid = hit.point + right * (side * (from + to) * 0.5f) + headingDir(heading) * glm::dot(centre - hit.point, headingDir(heading));
+  float y = kRoadY + road->kerbHeight + 0.012f;
+  batch.add(gs::mesh::plane(to - from, length, kAsphalt), placeAt(ground(mid, y), heading), false);
+}
+
+namespace {
+
 // A shelter behind each stop's waiting spot and a sign at the head of its bay.
 void buildStops(const TownData& town, MeshBatch& batch) {
   const Vec4 frame{0.32f, 0.36f, 0.26f, 1}, roof{0.25f, 0.3f, 0.2f, 1}, sign{1, 0.82f, 0.1f, 1};
@@ -332,6 +352,7 @@ void buildStops(const TownData& town, MeshBatch& batch) {
         batch.box(ground(c + along * s, y + 1.25f), {0.12f, 2.5f, 2.0f}, st.heading + 90, frame);
       batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90, {0.45f, 0.33f, 0.2f, 1});
     }
+    layBy(town, batch, st.road, st.pos, st.heading, st.bay.length + 6, st.bay.width);
     Vec2 post = st.pos + along * (st.bay.length * 0.5f + 1) + away * (st.bay.width * 0.5f + 1.2f);
     batch.box(ground(post, y + 1.4f), {0.1f, 2.8f, 0.1f}, st.heading, {0.3f, 0.3f, 0.3f, 1});
     batch.box(ground(post, y + 2.7f), {0.06f, 0.6f, 0.6f}, st.heading + 90, sign);
