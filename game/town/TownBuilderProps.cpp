@@ -53,16 +53,17 @@ void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& tow
   station->setPosition(ground(f.canopy.pos));
   triggerBox(engine, station, "Pump", "pumpparking", f.pump.pos, f.pump.size, f.heading);
   layBy(town, batch, f.road, {f.pump.pos.x, f.pump.pos.z}, f.heading, f.pump.size.z + 8, f.pump.size.x);
+  // A cantilever canopy: its posts stand on the shop's side, clear of the lane.
   Vec2 half = f.canopy.size * 0.5f - Vec2(0.4f);
-  for (int i = 0; i < 4; ++i) {
-    Vec2 local((i % 2 ? 1 : -1) * half.x, (i / 2 ? 1 : -1) * half.y);
-    Vec2 p = f.canopy.pos + rightOf(f.heading) * local.x + headingDir(f.heading) * local.y;
-    batch.box(ground(p, f.canopy.height * 0.5f), {0.35f, f.canopy.height, 0.35f}, f.heading, {0.85f, 0.85f, 0.82f, 1});
+  float outward = glm::dot(f.shop.pos - f.canopy.pos, rightOf(f.heading)) >= 0 ? 1.0f : -1.0f;
+  for (float along : {-half.y, 0.0f, half.y}) {
+    Vec2 p = f.canopy.pos + rightOf(f.heading) * (outward * half.x) + headingDir(f.heading) * along;
+    batch.box(ground(p, f.canopy.height * 0.5f), {0.4f, f.canopy.height, 0.4f}, f.heading, {0.85f, 0.85f, 0.82f, 1});
   }
   batch.box(ground(f.canopy.pos, f.canopy.height + 0.3f), {f.canopy.size.x + 1, 0.6f, f.canopy.size.y + 1}, f.heading,
             {0.75f, 0.2f, 0.15f, 1});
   for (float z : {-3.0f, 3.0f}) {
-    Vec2 p = f.canopy.pos + rightOf(f.heading) * (f.canopy.size.x * 0.5f - 0.8f) + headingDir(f.heading) * z;
+    Vec2 p = f.canopy.pos + rightOf(f.heading) * (outward * (f.canopy.size.x * 0.5f - 1.2f)) + headingDir(f.heading) * z;
     batch.box(ground(p, 0.8f), {0.6f, 1.6f, 0.9f}, f.heading, {0.9f, 0.88f, 0.8f, 1});
   }
   batch.box(ground(f.shop.pos, f.shop.height * 0.5f), {f.shop.size.x, f.shop.height, f.shop.size.y}, f.heading,
