@@ -1,6 +1,8 @@
 // The town's working props, each group a root: "Signals" (one object per intersection, its light
 // groups by index with lamps red, yellow, green), "FuelStations", "Checkposts", "RainZones",
 // "Water" (the volumes tagged "water") and "RainEffect".
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
@@ -82,11 +84,11 @@ void buildSoldier(gs::Engine& engine, SceneObject* parent, const Soldier& s, flo
     soldier->setTag("checkpostarmy");
     auto* box = soldier->addComponent<gs::BoxCollider>();
     box->isTrigger = true;
-    box->size = s.volumeSize;
+    // The volume lies along the post while the soldier faces the road: turned a quarter, the
+    // box's sides swap.
+    bool quarter = std::abs(std::remainder(s.heading - postHeading, 180.0f)) > 45;
+    box->size = quarter ? Vec3(s.volumeSize.z, s.volumeSize.y, s.volumeSize.x) : s.volumeSize;
     box->center = {0, s.volumeSize.y * 0.5f, 0};
-    // The volume lies along the post, the soldier faces the road.
-    soldier->setRotation(yaw(postHeading));
-    soldier->findChild("hips")->setLocalRotation(yaw(s.heading - postHeading));
     return;
   }
   soldier->setTag("armedperson");
