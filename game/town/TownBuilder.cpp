@@ -1,0 +1,88 @@
+#include "game/town/TownBuilder.h"
+
+#include "game/play/SteeringWheel.h"
+#include "game/play/TimeerScript.h"
+#include "game/town/BusBuilder.h"
+#include "game/town/TownBuilderParts.h"
+#include "game/town/TownNavGeometry.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace {
+
+const bool kRegistered = gs::SceneBuilders::add("town", buildTownScene, checkTownContent);
+
+gs::SceneObject* need(gs::Engine& engine, const std::string& path) {
+  auto* o = engine.find(path, true);
+  if (!o) throw gs::ContentError("gameplay scene: the town builder needs the object \"" + path + "\"");
+  return o;
+}
+
+template <typename T>
+T* componentAt(gs::Engine& engine, const std::string& path) {
+  auto* o = engine.find(path, true);
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+struct NavCache {
+  std::unique_ptr<gs::NavMesh> mesh;
+  uint64_t hash = 0;
+};
+
+NavCache& navCache() {
+  static NavCache cache;
+  return cache;
+}
+
+// The same town bakes once per process; a data dir keeps the bake across runs.
+void bakeNavMesh(const TownData& town, const std::string& dataDir) {
+  gs::NavInput input = makeTownNavInput(town);
+  uint64_t hash = gs::NavMesh::inputHash(input, {});
+  auto& cache = navCache();
+  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
+  cache.mesh = std::make_unique<gs::NavMesh>();
+  cache.hash = hash;
+  gs::NavBakeReport report = dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
+  if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
+}
+
+void buildBuses(gs::Engine& engine, const BusesData& buses) {
+  BusHud hud;
+  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/SteeringWheel/Wheel");
+  hud.speedNeedle = engine.find("Canvas/Hud/Speedometer/Needle", true);
+  hud.speedText = componentAt<gs::Text>(engine, "Canvas/Hud/Speedometer/Speed");
+  auto* manager = need(engine, "VehicleManager");
+  for (const auto& bus : buses.buses) buildBus(engine, manager, bus, hud);
+}
+
+// The objective dialog tells the chosen level's task (free drive puts its own sentence there).
+void showObjective(gs::Engine& engine, const LevelsData& levels) {
+  auto* body = componentAt<gs::Text>(engine, "Canvas/ObjectiveDialog/Panel/Body");
+  int level = gs::Prefs::getInt("levelno");
+  if (!body || level < 1 || level > static_cast<int>(levels.levels.size())) return;
+  body->text = levels.levels[level - 1].objective;
+}
+
+}  // namespace
+
+void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
+
+void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
+  (void)kRegistered;
+  GameContent content = loadValidContent(context.contentDir);
+  townbuild::defineAnimations();
+  auto* levelManager = need(engine, "LevelManager");
+  auto* levels = need(engine, "Levels");
+  need(engine, "VehicleManager");
+  townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildLevels(engine, content, levelManager, levels);
+  buildBuses(engine, content.buses);
+  if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
+    timer->levelsMin.clear();
+    for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
+  }
+  showObjective(engine, content.levels);
+  bakeNavMesh(content.town, context.dataDir);
+}
+
+gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }

@@ -1,0 +1,106 @@
+// The career levels: under LevelManager one inactive content object per level ("Level1"..), whose
+// child 0 is the first bay and child 1 ("NextObjective", inactive) holds the second bay at its
+// child 0; under Levels one object per level whose child 0 is the start marker.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "game/town/Geometry2D.h"
+#include "game/town/TownBuilderParts.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace townbuild {
+namespace {
+
+const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
+
+// The painted outline and a floating arrow pointing the way in; hidden when the bay completes.
+gs::MeshPtr markerMesh(const Bay& bay) {
+  auto m = std::make_shared<gs::MeshData>();
+  float w = bay.width, l = bay.length, t = 0.2f;
+  auto put = [&](const gs::MeshData& part, const Vec3& at) { m->append(part, glm::translate(gs::Mat4(1), at)); };
+  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {-w * 0.5f, 0.05f, 0});
+  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {w * 0.5f, 0.05f, 0});
+  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.05f, l * 0.5f});
+  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.05f, -l * 0.5f});
+  const Vec4 green{0.2f, 0.9f, 0.3f, 1};
+  put(gs::mesh::box({0.5f, 0.12f, 2.2f}, green), {0, 4.2f, -0.6f});
+  for (float s : {-1.0f, 1.0f}) {
+    gs::Mat4 head = glm::translate(gs::Mat4(1), Vec3(s * 0.45f, 4.2f, 0.75f)) *
+                    glm::rotate(gs::Mat4(1), glm::radians(s * -40.0f), Vec3(0, 1, 0));
+    m->append(gs::mesh::box({0.4f, 0.12f, 1.4f}, green), head);
+  }
+  m->recomputeBounds();
+  return m;
+}
+
+void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int bayIndex) {
+  auto* holder = engine.createObject("passengers", bayObj);
+  Vec2 toBay = stop.pos - stop.waitingSpot;
+  float face = glm::length(toBay) > 0.01f ? headingOf(stop.waitingSpot, stop.pos) : stop.heading;
+  for (size_t g = 0; g < stop.passengerGroups.size(); ++g) {
+    auto* group = engine.createObject("Group" + std::to_string(g), holder);
+    int count = stop.passengerGroups[g];
+    for (int i = 0; i < count; ++i) {
+      // A loose queue along the kerb, two deep.
+      float along = (i / 2 - (count - 1) / 4.0f) * 0.9f, back = (i % 2) * 0.8f;
+      Vec2 p = stop.waitingSpot + headingDir(stop.heading) * along - headingDir(face) * back;
+      auto* person = buildPerson(engine, group, "Passenger" + std::to_string(i), Outfit::Passenger, "townPassenger",
+                                 bayIndex * 7 + i + static_cast<int>(g));
+      person->setTag("passenger");
+      person->setPosition(ground(p, 0.18f));
+      person->setRotation(yaw(face));
+      auto* body = person->addComponent<gs::CapsuleCollider>();
+      body->isTrigger = true;
+      body->radius = 0.3f;
+      body->height = 1.8f;
+      body->center = {0, 0.9f, 0};
+    }
+    group->setActive(false);
+  }
+}
+
+// A bay object laid out as the bus's parking check expects.
+SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& stop, int bayIndex) {
+  const Bay& bay = stop.bay;
+  auto* obj = triggerBox(engine, parent, "Bay-" + stop.id, "checkdirection", bay.approach.pos, bay.approach.size,
+                         stop.heading);
+  auto* corners = engine.createObject("Corners", obj);
+  for (size_t i = 0; i < bay.corners.size() && i < 4; ++i) {
+    std::string tag = "park" + std::to_string(i + 1);
+    triggerBox(engine, corners, tag, tag, ground(bay.corners[i], 1.0f), {bay.cornerSize.x, 2.0f, bay.cornerSize.y},
+               stop.heading);
+  }
+  auto* marker = engine.createObject("Marker", obj);
+  marker->setPosition(ground(stop.pos, 0.2f));  // over the lay-by's asphalt
+  marker->setRotation(yaw(stop.heading));
+  auto* r = marker->addComponent<gs::MeshRenderer>();
+  r->mesh = markerMesh(bay);
+  r->castShadows = false;
+  buildPassengers(engine, obj, stop, bayIndex);
+  return obj;
+}
+
+void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level, SceneObject* levelManager,
+                SceneObject* levelsHolder) {
+  auto* content = engine.createObject("Level" + std::to_string(level.index), levelManager);
+  const auto& stops = c.town.busStops;
+  buildBay(engine, content, stops[level.firstBay], level.firstBay);
+  auto* next = engine.createObject("NextObjective", content);
+  buildBay(engine, next, stops[level.secondBay], level.secondBay);
+  engine.createObject("Finish", next)->setActive(false);
+  next->setActive(false);
+  content->setActive(false);
+
+  auto* markers = engine.createObject("Level" + std::to_string(level.index), levelsHolder);
+  auto* start = engine.createObject("Start", markers);
+  start->setPosition(level.start.pos);
+  start->setRotation(yaw(level.start.heading));
+}
+
+}  // namespace
+
+void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager, SceneObject* levelsHolder) {
+  for (const auto& level : content.levels.levels) buildLevel(engine, content, level, levelManager, levelsHolder);
+}
+
+}  // namespace townbuild

@@ -1,0 +1,236 @@
+// The layout the town builder gives the gameplay scene: bays, buses, signals and the tagged
+// volumes, checked against the content they come from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/host.h"
+#include "game/mission/BusWorking.h"
+#include "game/play/SpeedoMeterWorking.h"
+#include "game/play/TimeerScript.h"
+#include "game/play/VehicleInputBridge.h"
+#include "game/town/GameContent.h"
+#include "game/town/Geometry2D.h"
+#include "game/town/TownBuilder.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/vehicle/vehicle_physics.h"
+#include "platform/vehicle/vehicle_sound.h"
+
+namespace gs::test {
+namespace {
+
+class BuilderLayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Prefs::useMemory();
+    Prefs::setInt("levelno", 1);
+    content_ = std::make_unique<GameContent>(loadValidContent(GS_CONTENT_DIR));
+    app::Options o;
+    o.headless = true;
+    dataDir_ = ::testing::TempDir() + "builder_layout";
+    std::filesystem::create_directories(dataDir_);
+    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir_);
+    host_->engine().loadSceneNow(5);
+  }
+  static void TearDownTestSuite() {
+    host_.reset();
+    content_.reset();
+  }
+  static Engine& engine() { return host_->engine(); }
+  static inline std::unique_ptr<app::Host> host_;
+  static inline std::unique_ptr<GameContent> content_;
+  static inline std::string dataDir_;
+};
+
+bool isTrigger(SceneObject* o) {
+  auto* c = o ? o->getComponent<BoxCollider>() : nullptr;
+  return c && c->isTrigger;
+}
+
+void expectBay(SceneObject* bay, const BusStop& stop, size_t buses) {
+  SCOPED_TRACE(bay->path());
+  EXPECT_EQ(bay->tag(), "checkdirection");
+  EXPECT_TRUE(isTrigger(bay));
+  Vec2 way = headingDir(stop.heading);
+  EXPECT_NEAR(glm::dot(Vec2(bay->forward().x, bay->forward().z), way), 1.0f, 1e-4f);
+  SceneObject* corners = bay->child(0);
+  ASSERT_EQ(corners->childCount(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(corners->child(i)->tag(), "park" + std::to_string(i + 1));
+    EXPECT_TRUE(isTrigger(corners->child(i)));
+    EXPECT_EQ(corners->child(i)->parent()->parent(), bay);
+  }
+  EXPECT_NE(bay->child(1)->getComponent<MeshRenderer>(), nullptr);  // the marker
+  SceneObject* groups = bay->findChild("passengers");
+  ASSERT_NE(groups, nullptr);
+  ASSERT_EQ(groups->childCount(), buses);
+  for (auto* g : groups->children()) {
+    EXPECT_FALSE(g->activeSelf());
+    EXPECT_GE(g->childCount(), 3u);
+    for (auto* p : g->children()) {
+      EXPECT_EQ(p->tag(), "passenger");
+      EXPECT_NE(p->getComponent<Animator>(), nullptr);
+      EXPECT_NE(p->getComponent<Collider>(), nullptr);
+    }
+  }
+  EXPECT_NE(bay->parent()->child(1), nullptr);  // the next objective
+}
+
+TEST_F(BuilderLayout, EveryLevelHasItsTwoBaysAndStartMarker) {
+  auto* manager = engine().find("LevelManager");
+  auto* markers = engine().find("Levels");
+  const auto& levels = content_->levels.levels;
+  ASSERT_EQ(manager->childCount(), levels.size());
+  ASSERT_EQ(markers->childCount(), levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SceneObject* level = manager->child(i);
+    expectBay(level->child(0), content_->town.busStops[levels[i].firstBay], content_->buses.buses.size());
+    SceneObject* next = level->child(1);
+    EXPECT_FALSE(next->activeSelf());
+    expectBay(next->child(0), content_->town.busStops[levels[i].secondBay], content_->buses.buses.size());
+    Vec3 start = markers->child(i)->child(0)->position();
+    EXPECT_FLOAT_EQ(start.x, levels[i].start.pos.x);
+    EXPECT_FLOAT_EQ(start.z, levels[i].start.pos.z);
+  }
+}
+
+TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
+  auto* vehicles = engine().find("VehicleManager");
+  const auto& buses = content_->buses.buses;
+  ASSERT_EQ(vehicles->childCount(), buses.size());
+  auto* hudWheel = engine().find("Canvas/Hud/SteeringWheel/Wheel", true);
+  for (size_t i = 0; i < buses.size(); ++i) {
+    SceneObject* bus = vehicles->child(i);
+    SCOPED_TRACE(bus->name());
+    auto* rb = bus->getComponent<RigidBody>();
+    auto* vp = bus->getComponent<VehiclePhysics>();
+    auto* work = bus->getComponent<BusWorking>();
+    ASSERT_TRUE(rb && vp && work && bus->getComponent<VehicleSound>() && bus->getComponent<SpeedoMeterWorking>());
+    EXPECT_FLOAT_EQ(rb->mass, buses[i].mass);
+    EXPECT_FLOAT_EQ(vp->maxSpeedKmh, buses[i].maxSpeedKmh);
+    EXPECT_EQ(vp->wheels.size(), 4u);
+    EXPECT_TRUE(vp->SteeringWheel);
+    EXPECT_EQ(bus->getComponent<VehicleInputBridge>()->steeringWheel.get(), hudWheel->getComponent<SteeringWheel>());
+    EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->needleSprite);
+    EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->sppedText);
+    auto* audio = bus->findChild("Audio");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->getComponent<AudioSource>()->loop);
+    EXPECT_NE(bus->findChild("backlights"), nullptr);
+    ASSERT_NE(bus->findChild("carsignals"), nullptr);
+    EXPECT_EQ(bus->findChild("carsignals")->childCount(), 2u);
+    SceneObject* campos = bus->findChild("campos");
+    ASSERT_NE(campos, nullptr);
+    EXPECT_GE(campos->childCount(), 5u);
+    EXPECT_NE(campos->child(1)->getComponent<Camera>(), nullptr);
+    EXPECT_EQ(bus->findChild("passengers")->childCount(), 0u);
+    EXPECT_EQ(work->passengers.get(), bus->findChild("passengers"));
+    EXPECT_TRUE(work->Hands && work->Character);
+    EXPECT_FLOAT_EQ(work->camDistance, buses[i].camDistance);
+    ASSERT_TRUE(work->doors);
+    ASSERT_EQ(work->doors->childCount(), buses[i].doors.size());
+    for (auto* door : work->doors->children()) {
+      auto* anim = door->child(0)->getComponent<Animator>();
+      ASSERT_NE(anim, nullptr);
+      EXPECT_TRUE(anim->hasParameter("dooropen") && anim->hasParameter("doorclose"));
+    }
+  }
+}
+
+TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLamps) {
+  auto* signals = engine().find("Signals");
+  const auto& list = content_->town.intersections;
+  ASSERT_EQ(signals->childCount(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    SceneObject* chowk = signals->child(i);
+    ASSERT_EQ(chowk->childCount(), list[i].approaches.size());
+    for (auto* group : chowk->children()) {
+      ASSERT_GE(group->childCount(), 4u);
+      int lit = 0;
+      for (size_t lamp = 0; lamp < 3; ++lamp) lit += group->child(lamp)->activeSelf();
+      EXPECT_EQ(lit, 1);
+      EXPECT_EQ(group->child(3)->tag(), "sigstop");
+    }
+  }
+}
+
+TEST_F(BuilderLayout, TaggedVolumesMatchTheContent) {
+  const TownData& t = content_->town;
+  size_t water = 0, soldiersSalute = 0, soldiersArmed = 0;
+  for (const auto& w : t.water) water += w.volumes.size();
+  for (const auto& c : t.checkposts)
+    for (const auto& s : c.soldiers) (s.role == "salute" ? soldiersSalute : soldiersArmed)++;
+  auto count = [&](const char* tag) { return engine().findAllWithTag(tag).size(); };
+  EXPECT_EQ(count("water"), water);
+  EXPECT_EQ(count("pumpparking"), t.fuelStations.size());
+  EXPECT_EQ(count("rain"), t.rainZones.size());
+  EXPECT_EQ(count("checkpostarmy"), soldiersSalute);
+  EXPECT_EQ(count("armedperson"), soldiersArmed);
+  auto posts = engine().findAllWithTag("checkpost");
+  ASSERT_EQ(posts.size(), t.checkposts.size());
+  for (auto* post : posts) {
+    auto* barrier = post->child(0)->getComponent<Animator>();
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_TRUE(barrier->hasParameter("isopen") && barrier->hasParameter("isclose"));
+  }
+}
+
+TEST_F(BuilderLayout, TimerGetsEachLevelsMinutes) {
+  auto* timer = engine().find("Timer")->getComponent<TimeerScript>();
+  ASSERT_EQ(timer->levelsMin.size(), content_->levels.levels.size());
+  for (size_t i = 0; i < timer->levelsMin.size(); ++i)
+    EXPECT_FLOAT_EQ(timer->levelsMin[i], content_->levels.levels[i].levelsMin);
+}
+
+TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
+  auto* statics = engine().find("Town/Static");
+  ASSERT_NE(statics, nullptr);
+  EXPECT_GT(statics->childCount(), 0u);
+  EXPECT_LT(statics->childCount(), 80u);
+  gs::NavMesh* nav = townNavMesh();
+  ASSERT_TRUE(nav && nav->ready());
+  const auto& levels = content_->levels.levels;
+  const auto& stop = content_->town.busStops[levels[0].firstBay];
+  bool complete = false;
+  auto path = nav->findPath(levels[0].start.pos, Vec3(stop.pos.x, 0, stop.pos.y), kNavAllAreas, &complete);
+  EXPECT_FALSE(path.empty());
+  EXPECT_TRUE(complete);
+}
+
+}  // namespace
+}  // namespace gs::test
+
+namespace gs::test {
+namespace {
+
+// The active bus's doors slide open on "dooropen"; a checkpost barrier lifts on "isopen".
+TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
+  Engine& e = engine();
+  for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);
+  SceneObject* bus = e.findWithTag("Player");
+  ASSERT_NE(bus, nullptr);
+  SceneObject* mech = bus->findChild("Doors")->child(0)->child(0);
+  SceneObject* panel = mech->findChild("panel");
+  SceneObject* barrier = e.findAllWithTag("checkpost").front()->child(0);
+  SceneObject* arm = barrier->findChild("arm");
+  Quat armShut = arm->localRotation();
+  mech->getComponent<Animator>()->setBool("dooropen", true);
+  barrier->getComponent<Animator>()->setBool("isopen", true);
+  for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
+  EXPECT_LT(panel->localPosition().z, -0.8f);
+  EXPECT_LT(std::abs(glm::dot(arm->localRotation(), armShut)), 0.9f);
+  mech->getComponent<Animator>()->setBool("dooropen", false);
+  mech->getComponent<Animator>()->setBool("doorclose", true);
+  for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
+  EXPECT_NEAR(panel->localPosition().z, 0.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace gs::test
