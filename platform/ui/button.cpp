@@ -33,7 +33,8 @@ void Button::pointerUp(const PointerData&) {
 void Button::onDisable() {
   if (holders_ == 0) return;
   holders_ = 0;
-  if (!interactable) return;
+  // Going down with its scene: whatever it controlled goes too.
+  if (!interactable || object().destroyPending()) return;
   invokeBindings(onPointerUp);
   released.raise();
 }

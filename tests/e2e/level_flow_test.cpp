@@ -64,6 +64,22 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
   EXPECT_NEAR(num(watched(still, "TimeerScript.sec")), num(fuel), 1.0) << "the clock counts the same either way";
 }
 
+TEST(LevelFlow, SameSeedAndInputGiveTheSameRun) {
+  std::string dir = freshDir("same");
+  std::string s = script(dir, "s.txt",
+                         "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\n"
+                         "wait 3\nkeydown Left\nwait 2\nkeyup Left\nkeydown Down\nwait 2\n");
+  auto run = [&](const std::string& name) {
+    return runGame({"--data-dir", dir + "/" + name, "--scene", "5", "--seed", "7", "--set-pref", "levelno=4",
+                    "--set-pref", "vehicle=1", "--watch", "tag:Player", "--script", s});
+  };
+  auto a = run("a"), b = run("b");
+  ASSERT_EQ(a.status, 0) << a.stderrText;
+  ASSERT_EQ(b.status, 0) << b.stderrText;
+  EXPECT_EQ(watched(a, "tag:Player"), watched(b, "tag:Player"));
+  EXPECT_EQ(at(a.dump, "frames"), at(b.dump, "frames"));
+}
+
 TEST(LevelFlow, PauseFreezesAndSilencesUntilResume) {
   std::string dir = freshDir("pause");
   std::vector<std::string> common = {"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1",
