@@ -1,6 +1,7 @@
 // The game refuses to start on content that does not validate: the town builder's check, run by
 // the scene list's start-up check, lists every problem, and the builder itself will not build.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A copy of the shipped content with two faults in levels.json.
 std::string brokenContent() {
-  std::string dir = ::testing::TempDir() + "builder_check_content";
+  std::string dir = ::testing::TempDir() + "builder_check_content_" + std::to_string(::getpid());
   fs::remove_all(dir);
   fs::copy(GS_CONTENT_DIR, dir, fs::copy_options::recursive);
   gs::Value levels = gs::parseJsonFile(dir + "/levels.json");

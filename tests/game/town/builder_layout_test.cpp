@@ -1,6 +1,7 @@
 // The layout the town builder gives the gameplay scene: bays, buses, signals and the tagged
 // volumes, checked against the content they come from.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,7 @@ class BuilderLayout : public ::testing::Test {
     content_ = std::make_unique<GameContent>(loadValidContent(GS_CONTENT_DIR));
     app::Options o;
     o.headless = true;
-    dataDir_ = ::testing::TempDir() + "builder_layout";
+    dataDir_ = ::testing::TempDir() + "builder_layout_" + std::to_string(::getpid());
     std::filesystem::create_directories(dataDir_);
     host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir_);
     host_->engine().loadSceneNow(5);

@@ -1,6 +1,7 @@
 // Broken content is refused with a message naming the file and the place. Each fixture under
 // fixtures/ is a small patch of the sound content in fixtures/base/ that shows one fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -183,7 +184,7 @@ TEST(ContentValidator, EveryProblemIsListedNotJustTheFirst) {
 }
 
 TEST(ContentValidator, GameRefusesInvalidContentListingEachProblem) {
-  std::string dir = ::testing::TempDir() + "gs_invalid_content";
+  std::string dir = ::testing::TempDir() + "gs_invalid_content_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   Docs d = patched("bus_without_campos.json");
   d.levels["levels"].items()[3]["firstBay"] = 9;

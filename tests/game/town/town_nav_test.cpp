@@ -1,5 +1,6 @@
 // The navigation mesh baked from the shipped town: routes between bus stops follow the roads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -13,7 +14,7 @@ namespace {
 struct BakedTown {
   GameContent content = loadContent();
   gs::NavInput input = makeTownNavInput(content.town);
-  std::string cacheDir = (std::filesystem::path(::testing::TempDir()) / "gs_town_nav").string();
+  std::string cacheDir = (std::filesystem::path(::testing::TempDir()) / ("gs_town_nav_" + std::to_string(::getpid()))).string();
   gs::NavMesh nav;
   gs::NavBakeReport report;
   BakedTown() {

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -17,7 +18,8 @@ const char* kRecipes = R"({"sampleRate": 8000, "clips": {
   "blip": {"length": 0.25, "layers": [{"freq": 880}]}}})";
 
 std::string writeRecipes(const std::string& text) {
-  std::string path = ::testing::TempDir() + "/sounds_test.json";
+  // One file per process: ctest runs the tests of this fixture side by side.
+  std::string path = ::testing::TempDir() + "/sounds_test_" + std::to_string(::getpid()) + ".json";
   std::ofstream(path) << text;
   return path;
 }
