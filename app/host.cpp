@@ -37,8 +37,9 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
   anim_ = std::make_unique<AnimationSystem>(engine_);
   ui_ = std::make_unique<UiSystem>(engine_);
   audio_ = std::make_unique<AudioSystem>(engine_, o.headless, contentDir + "/sounds.json");
-  // The graphics quality follows the saved shadow switch, as the settings screen sets it.
-  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows) == Keys::switchOff ? 3 : 4);
+  // The graphics quality follows the saved shadow switch as the settings screen sets it; before
+  // that screen has written its default (off), the default applies.
+  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
   if (window_) {
     renderer_ = std::make_unique<Renderer>(engine_, *window_);
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });

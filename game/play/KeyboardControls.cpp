@@ -44,5 +44,6 @@ void KeyboardControls::update() {
 }
 
 void KeyboardControls::onDisable() {
+  if (object().destroyPending()) return;  // the scene is going: nothing left to release
   for (size_t i = 0; i < held_.size(); ++i) releaseAll(i);
 }
