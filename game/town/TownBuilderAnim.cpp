@@ -75,11 +75,14 @@ gs::AnimatorController passengerController() {
   gs::AnimatorController c;
   c.name = "townPassenger";
   c.defaultState = "idle";
-  c.parameters = {{"isidle", true}, {"iswalk", false}, {"issit", false}, {"isstand", false}, {"salute", false}};
+  c.parameters = {
+      {"isidle", true}, {"iswalk", false}, {"issit", false}, {"isstand", false}, {"salute", false}};
   c.states = {state("idle", "idle", 4, true), state("walk", "walk", 1, true), state("sit", "sit", 1, false),
               state("standUp", "standUp", 1, false), state("salute", "salute", 1.5f, false)};
-  c.transitions = {when("any", "walk", {{"iswalk", true}}), when("any", "sit", {{"issit", true}}),
-                   when("any", "standUp", {{"isstand", true}}), when("any", "salute", {{"salute", true}}),
+  c.transitions = {when("any", "walk", {{"iswalk", true}}),
+                   when("any", "sit", {{"issit", true}}),
+                   when("any", "standUp", {{"isstand", true}}),
+                   when("any", "salute", {{"salute", true}}),
                    when("walk", "idle", {{"iswalk", false}, {"isidle", true}}),
                    when("salute", "idle", {{"salute", false}})};
   return c;
@@ -133,10 +136,10 @@ void defineAnimations() {
   gs::AnimatorController::define("townPassenger", passengerController());
   gs::AnimatorController::define("townSoldier", soldierController());
   gs::AnimatorController::define("townDriver", singleState("townDriver", "driveSeated"));
-  gs::AnimatorController::define("busDoor",
-                                 openClose("busDoor", "dooropen", "doorclose", "busDoorOpen", "busDoorClose", 1.2f));
   gs::AnimatorController::define(
-      "checkpostBarrier", openClose("checkpostBarrier", "isopen", "isclose", "barrierOpen", "barrierClose", 1.5f));
+      "busDoor", openClose("busDoor", "dooropen", "doorclose", "busDoorOpen", "busDoorClose", 1.2f));
+  gs::AnimatorController::define("checkpostBarrier", openClose("checkpostBarrier", "isopen", "isclose",
+                                                               "barrierOpen", "barrierClose", 1.5f));
 }
 
 }  // namespace townbuild

@@ -2,7 +2,6 @@
 // child 0 is the first bay and child 1 ("NextObjective", inactive) holds the second bay at its
 // child 0; under Levels one object per level whose child 0 is the start marker.
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
@@ -20,7 +19,9 @@ const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
 gs::MeshPtr outlineMesh(const Bay& bay) {
   auto m = std::make_shared<gs::MeshData>();
   float w = bay.width, l = bay.length, t = 0.2f;
-  auto put = [&](const gs::MeshData& part, const Vec3& at) { m->append(part, glm::translate(gs::Mat4(1), at)); };
+  auto put = [&](const gs::MeshData& part, const Vec3& at) {
+    m->append(part, glm::translate(gs::Mat4(1), at));
+  };
   put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {-w * 0.5f, 0.01f, 0});
   put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {w * 0.5f, 0.01f, 0});
   put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, l * 0.5f});
@@ -73,8 +74,8 @@ void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& sto
       // A loose queue along the kerb, two deep.
       float along = (i / 2 - (count - 1) / 4.0f) * 0.9f, back = (i % 2) * 0.8f;
       Vec2 p = stop.waitingSpot + headingDir(stop.heading) * along - headingDir(face) * back;
-      auto* person = buildPerson(engine, group, "Passenger" + std::to_string(i), Outfit::Passenger, "townPassenger",
-                                 bayIndex * 7 + i + static_cast<int>(g));
+      auto* person = buildPerson(engine, group, "Passenger" + std::to_string(i), Outfit::Passenger,
+                                 "townPassenger", bayIndex * 7 + i + static_cast<int>(g));
       person->setTag("passenger");
       person->setPosition(ground(p, 0.18f));
       person->setRotation(yaw(face));
@@ -91,13 +92,13 @@ void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& sto
 // A bay object laid out as the bus's parking check expects.
 SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& stop, int bayIndex) {
   const Bay& bay = stop.bay;
-  auto* obj = triggerBox(engine, parent, "Bay-" + stop.id, "checkdirection", bay.approach.pos, bay.approach.size,
-                         stop.heading);
+  auto* obj = triggerBox(engine, parent, "Bay-" + stop.id, "checkdirection", bay.approach.pos,
+                         bay.approach.size, stop.heading);
   auto* corners = engine.createObject("Corners", obj);
   for (size_t i = 0; i < bay.corners.size() && i < 4; ++i) {
     std::string tag = "park" + std::to_string(i + 1);
-    triggerBox(engine, corners, tag, tag, ground(bay.corners[i], 1.0f), {bay.cornerSize.x, 2.0f, bay.cornerSize.y},
-               stop.heading);
+    triggerBox(engine, corners, tag, tag, ground(bay.corners[i], 1.0f),
+               {bay.cornerSize.x, 2.0f, bay.cornerSize.y}, stop.heading);
   }
   auto* marker = engine.createObject("Marker", obj);
   marker->setPosition(ground(stop.pos, 0.2f));  // over the lay-by's asphalt
@@ -133,8 +134,10 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
 
 }  // namespace
 
-void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager, SceneObject* levelsHolder) {
-  for (const auto& level : content.levels.levels) buildLevel(engine, content, level, levelManager, levelsHolder);
+void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
+                 SceneObject* levelsHolder) {
+  for (const auto& level : content.levels.levels)
+    buildLevel(engine, content, level, levelManager, levelsHolder);
 }
 
 }  // namespace townbuild

@@ -26,7 +26,8 @@ class GameplayBootstrap : public ::testing::Test {
     content_ = std::make_unique<GameContent>(loadValidContent(GS_CONTENT_DIR));
     app::Options o;
     o.headless = true;
-    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, freshDir("gameplay_bootstrap"));
+    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR,
+                                        freshDir("gameplay_bootstrap"));
   }
   static void TearDownTestSuite() {
     host_.reset();
@@ -138,9 +139,9 @@ const Value& member(const Value& v, const std::string& key) {
 // the data dir on the first run.
 TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {
   std::string data = freshDir("gameplay_binary");
-  auto r = runGame({"--data-dir", data, "--scene", "5", "--seconds", "1", "--set-pref", "levelno=3", "--set-pref",
-                    "vehicle=1", "--watch", "tag:Player", "--watch", "VehicleManager.vNo", "--watch",
-                    "LevelManager.TotalsParking", "--watch", "LevelManager/Level3"});
+  auto r = runGame({"--data-dir", data, "--scene", "5", "--seconds", "1", "--set-pref", "levelno=3",
+                    "--set-pref", "vehicle=1", "--watch", "tag:Player", "--watch", "VehicleManager.vNo",
+                    "--watch", "LevelManager.TotalsParking", "--watch", "LevelManager/Level3"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   const Value& watch = member(r.dump, "watch");
   std::string busId = loadValidContent(GS_CONTENT_DIR).buses.buses[1].id;
@@ -149,7 +150,8 @@ TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {
   EXPECT_EQ(member(watch, "LevelManager.TotalsParking"), Value(2));
   EXPECT_EQ(member(member(watch, "LevelManager/Level3"), "active"), Value(true));
   bool cached = false;
-  for (const auto& f : std::filesystem::directory_iterator(data)) cached |= f.path().filename().string().rfind("navmesh-", 0) == 0;
+  for (const auto& f : std::filesystem::directory_iterator(data))
+    cached |= f.path().filename().string().rfind("navmesh-", 0) == 0;
   EXPECT_TRUE(cached);
 }
 
