@@ -43,10 +43,10 @@ void addDriverClip() {
   clip.sample = [](float t, gs::Pose& out) {
     if (const auto* sit = gs::ClipLibrary::find("sit")) sit->sample(sit->length, out);
     float sway = 1.5f * std::sin(t * 1.57f);
-    rotate(out, "upperArm.L", {-62, 0, -8});
-    rotate(out, "upperArm.R", {-62, 0, 8});
-    rotate(out, "forearm.L", {-28, 0, 6});
-    rotate(out, "forearm.R", {-28, 0, -6});
+    rotate(out, "upperArm.L", {-80, 0, 10});
+    rotate(out, "upperArm.R", {-80, 0, -10});
+    rotate(out, "forearm.L", {-30, 0, 0});
+    rotate(out, "forearm.R", {-30, 0, 0});
     rotate(out, "head", {-6 + sway, 0, 0});
   };
   gs::ClipLibrary::add(clip);
