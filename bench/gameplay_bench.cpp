@@ -50,6 +50,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     return;
   }
   auto host = makeHost(false);
+  host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
   gs::Engine& e = host->engine();
   e.loadSceneNow(kGameplayScene);
   for (int i = 0; i < 10; ++i) {
@@ -64,6 +65,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
 }
-BENCHMARK(BM_GameplayDrawnFrame)->Unit(benchmark::kMillisecond);
+// Argument: graphics quality, 4 with the sun's shadows, 3 without.
+BENCHMARK(BM_GameplayDrawnFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/mission/BusWorking.h"
@@ -40,7 +39,8 @@ struct Shell {
 
 bool inDoor(const BusData& bus, float side, float z0, float z1) {
   for (const auto& d : bus.doors)
-    if ((d.side == "right") == (side > 0) && z1 > d.pos.z - d.width * 0.5f && z0 < d.pos.z + d.width * 0.5f) return true;
+    if ((d.side == "right") == (side > 0) && z1 > d.pos.z - d.width * 0.5f && z0 < d.pos.z + d.width * 0.5f)
+      return true;
   return false;
 }
 
@@ -60,7 +60,8 @@ void sideWall(Shell& s, float side, const Vec4& body, const Vec4& stripe) {
   const Vec4 glass{0.17f, 0.22f, 0.26f, 1};
   for (float z = -half + 0.1f; z < half - 1.4f; z += step) {
     float z1 = std::min(z + step, half - 1.4f);
-    if (!inDoor(b, side, z, z1)) s.box({x * 0.99f, (kWaistY + top) * 0.5f, (z + z1) * 0.5f}, {0.03f, top - kWaistY, z1 - z}, glass);
+    if (!inDoor(b, side, z, z1))
+      s.box({x * 0.99f, (kWaistY + top) * 0.5f, (z + z1) * 0.5f}, {0.03f, top - kWaistY, z1 - z}, glass);
   }
   for (float z = -half + 0.06f; z < half - 0.5f; z += 1.25f)
     if (!inDoor(b, side, z - 0.06f, z + 0.06f))
@@ -77,17 +78,21 @@ void endsAndRoof(Shell& s, const Vec4& body, const Vec4& dark) {
     float z = e * (half - 0.04f);
     s.box({0, (kSkirtY + kWaistY) * 0.5f, z}, {w, kWaistY - kSkirtY, 0.08f}, body);
     s.box({0, 0.5f, e * (half + 0.08f)}, {w + 0.06f, 0.28f, 0.16f}, dark);  // bumper
-    for (float x : {-1.0f, 1.0f}) s.box({x * (w * 0.5f - 0.07f), (kWaistY + b.height) * 0.5f, z}, {0.14f, b.height - kWaistY, 0.1f}, body);
+    for (float x : {-1.0f, 1.0f})
+      s.box({x * (w * 0.5f - 0.07f), (kWaistY + b.height) * 0.5f, z}, {0.14f, b.height - kWaistY, 0.1f},
+            body);
   }
   // A rear wall with a window, a destination board over the windscreen.
   s.box({0, b.height - 0.45f, -(half - 0.04f)}, {w, 0.5f, 0.08f}, body);
-  s.box({0, (kWaistY + b.height - 0.7f) * 0.5f, -(half - 0.03f)}, {w - 0.2f, b.height - 0.7f - kWaistY, 0.03f},
-        {0.17f, 0.22f, 0.26f, 1});
+  s.box({0, (kWaistY + b.height - 0.7f) * 0.5f, -(half - 0.03f)},
+        {w - 0.2f, b.height - 0.7f - kWaistY, 0.03f}, {0.17f, 0.22f, 0.26f, 1});
   s.box({0, b.height - 0.32f, half - 0.03f}, {w * 0.7f, 0.26f, 0.06f}, {0.1f, 0.1f, 0.1f, 1});
   s.box({0, b.height - 0.32f, half}, {w * 0.5f, 0.14f, 0.02f}, {1, 0.75f, 0.2f, 1});
   for (float x : {-1.0f, 1.0f}) {
-    s.box({x * (w * 0.5f - 0.35f), 0.8f, half + 0.01f}, {0.35f, 0.18f, 0.04f}, {1, 0.97f, 0.85f, 1});     // headlight
-    s.box({x * (w * 0.5f - 0.3f), 0.9f, -half - 0.01f}, {0.3f, 0.2f, 0.04f}, {0.35f, 0.05f, 0.05f, 1});  // tail lamp
+    s.box({x * (w * 0.5f - 0.35f), 0.8f, half + 0.01f}, {0.35f, 0.18f, 0.04f},
+          {1, 0.97f, 0.85f, 1});  // headlight
+    s.box({x * (w * 0.5f - 0.3f), 0.9f, -half - 0.01f}, {0.3f, 0.2f, 0.04f},
+          {0.35f, 0.05f, 0.05f, 1});  // tail lamp
   }
 }
 
@@ -119,7 +124,8 @@ gs::MeshPtr wheelMesh(float radius) {
   gs::Mat4 axisX = glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(0, 0, 1));
   data->append(gs::mesh::cylinder(radius, 0.3f, 14, {0.08f, 0.08f, 0.08f, 1}), axisX);
   data->append(gs::mesh::cylinder(radius * 0.55f, 0.32f, 10, {0.6f, 0.6f, 0.58f, 1}), axisX);
-  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f}, {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
+  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f},
+                             {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
   data->recomputeBounds();
   return m = data;
 }
@@ -135,7 +141,8 @@ gs::MeshPtr steeringWheelMesh(float radius) {
   }
   data->append(gs::mesh::cylinder(0.05f, 0.06f, 10, {0.2f, 0.2f, 0.2f, 1}));
   data->append(gs::mesh::box({radius * 2, 0.02f, 0.04f}, black));
-  data->append(gs::mesh::box({0.04f, 0.02f, radius}, black), glm::translate(gs::Mat4(1), Vec3(0, 0, -radius * 0.5f)));
+  data->append(gs::mesh::box({0.04f, 0.02f, radius}, black),
+               glm::translate(gs::Mat4(1), Vec3(0, 0, -radius * 0.5f)));
   data->recomputeBounds();
   return data;
 }
@@ -147,12 +154,12 @@ SceneObject* child(gs::Engine& e, SceneObject* parent, const std::string& name, 
 }
 
 // Lamps of one group: small bright boxes, dark until their group is switched on.
-SceneObject* lampGroup(gs::Engine& e, SceneObject* parent, const std::string& name, const std::vector<Vec3>& at,
-                       const Vec4& c, float backward) {
+SceneObject* lampGroup(gs::Engine& e, SceneObject* parent, const std::string& name,
+                       const std::vector<Vec3>& at, const Vec4& c, float backward) {
   auto* g = child(e, parent, name);
   for (size_t i = 0; i < at.size(); ++i)
-    meshChild(e, g, "Lamp" + std::to_string(i), sharedBox({0.26f, 0.2f, 0.05f}, c), at[i] + Vec3(0, 0, backward * 0.03f),
-              Vec4(1), false);
+    meshChild(e, g, "Lamp" + std::to_string(i), sharedBox({0.26f, 0.2f, 0.05f}, c),
+              at[i] + Vec3(0, 0, backward * 0.03f), Vec4(1), false);
   g->setActive(false);
   return g;
 }
@@ -183,8 +190,10 @@ SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneOb
   for (float side : {-1.0f, 1.0f}) {
     // Grip on the rim at ten to two, forearm running back and down towards the driver.
     Vec3 grip(side * r * 0.85f, 0.03f, r * 0.5f);
-    auto* hand = meshChild(e, hands, side < 0 ? "Left" : "Right", sharedBox({0.09f, 0.07f, 0.12f}, skin), grip);
-    auto* arm = meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
+    auto* hand =
+        meshChild(e, hands, side < 0 ? "Left" : "Right", sharedBox({0.09f, 0.07f, 0.12f}, skin), grip);
+    auto* arm =
+        meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
     arm->setLocalEulerDegrees({-25, side * -12, 0});
   }
   hands->setActive(false);
@@ -205,7 +214,8 @@ void buildCampos(gs::Engine& e, SceneObject* bus, const BusData& b) {
   for (size_t i = 0; i < b.campos.size(); ++i) {
     const CamView& v = b.campos[i];
     Vec3 pos = v.pos;
-    if (i == 1 && b.hasDriver) pos = {b.driverSeat.x, b.driverSeat.y + 0.92f, b.driverSeat.z + 0.12f};  // the driver's eyes
+    if (i == 1 && b.hasDriver)
+      pos = {b.driverSeat.x, b.driverSeat.y + 0.92f, b.driverSeat.z + 0.12f};  // the driver's eyes
     auto* view = child(e, campos, v.name, pos);
     view->setLocalEulerDegrees({i == 1 ? std::max(v.pitch, 14.0f) : v.pitch, v.heading, 0});
     if (i != 1) continue;
@@ -227,7 +237,8 @@ void buildDoors(gs::Engine& e, SceneObject* bus, const BusData& b, const Vec4& b
     mech->addComponent<gs::Animator>()->setController(*gs::AnimatorController::find("busDoor"));
     auto* panel = child(e, mech, "panel");
     meshChild(e, panel, "Leaf", sharedBox({0.05f, d.height, d.width}, body), Vec3(0));
-    meshChild(e, panel, "Glass", sharedBox({0.06f, d.height * 0.45f, d.width * 0.8f}, {0.15f, 0.2f, 0.25f, 1}),
+    meshChild(e, panel, "Glass",
+              sharedBox({0.06f, d.height * 0.45f, d.width * 0.8f}, {0.15f, 0.2f, 0.25f, 1}),
               {0, d.height * 0.18f, 0});
   }
 }

@@ -42,7 +42,8 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
   if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
   cache.mesh = std::make_unique<gs::NavMesh>();
   cache.hash = hash;
-  gs::NavBakeReport report = dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
+  gs::NavBakeReport report =
+      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
   if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
 }
 

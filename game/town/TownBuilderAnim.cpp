@@ -43,10 +43,10 @@ void addDriverClip() {
   clip.sample = [](float t, gs::Pose& out) {
     if (const auto* sit = gs::ClipLibrary::find("sit")) sit->sample(sit->length, out);
     float sway = 1.5f * std::sin(t * 1.57f);
-    rotate(out, "upperArm.L", {-62, 0, -8});
-    rotate(out, "upperArm.R", {-62, 0, 8});
-    rotate(out, "forearm.L", {-28, 0, 6});
-    rotate(out, "forearm.R", {-28, 0, -6});
+    rotate(out, "upperArm.L", {-80, 0, 10});
+    rotate(out, "upperArm.R", {-80, 0, -10});
+    rotate(out, "forearm.L", {-30, 0, 0});
+    rotate(out, "forearm.R", {-30, 0, 0});
     rotate(out, "head", {-6 + sway, 0, 0});
   };
   gs::ClipLibrary::add(clip);
@@ -75,11 +75,14 @@ gs::AnimatorController passengerController() {
   gs::AnimatorController c;
   c.name = "townPassenger";
   c.defaultState = "idle";
-  c.parameters = {{"isidle", true}, {"iswalk", false}, {"issit", false}, {"isstand", false}, {"salute", false}};
+  c.parameters = {
+      {"isidle", true}, {"iswalk", false}, {"issit", false}, {"isstand", false}, {"salute", false}};
   c.states = {state("idle", "idle", 4, true), state("walk", "walk", 1, true), state("sit", "sit", 1, false),
               state("standUp", "standUp", 1, false), state("salute", "salute", 1.5f, false)};
-  c.transitions = {when("any", "walk", {{"iswalk", true}}), when("any", "sit", {{"issit", true}}),
-                   when("any", "standUp", {{"isstand", true}}), when("any", "salute", {{"salute", true}}),
+  c.transitions = {when("any", "walk", {{"iswalk", true}}),
+                   when("any", "sit", {{"issit", true}}),
+                   when("any", "standUp", {{"isstand", true}}),
+                   when("any", "salute", {{"salute", true}}),
                    when("walk", "idle", {{"iswalk", false}, {"isidle", true}}),
                    when("salute", "idle", {{"salute", false}})};
   return c;
@@ -133,10 +136,10 @@ void defineAnimations() {
   gs::AnimatorController::define("townPassenger", passengerController());
   gs::AnimatorController::define("townSoldier", soldierController());
   gs::AnimatorController::define("townDriver", singleState("townDriver", "driveSeated"));
-  gs::AnimatorController::define("busDoor",
-                                 openClose("busDoor", "dooropen", "doorclose", "busDoorOpen", "busDoorClose", 1.2f));
   gs::AnimatorController::define(
-      "checkpostBarrier", openClose("checkpostBarrier", "isopen", "isclose", "barrierOpen", "barrierClose", 1.5f));
+      "busDoor", openClose("busDoor", "dooropen", "doorclose", "busDoorOpen", "busDoorClose", 1.2f));
+  gs::AnimatorController::define("checkpostBarrier", openClose("checkpostBarrier", "isopen", "isclose",
+                                                               "barrierOpen", "barrierClose", 1.5f));
 }
 
 }  // namespace townbuild

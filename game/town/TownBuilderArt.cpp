@@ -1,9 +1,8 @@
 // Shared procedural art of the town builder: colours, merged static meshes, trigger boxes, people.
 #include <cmath>
 #include <cstdio>
-#include <tuple>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <tuple>
 
 #include "game/town/TownBuilderParts.h"
 #include "platform/anim/animator.h"
@@ -54,8 +53,8 @@ int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
   return made;
 }
 
-SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name, const std::string& tag,
-                        const Vec3& pos, const Vec3& size, float headingDeg) {
+SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name,
+                        const std::string& tag, const Vec3& pos, const Vec3& size, float headingDeg) {
   auto* o = engine.createObject(name, parent);
   o->setTag(tag);
   o->setPosition(pos);
@@ -120,14 +119,17 @@ Part partOf(const std::string& bone) {
 
 Vec4 outfitColour(Outfit outfit, Part part, int variant) {
   static const Vec4 skins[] = {{0.80f, 0.62f, 0.47f, 1}, {0.62f, 0.45f, 0.32f, 1}, {0.90f, 0.74f, 0.60f, 1}};
-  static const Vec4 shirts[] = {{0.45f, 0.50f, 0.30f, 1}, {0.55f, 0.48f, 0.33f, 1}, {0.36f, 0.42f, 0.26f, 1},
-                                {0.62f, 0.58f, 0.42f, 1}};
+  static const Vec4 shirts[] = {
+      {0.45f, 0.50f, 0.30f, 1}, {0.55f, 0.48f, 0.33f, 1}, {0.36f, 0.42f, 0.26f, 1}, {0.62f, 0.58f, 0.42f, 1}};
   if (part == Part::Skin) return skins[variant % 3];
   if (part == Part::Boots) return {0.12f, 0.1f, 0.08f, 1};
   switch (outfit) {
-    case Outfit::Soldier: return part == Part::Top ? Vec4(0.30f, 0.36f, 0.20f, 1) : Vec4(0.26f, 0.31f, 0.18f, 1);
-    case Outfit::Driver: return part == Part::Top ? Vec4(0.25f, 0.30f, 0.40f, 1) : Vec4(0.2f, 0.22f, 0.25f, 1);
-    case Outfit::Passenger: break;
+    case Outfit::Soldier:
+      return part == Part::Top ? Vec4(0.30f, 0.36f, 0.20f, 1) : Vec4(0.26f, 0.31f, 0.18f, 1);
+    case Outfit::Driver:
+      return part == Part::Top ? Vec4(0.25f, 0.30f, 0.40f, 1) : Vec4(0.2f, 0.22f, 0.25f, 1);
+    case Outfit::Passenger:
+      break;
   }
   return part == Part::Top ? shirts[variant % 4] : Vec4(0.30f, 0.34f, 0.22f, 1);
 }

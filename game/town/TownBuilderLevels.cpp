@@ -1,10 +1,12 @@
 // The career levels: under LevelManager one inactive content object per level ("Level1"..), whose
 // child 0 is the first bay and child 1 ("NextObjective", inactive) holds the second bay at its
 // child 0; under Levels one object per level whose child 0 is the start marker.
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
+#include "platform/anim/legacy_animation.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -13,24 +15,52 @@ namespace {
 
 const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
 
-// The painted outline and a floating arrow pointing the way in; hidden when the bay completes.
-gs::MeshPtr markerMesh(const Bay& bay) {
+// The painted outline of a bay.
+gs::MeshPtr outlineMesh(const Bay& bay) {
   auto m = std::make_shared<gs::MeshData>();
   float w = bay.width, l = bay.length, t = 0.2f;
-  auto put = [&](const gs::MeshData& part, const Vec3& at) { m->append(part, glm::translate(gs::Mat4(1), at)); };
-  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {-w * 0.5f, 0.05f, 0});
-  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {w * 0.5f, 0.05f, 0});
-  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.05f, l * 0.5f});
-  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.05f, -l * 0.5f});
-  const Vec4 green{0.2f, 0.9f, 0.3f, 1};
-  put(gs::mesh::box({0.5f, 0.12f, 2.2f}, green), {0, 4.2f, -0.6f});
-  for (float s : {-1.0f, 1.0f}) {
-    gs::Mat4 head = glm::translate(gs::Mat4(1), Vec3(s * 0.45f, 4.2f, 0.75f)) *
-                    glm::rotate(gs::Mat4(1), glm::radians(s * -40.0f), Vec3(0, 1, 0));
-    m->append(gs::mesh::box({0.4f, 0.12f, 1.4f}, green), head);
-  }
+  auto put = [&](const gs::MeshData& part, const Vec3& at) {
+    m->append(part, glm::translate(gs::Mat4(1), at));
+  };
+  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {-w * 0.5f, 0.01f, 0});
+  put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {w * 0.5f, 0.01f, 0});
+  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, l * 0.5f});
+  put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, -l * 0.5f});
   m->recomputeBounds();
   return m;
+}
+
+// A green arrow pointing the way in, shared by every bay.
+gs::MeshPtr arrowMesh() {
+  static gs::MeshPtr shared;
+  if (shared) return shared;
+  auto m = std::make_shared<gs::MeshData>();
+  const Vec4 green{0.2f, 0.9f, 0.3f, 1};
+  m->append(gs::mesh::box({0.7f, 0.16f, 2.6f}, green), glm::translate(gs::Mat4(1), Vec3(0, 0, -0.7f)));
+  for (float s : {-1.0f, 1.0f}) {
+    gs::Mat4 head = glm::translate(gs::Mat4(1), Vec3(s * 0.55f, 0, 0.9f)) *
+                    glm::rotate(gs::Mat4(1), glm::radians(s * -40.0f), Vec3(0, 1, 0));
+    m->append(gs::mesh::box({0.55f, 0.16f, 1.8f}, green), head);
+  }
+  m->recomputeBounds();
+  return shared = m;
+}
+
+void addMarkerClip() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  gs::AnimClip bob;
+  bob.name = "bayMarkerBob";
+  bob.length = 2;
+  bob.sample = [](float t, gs::Pose& out) {
+    auto& a = out["Arrow"];
+    a.hasPosition = true;
+    a.position = {0, 4.2f + 0.4f * std::sin(t * 3.14159265f), 0};
+    a.hasRotation = true;
+    a.rotation = gs::eulerDegrees({0, 0, 0});
+  };
+  gs::ClipLibrary::add(bob);
 }
 
 void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int bayIndex) {
@@ -44,8 +74,8 @@ void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& sto
       // A loose queue along the kerb, two deep.
       float along = (i / 2 - (count - 1) / 4.0f) * 0.9f, back = (i % 2) * 0.8f;
       Vec2 p = stop.waitingSpot + headingDir(stop.heading) * along - headingDir(face) * back;
-      auto* person = buildPerson(engine, group, "Passenger" + std::to_string(i), Outfit::Passenger, "townPassenger",
-                                 bayIndex * 7 + i + static_cast<int>(g));
+      auto* person = buildPerson(engine, group, "Passenger" + std::to_string(i), Outfit::Passenger,
+                                 "townPassenger", bayIndex * 7 + i + static_cast<int>(g));
       person->setTag("passenger");
       person->setPosition(ground(p, 0.18f));
       person->setRotation(yaw(face));
@@ -62,20 +92,25 @@ void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& sto
 // A bay object laid out as the bus's parking check expects.
 SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& stop, int bayIndex) {
   const Bay& bay = stop.bay;
-  auto* obj = triggerBox(engine, parent, "Bay-" + stop.id, "checkdirection", bay.approach.pos, bay.approach.size,
-                         stop.heading);
+  auto* obj = triggerBox(engine, parent, "Bay-" + stop.id, "checkdirection", bay.approach.pos,
+                         bay.approach.size, stop.heading);
   auto* corners = engine.createObject("Corners", obj);
   for (size_t i = 0; i < bay.corners.size() && i < 4; ++i) {
     std::string tag = "park" + std::to_string(i + 1);
-    triggerBox(engine, corners, tag, tag, ground(bay.corners[i], 1.0f), {bay.cornerSize.x, 2.0f, bay.cornerSize.y},
-               stop.heading);
+    triggerBox(engine, corners, tag, tag, ground(bay.corners[i], 1.0f),
+               {bay.cornerSize.x, 2.0f, bay.cornerSize.y}, stop.heading);
   }
   auto* marker = engine.createObject("Marker", obj);
   marker->setPosition(ground(stop.pos, 0.2f));  // over the lay-by's asphalt
   marker->setRotation(yaw(stop.heading));
   auto* r = marker->addComponent<gs::MeshRenderer>();
-  r->mesh = markerMesh(bay);
+  r->mesh = outlineMesh(bay);
   r->castShadows = false;
+  meshChild(engine, marker, "Arrow", arrowMesh(), {0, 4.2f, 0}, Vec4(1), false);
+  addMarkerClip();
+  auto* bob = marker->addComponent<gs::LegacyAnimation>();
+  bob->clip = "bayMarkerBob";
+  bob->playAutomatically = true;
   buildPassengers(engine, obj, stop, bayIndex);
   return obj;
 }
@@ -99,8 +134,10 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
 
 }  // namespace
 
-void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager, SceneObject* levelsHolder) {
-  for (const auto& level : content.levels.levels) buildLevel(engine, content, level, levelManager, levelsHolder);
+void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
+                 SceneObject* levelsHolder) {
+  for (const auto& level : content.levels.levels)
+    buildLevel(engine, content, level, levelManager, levelsHolder);
 }
 
 }  // namespace townbuild

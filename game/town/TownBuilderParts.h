@@ -53,8 +53,8 @@ SceneObject* buildPerson(gs::Engine& engine, SceneObject* parent, const std::str
 void defineAnimations();
 
 // A trigger box volume child with a tag.
-SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name, const std::string& tag,
-                        const Vec3& pos, const Vec3& size, float headingDeg);
+SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name,
+                        const std::string& tag, const Vec3& pos, const Vec3& size, float headingDeg);
 // A static box collider (no renderer) on a new child.
 SceneObject* staticBox(gs::Engine& engine, SceneObject* parent, const std::string& name, const Vec3& centre,
                        const Vec3& size, float headingDeg);
@@ -64,8 +64,8 @@ SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::strin
 gs::MeshPtr sharedBox(const Vec3& size, const Vec4& c = Vec4(1));
 
 // Asphalt over the pavement from a road's edge out to a bay or pump of that size at centre.
-void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre, float heading,
-           float length, float width);
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
+           float heading, float length, float width);
 
 // Town pieces (roots they make are named in each function's comment in its file).
 struct TownStats {
@@ -75,6 +75,7 @@ struct TownStats {
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
-void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager, SceneObject* levelsHolder);
+void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
+                 SceneObject* levelsHolder);
 
 }  // namespace townbuild

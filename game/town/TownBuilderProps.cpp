@@ -2,7 +2,6 @@
 // groups by index with lamps red, yellow, green), "FuelStations", "Checkposts", "RainZones",
 // "Water" (the volumes tagged "water") and "RainEffect".
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
@@ -20,11 +19,13 @@ const Vec4 kLampColour[3] = {{1, 0.12f, 0.08f, 1}, {1, 0.75f, 0.1f, 1}, {0.15f, 
 
 gs::MeshPtr lampMesh(int aspect) {
   static gs::MeshPtr meshes[3];
-  if (!meshes[aspect]) meshes[aspect] = std::make_shared<gs::MeshData>(gs::mesh::sphere(0.17f, 5, 8, kLampColour[aspect]));
+  if (!meshes[aspect])
+    meshes[aspect] = std::make_shared<gs::MeshData>(gs::mesh::sphere(0.17f, 5, 8, kLampColour[aspect]));
   return meshes[aspect];
 }
 
-void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, const Intersection& in, MeshBatch& batch) {
+void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, const Intersection& in,
+                 MeshBatch& batch) {
   const RoadNode* node = town.node(in.node);
   auto* chowk = engine.createObject("Chowk-" + in.node, root);
   if (node) chowk->setPosition(ground(node->pos));
@@ -41,7 +42,8 @@ void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, co
     batch.add(gs::mesh::box({0.5f, 1.45f, 0.35f}, {0.08f, 0.08f, 0.08f, 1}), at);
     const char* names[3] = {"Red", "Yellow", "Green"};
     for (int a = 0; a < 3; ++a) {
-      auto* lamp = meshChild(engine, group, names[a], lampMesh(a), {0, 0.45f - 0.45f * a, 0.14f}, Vec4(1), false);
+      auto* lamp =
+          meshChild(engine, group, names[a], lampMesh(a), {0, 0.45f - 0.45f * a, 0.14f}, Vec4(1), false);
       lamp->setActive(g == 0 ? a == 2 : a == 0);
     }
     // What the bus's signal probe looks for: the incoming lane at the stop line.
@@ -49,8 +51,8 @@ void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, co
   }
 }
 
-void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& town, const FuelStation& f, MeshBatch& batch,
-                      SceneObject* colliders) {
+void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& town, const FuelStation& f,
+                      MeshBatch& batch, SceneObject* colliders) {
   auto* station = engine.createObject(f.id, root);
   station->setPosition(ground(f.canopy.pos));
   triggerBox(engine, station, "Pump", "pumpparking", f.pump.pos, f.pump.size, f.heading);
@@ -60,24 +62,27 @@ void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& tow
   float outward = glm::dot(f.shop.pos - f.canopy.pos, rightOf(f.heading)) >= 0 ? 1.0f : -1.0f;
   for (float along : {-half.y, 0.0f, half.y}) {
     Vec2 p = f.canopy.pos + rightOf(f.heading) * (outward * half.x) + headingDir(f.heading) * along;
-    batch.box(ground(p, f.canopy.height * 0.5f), {0.4f, f.canopy.height, 0.4f}, f.heading, {0.85f, 0.85f, 0.82f, 1});
+    batch.box(ground(p, f.canopy.height * 0.5f), {0.4f, f.canopy.height, 0.4f}, f.heading,
+              {0.85f, 0.85f, 0.82f, 1});
   }
-  batch.box(ground(f.canopy.pos, f.canopy.height + 0.3f), {f.canopy.size.x + 1, 0.6f, f.canopy.size.y + 1}, f.heading,
-            {0.75f, 0.2f, 0.15f, 1});
+  batch.box(ground(f.canopy.pos, f.canopy.height + 0.3f), {f.canopy.size.x + 1, 0.6f, f.canopy.size.y + 1},
+            f.heading, {0.75f, 0.2f, 0.15f, 1});
   for (float z : {-3.0f, 3.0f}) {
-    Vec2 p = f.canopy.pos + rightOf(f.heading) * (outward * (f.canopy.size.x * 0.5f - 1.2f)) + headingDir(f.heading) * z;
+    Vec2 p = f.canopy.pos + rightOf(f.heading) * (outward * (f.canopy.size.x * 0.5f - 1.2f)) +
+             headingDir(f.heading) * z;
     batch.box(ground(p, 0.8f), {0.6f, 1.6f, 0.9f}, f.heading, {0.9f, 0.88f, 0.8f, 1});
   }
-  batch.box(ground(f.shop.pos, f.shop.height * 0.5f), {f.shop.size.x, f.shop.height, f.shop.size.y}, f.heading,
-            {0.86f, 0.82f, 0.7f, 1});
+  batch.box(ground(f.shop.pos, f.shop.height * 0.5f), {f.shop.size.x, f.shop.height, f.shop.size.y},
+            f.heading, {0.86f, 0.82f, 0.7f, 1});
   staticBox(engine, colliders, f.id + "-shop", ground(f.shop.pos, f.shop.height * 0.5f),
             {f.shop.size.x, f.shop.height, f.shop.size.y}, f.heading);
 }
 
 void buildSoldier(gs::Engine& engine, SceneObject* parent, const Soldier& s, float postHeading, int index) {
   bool salute = s.role == "salute";
-  auto* soldier = buildPerson(engine, parent, salute ? "Guard" + std::to_string(index) : "Armed" + std::to_string(index),
-                              Outfit::Soldier, "townSoldier", index);
+  auto* soldier =
+      buildPerson(engine, parent, salute ? "Guard" + std::to_string(index) : "Armed" + std::to_string(index),
+                  Outfit::Soldier, "townSoldier", index);
   soldier->setPosition(s.pos);
   soldier->setRotation(yaw(s.heading));
   if (salute) {
@@ -98,7 +103,8 @@ void buildSoldier(gs::Engine& engine, SceneObject* parent, const Soldier& s, flo
   body->center = {0, 0.9f, 0};
   // A rifle across the chest.
   if (auto* chest = soldier->findChild("hips/spine/chest"))
-    meshChild(engine, chest, "Rifle", sharedBox({0.08f, 0.1f, 1.0f}, {0.15f, 0.14f, 0.12f, 1}), {0.05f, 0.1f, 0.25f});
+    meshChild(engine, chest, "Rifle", sharedBox({0.08f, 0.1f, 1.0f}, {0.15f, 0.14f, 0.12f, 1}),
+              {0.05f, 0.1f, 0.25f});
 }
 
 void buildCheckpost(gs::Engine& engine, SceneObject* root, const Checkpost& c, MeshBatch& batch,
@@ -116,16 +122,21 @@ void buildCheckpost(gs::Engine& engine, SceneObject* root, const Checkpost& c, M
   }
   batch.box(c.barrierPos - Vec3(0, 0.5f, 0), {0.4f, 1.1f, 0.4f}, c.barrierHeading, {0.3f, 0.32f, 0.25f, 1});
   const Footprint& b = c.booth;
-  batch.box(ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y}, c.heading, {0.42f, 0.47f, 0.3f, 1});
-  batch.box(ground(b.pos, b.height + 0.15f), {b.size.x + 0.6f, 0.3f, b.size.y + 0.6f}, c.heading, {0.3f, 0.33f, 0.22f, 1});
-  batch.box(ground(b.pos, 1.6f), {b.size.x + 0.05f, 0.8f, b.size.y * 0.7f}, c.heading, {0.16f, 0.2f, 0.24f, 1});
-  staticBox(engine, colliders, c.id + "-booth", ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y}, c.heading);
+  batch.box(ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y}, c.heading,
+            {0.42f, 0.47f, 0.3f, 1});
+  batch.box(ground(b.pos, b.height + 0.15f), {b.size.x + 0.6f, 0.3f, b.size.y + 0.6f}, c.heading,
+            {0.3f, 0.33f, 0.22f, 1});
+  batch.box(ground(b.pos, 1.6f), {b.size.x + 0.05f, 0.8f, b.size.y * 0.7f}, c.heading,
+            {0.16f, 0.2f, 0.24f, 1});
+  staticBox(engine, colliders, c.id + "-booth", ground(b.pos, b.height * 0.5f),
+            {b.size.x, b.height, b.size.y}, c.heading);
   for (const auto& s : c.sandbags) {
     batch.box(ground(s, 0.3f), {2.2f, 0.6f, 0.8f}, c.heading + 90, {0.66f, 0.58f, 0.4f, 1});
     batch.box(ground(s, 0.8f), {1.8f, 0.45f, 0.7f}, c.heading + 90, {0.6f, 0.53f, 0.37f, 1});
   }
   auto* guards = engine.createObject("Soldiers", post);
-  for (size_t i = 0; i < c.soldiers.size(); ++i) buildSoldier(engine, guards, c.soldiers[i], c.heading, static_cast<int>(i));
+  for (size_t i = 0; i < c.soldiers.size(); ++i)
+    buildSoldier(engine, guards, c.soldiers[i], c.heading, static_cast<int>(i));
 }
 
 }  // namespace
@@ -138,7 +149,8 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
   auto* posts = engine.createObject("Checkposts");
   for (const auto& c : town.checkposts) buildCheckpost(engine, posts, c, batch, colliders);
   auto* rain = engine.createObject("RainZones");
-  for (const auto& r : town.rainZones) triggerBox(engine, rain, r.id, "rain", r.volume.pos, r.volume.size, r.volume.heading);
+  for (const auto& r : town.rainZones)
+    triggerBox(engine, rain, r.id, "rain", r.volume.pos, r.volume.size, r.volume.heading);
   auto* water = engine.createObject("Water");
   for (const auto& w : town.water)
     for (size_t i = 0; i < w.volumes.size(); ++i)

@@ -3,7 +3,6 @@
 // "Colliders" (boxes for buildings, bridge decks and rails).
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
@@ -38,7 +37,8 @@ bool insidePolygon(const Vec2& p, const std::vector<Vec2>& poly) {
 
 float edgeDistance(const Vec2& p, const std::vector<Vec2>& poly) {
   float best = 1e30f;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) best = std::min(best, segmentDistance(p, poly[j], poly[i]));
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    best = std::min(best, segmentDistance(p, poly[j], poly[i]));
   return best;
 }
 
@@ -61,13 +61,17 @@ float terrainHeight(const TownData& town, const Vec2& p) {
 
 void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
   Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
-  int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)), nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
+  int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
+      nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
   auto* ground = engine.createObject("Ground", townRoot);
   auto* col = ground->addComponent<gs::MeshCollider>();
   std::vector<float> heights((nx + 1) * (nz + 1));
   for (int z = 0; z <= nz; ++z)
-    for (int x = 0; x <= nx; ++x) heights[z * (nx + 1) + x] = terrainHeight(town, lo + Vec2(x, z) * kGridStep);
-  auto at = [&](int x, int z) { return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep); };
+    for (int x = 0; x <= nx; ++x)
+      heights[z * (nx + 1) + x] = terrainHeight(town, lo + Vec2(x, z) * kGridStep);
+  auto at = [&](int x, int z) {
+    return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep);
+  };
   for (int z = 0; z <= nz; ++z)
     for (int x = 0; x <= nx; ++x) col->vertices.push_back(at(x, z));
   for (int z = 0; z < nz; ++z)
@@ -144,7 +148,8 @@ float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
   float r = 0;
   for (size_t i = 0; i < town.roads.size(); ++i) {
     auto [a, b] = graph.ends(static_cast<int>(i));
-    if (a == node || b == node) r = std::max(r, town.roads[i].width() * 0.5f + town.roads[i].pavementWidth + 0.25f);
+    if (a == node || b == node)
+      r = std::max(r, town.roads[i].width() * 0.5f + town.roads[i].pavementWidth + 0.25f);
   }
   return r;
 }
@@ -171,11 +176,13 @@ void buildRoads(const TownData& town, MeshBatch& batch) {
     if (n < 0 || !node) continue;
     float rad = radius[n] > 0 ? radius[n] : junctionRadius(town, graph, n);
     float heading = in.approaches.empty() ? 0 : in.approaches[0].heading;
-    batch.add(gs::mesh::plane(2 * rad, 2 * rad, kAsphalt), placeAt(ground(node->pos, kRoadY + 0.004f), heading), false);
+    batch.add(gs::mesh::plane(2 * rad, 2 * rad, kAsphalt),
+              placeAt(ground(node->pos, kRoadY + 0.004f), heading), false);
     for (const auto& ap : in.approaches) {
       const Road* road = town.road(ap.road);
       float lane = road ? road->laneWidth : 3.5f;
-      batch.add(gs::mesh::plane(lane - 0.3f, 0.4f, kWhite), placeAt(ground(ap.stopLine, kRoadY + 0.025f), ap.heading), false);
+      batch.add(gs::mesh::plane(lane - 0.3f, 0.4f, kWhite),
+                placeAt(ground(ap.stopLine, kRoadY + 0.025f), ap.heading), false);
     }
   }
 }
@@ -183,7 +190,7 @@ void buildRoads(const TownData& town, MeshBatch& batch) {
 void buildPavements(const TownData& town, MeshBatch& batch) {
   for (const auto& pv : town.pavements) {
     if (pv.polygon.size() < 3) continue;
-    Vec4 c = pv.kind == "paradeGround" ? Vec4(0.66f, 0.6f, 0.46f, 1)
+    Vec4 c = pv.kind == "paradeGround"  ? Vec4(0.66f, 0.6f, 0.46f, 1)
              : pv.kind == "busPlatform" ? Vec4(0.6f, 0.58f, 0.55f, 1)
                                         : Vec4(0.52f, 0.5f, 0.47f, 1);
     gs::MeshData m;
@@ -211,10 +218,12 @@ void buildingBody(const Building& b, MeshBatch& batch) {
     float legH = b.height * 0.65f, r = std::min(b.size.x, b.size.y) * 0.5f;
     for (int i = 0; i < 4; ++i) {
       Vec3 leg((i % 2 ? 1 : -1) * r * 0.6f, legH * 0.5f, (i / 2 ? 1 : -1) * r * 0.6f);
-      batch.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}), m * glm::translate(gs::Mat4(1), leg));
+      batch.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}),
+                m * glm::translate(gs::Mat4(1), leg));
     }
     float tankH = b.height - legH;
-    batch.add(gs::mesh::cylinder(r, tankH, 16, wall), m * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
+    batch.add(gs::mesh::cylinder(r, tankH, 16, wall),
+              m * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
     return;
   }
   batch.box(c + Vec3(0, b.height * 0.5f, 0), {b.size.x, b.height, b.size.y}, b.heading, wall);
@@ -229,8 +238,10 @@ void buildingBody(const Building& b, MeshBatch& batch) {
   int storeys = std::max(1, static_cast<int>(b.height / 3.2f));
   for (int s = 0; s < storeys; ++s) {
     float y = (s + 0.55f) * b.height / storeys;
-    batch.box(c + Vec3(0, y, 0), {b.size.x + 0.08f, 0.9f, b.size.y * 0.8f}, b.heading, {0.16f, 0.2f, 0.24f, 1});
-    batch.box(c + Vec3(0, y, 0), {b.size.x * 0.8f, 0.9f, b.size.y + 0.08f}, b.heading, {0.16f, 0.2f, 0.24f, 1});
+    batch.box(c + Vec3(0, y, 0), {b.size.x + 0.08f, 0.9f, b.size.y * 0.8f}, b.heading,
+              {0.16f, 0.2f, 0.24f, 1});
+    batch.box(c + Vec3(0, y, 0), {b.size.x * 0.8f, 0.9f, b.size.y + 0.08f}, b.heading,
+              {0.16f, 0.2f, 0.24f, 1});
   }
   batch.box(c + Vec3(0, 1.1f, 0), {1.4f, 2.2f, b.size.y + 0.12f}, b.heading, {0.32f, 0.22f, 0.14f, 1});
 }
@@ -246,15 +257,18 @@ void buildTrees(const TownData& town, MeshBatch& batch) {
     if (t.kind == "pine") {
       for (int i = 0; i < 2; ++i) {
         float r = h * (0.27f - 0.1f * i), y = h * (0.45f + 0.27f * i);
-        batch.add(gs::mesh::cylinder(r, h * 0.32f, 5, Vec4(0.16f, 0.33f, 0.18f, 1) * Vec4(shade, shade, shade, 1)),
-                  placeAt(p + Vec3(0, y, 0), 20.0f * i));
+        batch.add(
+            gs::mesh::cylinder(r, h * 0.32f, 5, Vec4(0.16f, 0.33f, 0.18f, 1) * Vec4(shade, shade, shade, 1)),
+            placeAt(p + Vec3(0, y, 0), 20.0f * i));
       }
     } else if (t.kind == "poplar") {
-      batch.add(gs::mesh::cylinder(h * 0.15f, h * 0.7f, 5, Vec4(0.3f, 0.46f, 0.2f, 1) * Vec4(shade, shade, shade, 1)),
+      batch.add(gs::mesh::cylinder(h * 0.15f, h * 0.7f, 5,
+                                   Vec4(0.3f, 0.46f, 0.2f, 1) * Vec4(shade, shade, shade, 1)),
                 placeAt(p + Vec3(0, h * 0.6f, 0), 0));
     } else {
-      batch.add(gs::mesh::sphere(h * 0.33f, 3, 6, Vec4(0.26f, 0.42f, 0.17f, 1) * Vec4(shade, shade, shade, 1)),
-                placeAt(p + Vec3(0, h * 0.68f, 0), 0));
+      batch.add(
+          gs::mesh::sphere(h * 0.33f, 3, 6, Vec4(0.26f, 0.42f, 0.17f, 1) * Vec4(shade, shade, shade, 1)),
+          placeAt(p + Vec3(0, h * 0.68f, 0), 0));
     }
   }
 }
@@ -263,7 +277,9 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
   const Vec4 metal{0.3f, 0.3f, 0.32f, 1}, sand{0.66f, 0.58f, 0.4f, 1}, wood{0.45f, 0.33f, 0.2f, 1};
   for (const auto& f : town.furniture) {
     gs::Mat4 m = placeAt(ground(f.pos, kRoadY + 0.15f), f.heading);
-    auto put = [&](const gs::MeshData& mesh, const Vec3& at) { batch.add(mesh, m * glm::translate(gs::Mat4(1), at)); };
+    auto put = [&](const gs::MeshData& mesh, const Vec3& at) {
+      batch.add(mesh, m * glm::translate(gs::Mat4(1), at));
+    };
     if (f.kind == "lamp") {
       put(gs::mesh::box({0.14f, 6, 0.14f}, metal), {0, 3, 0});
       put(gs::mesh::box({0.3f, 0.15f, 1.2f}, {0.75f, 0.74f, 0.68f, 1}), {0, 6, 0.5f});
@@ -280,7 +296,8 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
     } else if (f.kind == "fence") {
       float len = std::max(f.length, 1.0f);
       put(gs::mesh::box({0.06f, 1.6f, len}, {0.5f, 0.5f, 0.48f, 1}), {0, 0.8f, 0});
-      for (float z = -len * 0.5f; z <= len * 0.5f; z += 6) put(gs::mesh::box({0.12f, 1.8f, 0.12f}, metal), {0, 0.9f, z});
+      for (float z = -len * 0.5f; z <= len * 0.5f; z += 6)
+        put(gs::mesh::box({0.12f, 1.8f, 0.12f}, metal), {0, 0.9f, z});
     }
   }
 }
@@ -303,7 +320,8 @@ void buildWater(const TownData& town, MeshBatch& batch) {
       Vec2 centre(0);
       for (auto& p : w.points) centre += p / static_cast<float>(w.points.size());
       uint32_t c = m.addVertex(ground(centre, w.surfaceY), gs::kUp, kWater);
-      for (auto& p : w.points) m.addVertex(ground(centre + (p - centre) * 1.04f, w.surfaceY), gs::kUp, kWater);
+      for (auto& p : w.points)
+        m.addVertex(ground(centre + (p - centre) * 1.04f, w.surfaceY), gs::kUp, kWater);
       uint32_t n = static_cast<uint32_t>(w.points.size());
       for (uint32_t i = 0; i < n; ++i) {
         uint32_t a = 1 + i, b = 1 + (i + 1) % n;
@@ -320,16 +338,18 @@ void buildWater(const TownData& town, MeshBatch& batch) {
 
 // Asphalt over the pavement and kerb from the road's edge out to a bay or pump beside it, flush
 // with the pavement, so the stop reads as a lay-by.
-void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre, float heading,
-           float length, float width) {
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
+           float heading, float length, float width) {
   const Road* road = town.road(roadId);
   if (!road) return;
   PolylineHit hit = nearestOnPolyline(centre, road->points);
   Vec2 right = rightOf(heading);
   float side = glm::dot(centre - hit.point, right) >= 0 ? 1.0f : -1.0f;
-  float from = road->width() * 0.5f - 0.2f, to = std::abs(glm::dot(centre - hit.point, right)) + width * 0.5f + 0.3f;
+  float from = road->width() * 0.5f - 0.2f,
+        to = std::abs(glm::dot(centre - hit.point, right)) + width * 0.5f + 0.3f;
   if (to <= from) return;
-  Vec2 mid = hit.point + right * (side * (from + to) * 0.5f) + headingDir(heading) * glm::dot(centre - hit.point, headingDir(heading));
+  Vec2 mid = hit.point + right * (side * (from + to) * 0.5f) +
+             headingDir(heading) * glm::dot(centre - hit.point, headingDir(heading));
   float y = kRoadY + road->kerbHeight + 0.012f;
   batch.add(gs::mesh::plane(to - from, length, kAsphalt), placeAt(ground(mid, y), heading), false);
 }
@@ -346,11 +366,13 @@ void buildStops(const TownData& town, MeshBatch& batch) {
     float y = kRoadY + 0.15f;
     if (st.shelter) {
       Vec2 c = st.waitingSpot + away * 1.4f;
-      batch.box(ground(c + away * 0.9f, y + 1.2f), {4.2f, 2.4f, 0.12f}, st.heading + 90, {0.55f, 0.6f, 0.5f, 1});
+      batch.box(ground(c + away * 0.9f, y + 1.2f), {4.2f, 2.4f, 0.12f}, st.heading + 90,
+                {0.55f, 0.6f, 0.5f, 1});
       batch.box(ground(c, y + 2.5f), {4.6f, 0.15f, 2.2f}, st.heading + 90, roof);
       for (float s : {-2.1f, 2.1f})
         batch.box(ground(c + along * s, y + 1.25f), {0.12f, 2.5f, 2.0f}, st.heading + 90, frame);
-      batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90, {0.45f, 0.33f, 0.2f, 1});
+      batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90,
+                {0.45f, 0.33f, 0.2f, 1});
     }
     layBy(town, batch, st.road, st.pos, st.heading, st.bay.length + 6, st.bay.width);
     Vec2 post = st.pos + along * (st.bay.length * 0.5f + 1) + away * (st.bay.width * 0.5f + 1.2f);
@@ -369,12 +391,14 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
     const float deck = 0.8f;
     Vec3 deckCentre = ground(mid, br.deckY - deck * 0.5f);
     batch.box(deckCentre, {br.width + 1, deck, len}, heading, concrete);
-    staticBox(engine, colliders, br.id + "-deck", deckCentre + Vec3(0, 0.02f, 0), {br.width + 1, deck, len}, heading);
+    staticBox(engine, colliders, br.id + "-deck", deckCentre + Vec3(0, 0.02f, 0), {br.width + 1, deck, len},
+              heading);
     Vec2 side = rightOf(heading) * (br.width * 0.5f + 0.3f);
     for (int s = -1; s <= 1; s += 2) {
       Vec3 rail = ground(mid + side * static_cast<float>(s), br.deckY + br.railHeight * 0.5f);
       batch.box(rail, {0.35f, br.railHeight, len}, heading, concrete * Vec4(0.9f, 0.9f, 0.9f, 1));
-      staticBox(engine, colliders, br.id + (s < 0 ? "-railLeft" : "-railRight"), rail, {0.35f, br.railHeight, len}, heading);
+      staticBox(engine, colliders, br.id + (s < 0 ? "-railLeft" : "-railRight"), rail,
+                {0.35f, br.railHeight, len}, heading);
     }
     for (float t = 0.25f; t < 1; t += 0.25f) {  // piers down to the bed
       Vec3 pier = ground(br.from + d * t, -2.4f);
@@ -398,7 +422,8 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   buildPavements(town, batch);
   for (const auto& b : town.buildings) {
     buildingBody(b, batch);
-    staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y}, b.heading);
+    staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y},
+              b.heading);
     ++stats.colliders;
   }
   buildStops(town, batch);

@@ -2,6 +2,7 @@
 // the level set-up finds the layout the town builder made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/host.h"
@@ -25,7 +26,8 @@ class GameplayBootstrap : public ::testing::Test {
     content_ = std::make_unique<GameContent>(loadValidContent(GS_CONTENT_DIR));
     app::Options o;
     o.headless = true;
-    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, freshDir("gameplay_bootstrap"));
+    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR,
+                                        freshDir("gameplay_bootstrap"));
   }
   static void TearDownTestSuite() {
     host_.reset();
@@ -119,6 +121,38 @@ TEST_F(GameplayBootstrap, EdgeCases) {
     EXPECT_EQ(e.findAllWithTag("checkdirection").size(), c.freeMode ? 0u : 1u);
     EXPECT_EQ(bus->findChild("Audio")->activeSelf(), c.soundsOff == 0);
   }
+}
+
+}  // namespace
+}  // namespace gs::e2e
+
+namespace gs::e2e {
+namespace {
+
+const Value& member(const Value& v, const std::string& key) {
+  static const Value none;
+  const Value* f = v.find(key);
+  return f ? *f : none;
+}
+
+// The game binary builds the town from the bundled content and bakes its navigation mesh into
+// the data dir on the first run.
+TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {
+  std::string data = freshDir("gameplay_binary");
+  auto r = runGame({"--data-dir", data, "--scene", "5", "--seconds", "1", "--set-pref", "levelno=3",
+                    "--set-pref", "vehicle=1", "--watch", "tag:Player", "--watch", "VehicleManager.vNo",
+                    "--watch", "LevelManager.TotalsParking", "--watch", "LevelManager/Level3"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  const Value& watch = member(r.dump, "watch");
+  std::string busId = loadValidContent(GS_CONTENT_DIR).buses.buses[1].id;
+  EXPECT_EQ(member(member(watch, "tag:Player"), "path"), Value("VehicleManager/" + busId));
+  EXPECT_EQ(member(watch, "VehicleManager.vNo"), Value(1));
+  EXPECT_EQ(member(watch, "LevelManager.TotalsParking"), Value(2));
+  EXPECT_EQ(member(member(watch, "LevelManager/Level3"), "active"), Value(true));
+  bool cached = false;
+  for (const auto& f : std::filesystem::directory_iterator(data))
+    cached |= f.path().filename().string().rfind("navmesh-", 0) == 0;
+  EXPECT_TRUE(cached);
 }
 
 }  // namespace

@@ -113,12 +113,14 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
     auto* rb = bus->getComponent<RigidBody>();
     auto* vp = bus->getComponent<VehiclePhysics>();
     auto* work = bus->getComponent<BusWorking>();
-    ASSERT_TRUE(rb && vp && work && bus->getComponent<VehicleSound>() && bus->getComponent<SpeedoMeterWorking>());
+    ASSERT_TRUE(rb && vp && work && bus->getComponent<VehicleSound>() &&
+                bus->getComponent<SpeedoMeterWorking>());
     EXPECT_FLOAT_EQ(rb->mass, buses[i].mass);
     EXPECT_FLOAT_EQ(vp->maxSpeedKmh, buses[i].maxSpeedKmh);
     EXPECT_EQ(vp->wheels.size(), 4u);
     EXPECT_TRUE(vp->SteeringWheel);
-    EXPECT_EQ(bus->getComponent<VehicleInputBridge>()->steeringWheel.get(), hudWheel->getComponent<SteeringWheel>());
+    EXPECT_EQ(bus->getComponent<VehicleInputBridge>()->steeringWheel.get(),
+              hudWheel->getComponent<SteeringWheel>());
     EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->needleSprite);
     EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->sppedText);
     auto* audio = bus->findChild("Audio");
