@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 namespace gs {
@@ -28,6 +29,10 @@ void VehicleSound::update() {
   float load = std::abs(v->paused ? 0.0f : v->throttleInput);
   pitch_ = lerpf(minPitch, maxPitch, r);
   volume_ = lerpf(minVolume, maxVolume, std::clamp(0.6f * r + 0.4f * load, 0.0f, 1.0f));
+  if (auto* src = audioSource ? audioSource->getComponent<AudioSource>() : nullptr) {
+    src->pitch = pitch_;
+    src->volume = engineVolume();
+  }
 }
 
 }  // namespace gs

@@ -1,6 +1,6 @@
 #pragma once
 // The engine note of a vehicle: pitch and volume follow its revs and throttle. Sits next to a
-// VehiclePhysics; the audio layer reads enginePitch/engineVolume and plays them on audioSource.
+// VehiclePhysics; the audio source on audioSource plays at that pitch and volume.
 #include "platform/scene/scene.h"
 
 namespace gs {
@@ -14,7 +14,7 @@ class VehicleSound : public Component {
   bool mute = false;
   float minPitch = 0.6f, maxPitch = 1.8f;
   float minVolume = 0.35f, maxVolume = 1.0f;
-  // The object whose audio source carries the engine loop (filled in by the audio layer).
+  // The object whose audio source plays the engine loop; its pitch and volume follow the revs.
   Ref<SceneObject> audioSource;
 
   // Playback rate, 1 = the recorded note; about 0.6 at idle.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/vehicle/vehicle_sound.h"
 #include "tests/platform/vehicle/bus_fixture.h"
 
@@ -110,6 +111,9 @@ TEST_F(CabWheelTest, ShakeGrowsWithSpeed) {
 TEST(VehicleSoundTest, FollowsTheRevsAndCanBeSwitchedOff) {
   BusScene s;
   auto* sound = s.bus->addComponent<VehicleSound>();
+  auto* engineAudio = s.bus->engine().createObject("Audio", s.bus);
+  auto* loop = engineAudio->addComponent<AudioSource>();
+  sound->audioSource = engineAudio;
   s.run(1);
   float idlePitch = sound->enginePitch();
   float idleVolume = sound->engineVolume();
@@ -119,6 +123,8 @@ TEST(VehicleSoundTest, FollowsTheRevsAndCanBeSwitchedOff) {
   EXPECT_GT(s.vehicle->engineRpm(), s.vehicle->idleRpm + 300);
   EXPECT_GT(sound->enginePitch(), idlePitch + 0.2f);
   EXPECT_GT(sound->engineVolume(), idleVolume);
+  EXPECT_FLOAT_EQ(loop->pitch, sound->enginePitch()) << "the engine loop plays at the revs' pitch";
+  EXPECT_FLOAT_EQ(loop->volume, sound->engineVolume());
   sound->mute = true;
   EXPECT_EQ(sound->engineVolume(), 0);
   sound->mute = false;
