@@ -94,10 +94,11 @@ def dialog(name, title, body, buttons, active=False):
         btns.append(obj(label.replace(" ", ""), [rect((0.5, 0), (x, 60), (210, 70)), image(colour, "rounded"),
                                                  button(click)],
                         [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text(label, 26, SAND, font="bold")])]))
-    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (max(560, 240 * n + 40), 360)), image(OLIVE, "rounded")],
+    # High on the screen, so the bus stays in view below it.
+    panel = obj("Panel", [rect((0.5, 1), (0, -250), (max(560, 240 * n + 40), 320)), image(OLIVE, "rounded")],
                 [obj("Title", [rect(stretch=((0, 1), (1, 1), (20, -80), (20, 16)), pivot=(0.5, 1)), text(title, 40, SAND, font="bold")]),
-                 obj("Body", [rect(stretch=((0, 0), (1, 1), (40, 120), (40, 90))), text(body, 26, SAND)])] + btns)
-    return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.55))], [panel], active=active)
+                 obj("Body", [rect(stretch=((0, 0), (1, 1), (40, 110), (40, 80))), text(body, 26, SAND)])] + btns)
+    return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.35))], [panel], active=active)
 
 
 C = "Canvas"
@@ -157,7 +158,8 @@ def hud():
     kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -40), (110, 110),
                             click=[bind("BusDoor")], color=AMBER, active=False, label="OPEN DOOR"))
     # Bottom centre: the speedometer.
-    kids.append(obj("Speedometer", [rect((0.5, 0), (0, 92), (170, 170)), image(DARK, "circle", raycastTarget=False)],
+    # Left of centre, so the bus in the chase view stays clear.
+    kids.append(obj("Speedometer", [rect((0.5, 0), (-170, 84), (160, 160)), image(DARK, "circle", raycastTarget=False)],
                     [obj("Dial", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((0.85, 0.8, 0.6, 0.6), "ring", raycastTarget=False)]),
                      # The speedometer turns "Needle" about the dial's centre; the hand inside it rests at 0 km/h.
                      obj("Needle", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))],
