@@ -129,11 +129,6 @@ TEST_F(GameplayBootstrap, EdgeCases) {
 namespace gs::e2e {
 namespace {
 
-const Value& member(const Value& v, const std::string& key) {
-  static const Value none;
-  const Value* f = v.find(key);
-  return f ? *f : none;
-}
 
 // The game binary builds the town from the bundled content and bakes its navigation mesh into
 // the data dir on the first run.
@@ -143,12 +138,12 @@ TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {
                     "--set-pref", "vehicle=1", "--watch", "tag:Player", "--watch", "VehicleManager.vNo",
                     "--watch", "LevelManager.TotalsParking", "--watch", "LevelManager/Level3"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
-  const Value& watch = member(r.dump, "watch");
+  const Value& watch = at(r.dump, "watch");
   std::string busId = loadValidContent(GS_CONTENT_DIR).buses.buses[1].id;
-  EXPECT_EQ(member(member(watch, "tag:Player"), "path"), Value("VehicleManager/" + busId));
-  EXPECT_EQ(member(watch, "VehicleManager.vNo"), Value(1));
-  EXPECT_EQ(member(watch, "LevelManager.TotalsParking"), Value(2));
-  EXPECT_EQ(member(member(watch, "LevelManager/Level3"), "active"), Value(true));
+  EXPECT_EQ(at(at(watch, "tag:Player"), "path"), Value("VehicleManager/" + busId));
+  EXPECT_EQ(at(watch, "VehicleManager.vNo"), Value(1));
+  EXPECT_EQ(at(watch, "LevelManager.TotalsParking"), Value(2));
+  EXPECT_EQ(at(at(watch, "LevelManager/Level3"), "active"), Value(true));
   bool cached = false;
   for (const auto& f : std::filesystem::directory_iterator(data))
     cached |= f.path().filename().string().rfind("navmesh-", 0) == 0;

@@ -12,12 +12,6 @@
 namespace gs::e2e {
 namespace {
 
-const Value& at(const Value& v, const std::string& key) {
-  static const Value none;
-  const Value* f = v.find(key);
-  return f ? *f : none;
-}
-const Value& watched(const RunResult& r, const std::string& what) { return at(at(r.dump, "watch"), what); }
 double num(const Value& v) { return v.asNumber(); }
 
 std::string script(const std::string& dir, const std::string& name, const std::string& text) {

@@ -26,6 +26,14 @@ std::string readFile(const std::string& path) {
 }
 }  // namespace
 
+const Value& at(const Value& v, const std::string& key) {
+  static const Value none;
+  const Value* f = v.find(key);
+  return f ? *f : none;
+}
+
+const Value& watched(const RunResult& r, const std::string& what) { return at(at(r.dump, "watch"), what); }
+
 std::string freshDir(const std::string& name) {
   fs::path p = fs::temp_directory_path() / ("garrison-e2e-" + std::to_string(::getpid())) / name;
   fs::remove_all(p);

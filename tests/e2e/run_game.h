@@ -19,6 +19,11 @@ struct RunResult {
   Value dump;  // null when no dump was written
 };
 
+// A member of a dump object, or null when it is missing.
+const Value& at(const Value& v, const std::string& key);
+// A watched value of a run's dump.
+const Value& watched(const RunResult& r, const std::string& what);
+
 // A fresh, empty folder under the test temp dir.
 std::string freshDir(const std::string& name);
 void writeFile(const std::string& path, const std::string& text);

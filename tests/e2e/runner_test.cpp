@@ -9,11 +9,6 @@ namespace gs::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-const Value& at(const Value& v, const std::string& key) {
-  static const Value none;
-  const Value* f = v.find(key);
-  return f ? *f : none;
-}
 
 TEST(Runner, OneSecondHeadlessWritesADumpOfTheStartupScene) {
   std::string data = freshDir("startup");
