@@ -32,7 +32,9 @@ TEST_F(OutcomeTest, CompletionPaysAdvancesUnlocksAndFreezesOnce) {
     EXPECT_EQ(Prefs::getInt(Keys::levelNo), c.levelAfter);
     EXPECT_EQ(Prefs::getInt(Keys::cash), c.cashAfter) << "paid once";
     EXPECT_EQ(Prefs::getInt(Keys::rateUsCounter), c.counterAfter);
-    if (c.unlockKey) EXPECT_EQ(Prefs::getInt(c.unlockKey), 1);
+    if (c.unlockKey) {
+      EXPECT_EQ(Prefs::getInt(c.unlockKey), 1);
+    }
     EXPECT_FALSE(Prefs::hasKey(Keys::unlockLevel(16)));
     EXPECT_TRUE(Constants::LevelOver);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
