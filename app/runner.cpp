@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,8 +78,9 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
   Engine& engine = host.engine();
   long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
   if (realTime(o) && !o.seconds) frameCap = -1;
-  // A screenshot waits for the script and at least a second of frames, so the scene has settled.
-  const long settleFrames = 60;
+  // A screenshot waits for the script and at least a second of frames (or all of --seconds), so
+  // the scene has settled.
+  const long settleFrames = o.seconds ? std::max(1L, frameCap) : 60;
   auto last = std::chrono::steady_clock::now();
   bool untilMet = false;
   long frame = 0;
