@@ -236,8 +236,9 @@ def mission_hud():
     """The bus mission's HUD, beside the driving controls (which it hides during a stop)."""
     return [
         # The bar fills from the left while the bus stands in a bay.
-        obj("ParkingBar", [rect((0.5, 1), (0, -175), (420, 34)),
-                           image(GREEN, "rounded", fillMethod="horizontal", fillAmount=0, raycastTarget=False)],
+        # Below the indicator buttons, clear of the fuel panel.
+        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)),
+                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
             active=False),
         obj("TurnAround", [rect((0.5, 0.5), (0, 120), (560, 90)), image((0.55, 0.12, 0.08, 0.9), "rounded", raycastTarget=False)],
