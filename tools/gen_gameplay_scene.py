@@ -293,7 +293,14 @@ def scene():
         obj("Timer", [{"type": "TimeerScript", "gamecond": "GameComplete", "timebar": H + "/FuelPanel/TimeBar",
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
-        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True}]),
+        # The bus mission dims the sun inside rain through these parameters.
+        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True},
+                    {"type": "Animator", "controller": {
+                        "default": "light", "parameters": {"islight": True, "isdim": False},
+                        "states": [{"name": "light"}, {"name": "dim"}],
+                        "transitions": [{"from": "light", "to": "dim", "when": {"isdim": True}},
+                                        {"from": "dim", "to": "light", "when": {"islight": True}}]}},
+                    {"type": "SunDimmer"}]),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
             # The chase view leaves out layer 8, the minimap's route line.
