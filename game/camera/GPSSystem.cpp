@@ -35,7 +35,8 @@ void GPSSystem::physicsStep() {
   if (!Target || !Player) return;
   object().setPosition(Target->position());
   gs::NavMesh* mesh = navMesh ? navMesh : townNavMesh();
-  Path = mesh && mesh->ready() ? mesh->findPath(Player->position(), Target->position(), mask) : std::vector<gs::Vec3>{};
+  Path = mesh && mesh->ready() ? mesh->findPath(Player->position(), Target->position(), mask)
+                               : std::vector<gs::Vec3>{};
   Corners = Path;
   if (!LineRenderer) return;
   LineRenderer->setPositionCount(static_cast<int>(Corners.size()));

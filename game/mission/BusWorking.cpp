@@ -70,7 +70,9 @@ void setBool(gs::SceneObject* o, const char* param, bool v) {
   if (auto* a = o ? o->getComponent<gs::Animator>() : nullptr) a->setBool(param, v);
 }
 
-gs::Image* barImage(const gs::Ref<gs::SceneObject>& bar) { return bar ? bar->getComponent<gs::Image>() : nullptr; }
+gs::Image* barImage(const gs::Ref<gs::SceneObject>& bar) {
+  return bar ? bar->getComponent<gs::Image>() : nullptr;
+}
 
 // The passengers' own component is reached through its reflection table, so the bus needs no
 // more of it than the names of two flags.
@@ -110,7 +112,10 @@ void BusWorking::onTriggerEnter(gs::SceneObject& other) {
       {"passenger", [](BusWorking& b, gs::SceneObject& o) { b.passengerTouched(o); }},
       {"pumpparking", [](BusWorking& b, gs::SceneObject& o) { b.fuelStop(o); }},
       {"checkdirection", [](BusWorking& b, gs::SceneObject& o) { b.directionEntered(o); }},
-      {"water", [](BusWorking& b, gs::SceneObject&) { if (b.gamecond) b.gamecond->LevelFail(); }},
+      {"water",
+       [](BusWorking& b, gs::SceneObject&) {
+         if (b.gamecond) b.gamecond->LevelFail();
+       }},
       {"rain", [](BusWorking& b, gs::SceneObject&) { b.rain(true); }},
       {"checkpost",
        [](BusWorking&, gs::SceneObject& o) {
@@ -228,7 +233,8 @@ void BusWorking::selectPassengers() {
   if (!group) return;
   int n = static_cast<int>(group->childCount());
   rand = gs::Random::range(3, n);  // 3 when the group holds exactly three
-  for (int i = 0; i < std::min(rand, n); ++i) setPassengerFlag(group->child(static_cast<size_t>(i)), "ActiveNow");
+  for (int i = 0; i < std::min(rand, n); ++i)
+    setPassengerFlag(group->child(static_cast<size_t>(i)), "ActiveNow");
   show(busdoorbtn, true);
 }
 
@@ -265,8 +271,10 @@ void BusWorking::freeze(bool frozen) {
 // Parking bays
 
 void BusWorking::directionEntered(gs::SceneObject& volume) {
-  if (glm::dot(object().forward(), volume.forward()) > 0) checkDirection = true;
-  else show(TurnArround, true);
+  if (glm::dot(object().forward(), volume.forward()) > 0)
+    checkDirection = true;
+  else
+    show(TurnArround, true);
 }
 
 void BusWorking::cornerStay(int corner, gs::SceneObject& sensor) {

@@ -63,8 +63,10 @@ void checkparking::update() {
   if (all && !done) parkingcomplete = done = true;
   if (parkingcomplete) {
     auto* img = image(parkingbar);
-    if (img && img->fillAmount < 1) img->setFillAmount(img->fillAmount + 0.05f);
-    else completed();
+    if (img && img->fillAmount < 1)
+      img->setFillAmount(img->fillAmount + 0.05f);
+    else
+      completed();
   }
   passengerloaded = true;
   if (LevelManager::lastparking) LevelManager::lastparking->setActive(true);

@@ -51,10 +51,19 @@ std::string bayContent(const std::string& dir, double heading) {
 
 RunResult runAtBay(const std::string& name, double heading, const std::string& seconds) {
   std::string dir = freshDir(name);
-  return runGame({"--content", bayContent(dir, heading), "--data-dir", dir + "/data", "--scene", "5", "--set-pref",
-                  "levelno=1", "--set-pref", "cash=500", "--seconds", seconds, "--until", "Constants.LevelOver=true",
-                  "--watch", "BusWorking.taskTotal", "--watch", "Constants.LevelOver", "--watch", "Canvas/TurnAround",
-                  "--watch", "Canvas/ParkingBar", "--watch", "GPSSystem.Target", "--watch", "Canvas/LevelComplete"});
+  return runGame({"--content",  bayContent(dir, heading),
+                  "--data-dir", dir + "/data",
+                  "--scene",    "5",
+                  "--set-pref", "levelno=1",
+                  "--set-pref", "cash=500",
+                  "--seconds",  seconds,
+                  "--until",    "Constants.LevelOver=true",
+                  "--watch",    "BusWorking.taskTotal",
+                  "--watch",    "Constants.LevelOver",
+                  "--watch",    "Canvas/TurnAround",
+                  "--watch",    "Canvas/ParkingBar",
+                  "--watch",    "GPSSystem.Target",
+                  "--watch",    "Canvas/LevelComplete"});
 }
 
 TEST(MissionBay, BothStopsMadeFacingTheBayCompleteTheLevelAndPay) {

@@ -177,7 +177,8 @@ TEST_F(BayTest, PassengersChosenAtAStopAreThreeToOneLessThanTheGroup) {
       Random::seed(seed);
       while (first.group->childCount() < static_cast<size_t>(c.waiting))
         engine.createObject("extra", first.group)->setTag("passenger");
-      while (first.group->childCount() > static_cast<size_t>(c.waiting)) first.group->child(0)->setParent(nullptr);
+      while (first.group->childCount() > static_cast<size_t>(c.waiting))
+        first.group->child(0)->setParent(nullptr);
       park(first);
       EXPECT_GE(work->chosenPassengers(), c.lo);
       EXPECT_LE(work->chosenPassengers(), c.hi);

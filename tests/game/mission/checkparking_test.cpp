@@ -1,6 +1,7 @@
+#include "game/mission/checkparking.h"
+
 #include <gtest/gtest.h>
 
-#include "game/mission/checkparking.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/state/Constants.h"
 #include "platform/prefs/prefs.h"

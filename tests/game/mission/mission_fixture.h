@@ -78,7 +78,8 @@ struct MissionFixture : ::testing::Test {
     b.marker = engine.createObject("Marker", b.obj);
     auto* holder = engine.createObject("passengers", b.obj);
     b.group = engine.createObject("Group0", holder);
-    for (int i = 0; i < waiting; ++i) engine.createObject("P" + std::to_string(i), b.group)->setTag("passenger");
+    for (int i = 0; i < waiting; ++i)
+      engine.createObject("P" + std::to_string(i), b.group)->setTag("passenger");
     b.group->setActive(false);
     return b;
   }
@@ -168,7 +169,9 @@ struct MissionFixture : ::testing::Test {
   }
   void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
   float fill() const { return bar->getComponent<Image>()->fillAmount; }
-  bool doorParam(const char* p) const { return doors->child(0)->child(0)->getComponent<Animator>()->getBool(p); }
+  bool doorParam(const char* p) const {
+    return doors->child(0)->child(0)->getComponent<Animator>()->getBool(p);
+  }
   static bool param(SceneObject* o, const char* p) { return o->getComponent<Animator>()->getBool(p); }
 
   // The bus turned to a heading (degrees about y; 0 faces +z like the bays).
