@@ -229,7 +229,30 @@ def canvas():
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
-               [hud()] + dialogs)
+               [hud()] + mission_hud() + dialogs)
+
+
+def mission_hud():
+    """The bus mission's HUD, beside the driving controls (which it hides during a stop)."""
+    return [
+        # The bar fills from the left while the bus stands in a bay.
+        # Below the indicator buttons, clear of the fuel panel.
+        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)),
+                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
+            active=False),
+        obj("TurnAround", [rect((0.5, 0.5), (0, 120), (560, 90)), image((0.55, 0.12, 0.08, 0.9), "rounded", raycastTarget=False)],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
+                           text("WRONG WAY! Turn around and enter the bay facing the arrow", 24, SAND, font="bold")])],
+            active=False),
+        obj("WarningText", [rect((0.5, 0.5), (0, 40), (640, 80)),
+                            text("You hit a person! Drive with care around people.", 32, (1, 0.35, 0.25, 1), font="bold")],
+            active=False),
+        obj("SpeedUpPassengers", [rect((1, 0), (-120, 120), (200, 70)), image(OLIVE, "rounded"),
+                                  button(click=[bind("FastForward", 2.0)])],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("HURRY UP >>", 22, SAND, font="bold")])],
+            active=False),
+    ]
 
 
 def keyboard():
@@ -270,10 +293,18 @@ def scene():
         obj("Timer", [{"type": "TimeerScript", "gamecond": "GameComplete", "timebar": H + "/FuelPanel/TimeBar",
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
-        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True}]),
+        # The bus mission dims the sun inside rain through these parameters.
+        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True},
+                    {"type": "Animator", "controller": {
+                        "default": "light", "parameters": {"islight": True, "isdim": False},
+                        "states": [{"name": "light"}, {"name": "dim"}],
+                        "transitions": [{"from": "light", "to": "dim", "when": {"isdim": True}},
+                                        {"from": "dim", "to": "light", "when": {"islight": True}}]}},
+                    {"type": "SunDimmer"}]),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
-            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
+            # The chase view leaves out layer 8, the minimap's route line.
+            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -257},
                                   {"type": "SmoothFollow1", "distance": 15, "height": 5}]),
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
                                     "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
@@ -284,6 +315,9 @@ def scene():
         obj("LevelManager", [{"type": "LevelManager", "objectivedialoge": C + "/ObjectiveDialog",
                               "cashtext": H + "/Cash/Value"}]),
         obj("Levels"),
+        obj("GPS", [{"type": "GPSSystem", "LineRenderer": "GPS", "mask": 0},
+                    {"type": "LineRenderer", "flat": True, "startWidth": 5, "endWidth": 5, "lift": 0.3,
+                     "color": [0.15, 0.55, 1, 1], "layer": 8}]),
         obj("VehicleManager", [{"type": "VehicleManager", "levels": "Levels", "campos": "Cameras",
                                 "controls": "GameControl", "miniMap": "Cameras/MinimapCamera"}]),
     ]

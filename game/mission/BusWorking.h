@@ -1,17 +1,96 @@
 #pragma once
-// The mission component on every drivable bus. For now it carries what the cameras and the level
-// set-up read from a bus (camera distance and height, the driver's body and hands); the reactions
-// to bays, fuel stops, checkposts and water join it with the mission work.
+// The mission on every drivable bus: reacts to the volumes and objects it meets by their tags
+// (fuel stops, checkposts, rain, water, people, parking bays), opens and closes its doors, picks
+// and counts the passengers at a stop and hands the bus back once they sit.
 #include "platform/scene/scene.h"
+
+class CameraController;
+class GPSSystem;
+class GameCompleteScript;
+class GameControl;
+class TimeerScript;
+class SoundManager;
 
 class BusWorking : public gs::Component {
   GS_COMPONENT(BusWorking)
  public:
   static void reflect(gs::Reflector<BusWorking>& r);
+  gs::Ref<CameraController> camcontrol;
+  gs::Ref<gs::SceneObject> doors;
+  gs::Ref<gs::SceneObject> passengers;
+  gs::Ref<GPSSystem> gPSSystem;
+  gs::Ref<gs::SceneObject> parkingbar;  // an Image with a fill
+  gs::Ref<gs::SceneObject> vehicleControls;
+  gs::Ref<gs::SceneObject> busdoorbtn;
+  int passengersTotalCount = 0;
+  int inBusPassengersTotalCount = 0;
+  // Passengers seated at this stop; each seated passenger adds one.
+  static inline int passengerSittingCount = 0;
+  static inline int passengerStandingCount = 0;
+  gs::Ref<GameCompleteScript> gamecond;
+  gs::Ref<gs::SceneObject> TurnArround;
+  gs::Ref<GameControl> controller;
+  gs::Ref<gs::SceneObject> fuelBars;
+  gs::Ref<TimeerScript> time;
+  gs::Ref<gs::SceneObject> SpeedUppassengers;
+  gs::Ref<gs::SceneObject> MiniMap;
+  gs::Ref<SoundManager> sound;
+  gs::Ref<gs::SceneObject> rainEffect;
+  gs::Ref<gs::SceneObject> directionalLight;
+  gs::Ref<gs::SceneObject> warningText;
   float camDistance = 15;
   float camHeight = 5;
   gs::Ref<gs::SceneObject> Hands;
   gs::Ref<gs::SceneObject> Character;
-  gs::Ref<gs::SceneObject> passengers;
-  gs::Ref<gs::SceneObject> doors;
+
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void onTriggerEnter(gs::SceneObject& other) override;
+  void onTriggerStay(gs::SceneObject& other) override;
+  void onTriggerExit(gs::SceneObject& other) override;
+  void onCollisionEnter(const gs::Collision& c) override;
+
+  void OpenDoor(bool temp);
+  void selectPassengers();
+  void checkpassengerSitting();
+  void BackToControls();
+  void SetFuelBar();
+  void CheckComplete();
+  void CheckParkingCompletion();
+  void GameComplete();
+  void miniMapDelay_Off();
+
+  // Run-time state, read by tests and watches.
+  int bayCount() const { return taskTotal; }
+  int chosenPassengers() const { return rand; }
+  bool facingBay() const { return checkDirection; }
+  bool barFilling() const { return parkingcomplete; }
+  bool boardingDone() const { return passengerLoaded; }
+  gs::SceneObject* bay() const { return parkingobj.get(); }
+
+ private:
+  void passengerTouched(gs::SceneObject& person);
+  void fuelStop(gs::SceneObject& pump);
+  void salute(gs::SceneObject& soldier);
+  void rain(bool inside);
+  void directionEntered(gs::SceneObject& volume);
+  void cornerStay(int corner, gs::SceneObject& sensor);
+  void cornerExit(int corner);
+  void freeze(bool frozen);
+  gs::Routine ParkingBarFillUp();
+  gs::Routine disableAnim(gs::Ref<gs::SceneObject> soldier);
+
+  bool park[4] = {false, false, false, false};
+  int parkcount = 0;
+  float traficspeed = 0;
+  gs::Ref<gs::SceneObject> parkingobj;
+  gs::Ref<gs::SceneObject> stationPassengers;
+  bool parkingcomplete = false;
+  bool parkingCompletedCheck = false;
+  int rand = 0;
+  int taskTotal = 0;
+  bool checkDirection = false;
+  bool checkPassengers = false;
+  bool passengerLoaded = false;
 };

@@ -6,7 +6,13 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/camera/CameraController.h"
+#include "game/camera/GPSSystem.h"
 #include "game/mission/BusWorking.h"
+#include "game/play/GameCompleteScript.h"
+#include "game/play/GameControl.h"
+#include "game/play/TimeerScript.h"
+#include "game/state/SoundManager.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/town/TownBuilderParts.h"
@@ -268,6 +274,34 @@ void addPhysics(SceneObject* o, const BusData& b, SceneObject* cabWheel) {
   vp->SteeringWheel = cabWheel;
 }
 
+// The mission's scene objects and components, by their paths in the gameplay scene.
+void wireMission(gs::Engine& e, BusWorking& w) {
+  auto at = [&e](const char* path) { return e.find(path, true); };
+  auto comp = [&at]<typename T>(const char* path, gs::Ref<T>& out) {
+    if (auto* o = at(path)) out = o->getComponent<T>();
+  };
+  comp("Cameras", w.camcontrol);
+  comp("GPS", w.gPSSystem);
+  comp("GameComplete", w.gamecond);
+  comp("GameControl", w.controller);
+  comp("Timer", w.time);
+  comp("SoundManager", w.sound);
+  w.parkingbar = at("Canvas/ParkingBar");
+  w.vehicleControls = at("Canvas/Hud");
+  w.busdoorbtn = at("Canvas/Hud/Door");
+  w.TurnArround = at("Canvas/TurnAround");
+  w.fuelBars = at("Canvas/Hud/FuelPanel");
+  w.SpeedUppassengers = at("Canvas/SpeedUpPassengers");
+  w.MiniMap = at("Canvas/Hud/MiniMap");
+  w.rainEffect = at("RainEffect");
+  w.directionalLight = at("Sun");
+  w.warningText = at("Canvas/WarningText");
+  // The route line is the minimap's; the cockpit view leaves it out like the chase view does.
+  if (auto* views = w.object().findChild("campos"))
+    if (auto* cam = views->child(1) ? views->child(1)->getComponent<gs::Camera>() : nullptr)
+      cam->cullingMask &= ~(1 << GPSSystem::kRouteLayer);
+}
+
 }  // namespace
 
 SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b, const BusHud& hud) {
@@ -312,6 +346,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   work->Character = driver;
   work->passengers = passengers;
   work->doors = bus->findChild("Doors");
+  wireMission(engine, *work);
   auto* speedo = bus->addComponent<SpeedoMeterWorking>();
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;

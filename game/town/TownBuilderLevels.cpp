@@ -121,8 +121,12 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
   const auto& stops = c.town.busStops;
   buildBay(engine, content, stops[level.firstBay], level.firstBay);
   auto* next = engine.createObject("NextObjective", content);
+  // The route line leads to this object once the first bay is done: it stands on the second bay.
+  const Vec3& secondBay = stops[level.secondBay].bay.approach.pos;
+  next->setPosition(secondBay);
   buildBay(engine, next, stops[level.secondBay], level.secondBay);
-  engine.createObject("Finish", next)->setActive(false);
+  engine.createObject("Finish", next)->setPosition(secondBay);
+  next->child(1)->setActive(false);
   next->setActive(false);
   content->setActive(false);
 

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "game/camera/GPSSystem.h"
+
+namespace gs::test {
+namespace {
+
+// A flat square of road, 120 m a side, and the route over it.
+struct RouteFixture : ::testing::Test {
+  static NavMesh& ground() {
+    static NavMesh mesh;
+    if (!mesh.ready()) {
+      NavInput in;
+      in.addPolygon({{-60, 0, -60}, {60, 0, -60}, {60, 0, 60}, {-60, 0, 60}}, NavArea::Walkable);
+      mesh.build(in);
+    }
+    return mesh;
+  }
+  Engine engine;
+  GPSSystem* gps = nullptr;
+  LineRenderer* line = nullptr;
+  SceneObject *bus = nullptr, *bay = nullptr;
+
+  void SetUp() override {
+    bus = engine.createObject("Bus");
+    bus->setTag("Player");
+    bus->setPosition({-40, 0, -40});
+    bay = engine.createObject("Bay");
+    bay->setTag("checkdirection");
+    bay->setPosition({40, 0, 30});
+    auto* o = engine.createObject("GPS");
+    line = o->addComponent<LineRenderer>();
+    gps = o->addComponent<GPSSystem>();
+    gps->LineRenderer = line;
+    gps->navMesh = &ground();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+  }
+};
+
+TEST_F(RouteFixture, TheLineRunsFromTheBusToTheFirstBayHalfASecondAfterStart) {
+  ASSERT_TRUE(ground().ready());
+  frames(25);
+  EXPECT_EQ(line->positionCount(), 0) << "nothing before the bus and bay are found";
+  frames(10);
+  ASSERT_TRUE(gps->Target == bay);
+  EXPECT_EQ(gps->mask, 1) << "the Walkable area's bit";
+  ASSERT_GE(line->positionCount(), 2);
+  EXPECT_NEAR(glm::distance(line->position(0), bus->position()), 0, 0.6f);
+  EXPECT_NEAR(glm::distance(line->position(line->positionCount() - 1), bay->position()), 0, 0.6f);
+  EXPECT_EQ(gps->object().position(), bay->position()) << "the route's object stands on its target";
+}
+
+TEST_F(RouteFixture, ANewTargetRedirectsTheLineFromTheNextStepAndAnUnreachableOneGivesWhatTheQueryReturns) {
+  frames(35);
+  auto* next = engine.createObject("Next");
+  next->setPosition({-50, 0, 50});
+  gps->Target = next;
+  frames(2);
+  EXPECT_NEAR(glm::distance(line->position(line->positionCount() - 1), next->position()), 0, 0.6f);
+  next->setPosition({500, 0, 500});  // off the mesh
+  frames(2);
+  EXPECT_EQ(static_cast<size_t>(line->positionCount()), gps->Corners.size());
+  gps->Target = nullptr;
+  frames(2);
+  EXPECT_EQ(static_cast<size_t>(line->positionCount()), gps->Corners.size()) << "no target: the line stays";
+}
+
+}  // namespace
+}  // namespace gs::test
