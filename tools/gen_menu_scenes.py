@@ -78,7 +78,8 @@ def startup():
         obj("Loading", [rect((0.5, 0), (0, 70), (400, 40)), text("Loading...", 24, SAND)]),
     ])
     # The first manager lives in this scene: it starts the advert service and moves on to the menu.
-    return {"name": "startup", "objects": [ADS_TEMPLATE, ui],
+    # "startup" names the screen for the runner's watches.
+    return {"name": "startup", "objects": [obj("startup"), ADS_TEMPLATE, ui],
             "templates": {"Adsmanager": ADS_TEMPLATE, "InAppReviewManager": REVIEW_TEMPLATE}}
 
 
