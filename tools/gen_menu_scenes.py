@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "content")
 C = "Canvas"
 SOLID_OLIVE = OLIVE[:3] + (1,)
-BACKDROP = (0.16, 0.19, 0.12, 1)
+BACKDROP = (0.22, 0.26, 0.16, 1)
 FULL = ((0, 0), (1, 1), (0, 0), (0, 0))
 
 
@@ -25,7 +25,9 @@ def canvas(children):
 
 
 def backdrop(name="Backdrop", color=BACKDROP):
-    return obj(name, [rect(stretch=FULL), image(color, "gradient", raycastTarget=False)])
+    return obj(name, [rect(stretch=FULL), image(color, "white", raycastTarget=False)],
+               [obj("Shade", [rect(stretch=((0, 0), (1, 0.45), (0, 0), (0, 0))),
+                              image((0.1, 0.12, 0.07, 0.6), "white", raycastTarget=False)])])
 
 
 def title(t, y=-70, size=56):
@@ -193,6 +195,8 @@ def mode_card(name, label, body, handler, x, sprite):
     path = C + "/" + name
     return obj(name, [rect((0.5, 0.5), (x, 20), (380, 300)), image(SOLID_OLIVE, "rounded"),
                       button([bind(handler, None, "ModeSelection", "ModeSelection")])], [
+        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (-8, -8), (-8, -8))), image(AMBER, "rounded-outline",
+                                                                                raycastTarget=False)], active=False),
         obj("Icon", [rect((0.5, 1), (0, -90), (110, 110)), image(KHAKI, sprite, raycastTarget=False)]),
         obj("Label", [rect((0.5, 0), (0, 90), (360, 50)), text(label, 36, SAND, font="bold")]),
         obj("Body", [rect((0.5, 0), (0, 40), (340, 40)), text(body, 20, KHAKI)])]), path
@@ -215,7 +219,8 @@ def modeselection():
     return {"name": "modeselection", "objects": [
         sound_manager(), ui,
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
-                               "loadingbar": C + "/Loading/Bar"}])]}
+                               "loadingbar": C + "/Loading/Bar"},
+                              {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"}])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -238,7 +243,7 @@ def levelselection():
         buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
                                            button([lb("LevelSelect", n)])],
                            [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
-        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0, 0, 0, 0.6), "rounded"),
+        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.1, 0.12, 0.08, 0.92), "rounded"),
                                         button([lb("LockClicked")])],
                          [obj("Icon", [rect((0.5, 0.5), (0, 0), (60, 60)), image(KHAKI, "lock", raycastTarget=False)])]))
     back = C + "/Back"
@@ -317,7 +322,7 @@ def vehicleselection():
         obj("Sun", [{"type": "Light", "intensity": 1.1, "shadows": True}], ),
         obj("Sky", [{"type": "RenderSettings", "fog": False}]),
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
-             position=[-4.5, 4.0, -17.0], rotation=[12, 0, 0]),
+             position=[-3.5, 3.6, -14.0], rotation=[11, 0, 0]),
         obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
         obj(vs, [comp], [obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 20}], [obj("Vehicles")])]),
         ui]}
