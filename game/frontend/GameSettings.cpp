@@ -34,7 +34,8 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
-void GameSettings::showPair(const gs::Ref<gs::SceneObject>& on, const gs::Ref<gs::SceneObject>& off, bool first) {
+void GameSettings::showPair(const gs::Ref<gs::SceneObject>& on, const gs::Ref<gs::SceneObject>& off,
+                            bool first) {
   if (on) on->setActive(first);
   if (off) off->setActive(!first);
 }

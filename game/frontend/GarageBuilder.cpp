@@ -7,7 +7,9 @@ namespace {
 
 constexpr const char* kVehicles = "Garage/Turntable/Vehicles";
 
-BusesData garageBuses(const gs::SceneContext& context) { return loadBusesFile(context.contentDir + "/buses.json"); }
+BusesData garageBuses(const gs::SceneContext& context) {
+  return loadBusesFile(context.contentDir + "/buses.json");
+}
 
 void buildGarage(gs::Engine& engine, const gs::SceneContext& context) {
   auto* vehicles = engine.find(kVehicles, true);

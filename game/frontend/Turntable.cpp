@@ -4,4 +4,6 @@
 
 GS_REGISTER(Turntable)
 
-void Turntable::update() { object().rotateAround(gs::Vec3(0, 1, 0), degreesPerSecond * gs::Time::deltaTime()); }
+void Turntable::update() {
+  object().rotateAround(gs::Vec3(0, 1, 0), degreesPerSecond * gs::Time::deltaTime());
+}

@@ -5,7 +5,9 @@
 class Turntable : public gs::Component {
   GS_COMPONENT(Turntable)
  public:
-  static void reflect(gs::Reflector<Turntable>& r) { r.field("degreesPerSecond", &Turntable::degreesPerSecond); }
+  static void reflect(gs::Reflector<Turntable>& r) {
+    r.field("degreesPerSecond", &Turntable::degreesPerSecond);
+  }
   float degreesPerSecond = 20;  // typical 15..30
   void update() override;
 };

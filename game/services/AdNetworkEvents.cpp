@@ -25,23 +25,27 @@ void AdNetworkEvents::onEnable() {
   network = &gs::Services::ads();
   auto* n = network;
   n->onSdkInitialized.add(this, [this](const gs::SdkConfiguration& c) { OnSdkInitializedEvent(c); });
-  n->onRewardedAdLoaded.add(this, [this](const std::string& u, const gs::AdInfo&) { OnRewardedAdLoadedEvent(u); });
+  n->onRewardedAdLoaded.add(this,
+                            [this](const std::string& u, const gs::AdInfo&) { OnRewardedAdLoadedEvent(u); });
   n->onRewardedAdLoadFailed.add(
       this, [this](const std::string& u, const gs::AdError& e) { OnRewardedAdLoadFailedEvent(u, e); });
-  n->onRewardedAdDisplayed.add(this, [this](const std::string& u, const gs::AdInfo&) { log("rewarded shown " + u); });
-  n->onRewardedAdClicked.add(this, [this](const std::string& u, const gs::AdInfo&) { log("rewarded clicked " + u); });
-  n->onRewardedAdRevenuePaid.add(this,
-                                 [this](const std::string& u, const gs::AdInfo&) { log("rewarded revenue " + u); });
+  n->onRewardedAdDisplayed.add(
+      this, [this](const std::string& u, const gs::AdInfo&) { log("rewarded shown " + u); });
+  n->onRewardedAdClicked.add(
+      this, [this](const std::string& u, const gs::AdInfo&) { log("rewarded clicked " + u); });
+  n->onRewardedAdRevenuePaid.add(
+      this, [this](const std::string& u, const gs::AdInfo&) { log("rewarded revenue " + u); });
   n->onRewardedAdHidden.add(this, [this](const std::string& u, const gs::AdInfo&) {
     log("rewarded closed " + u);
     if (auto* m = AdsManager::instance()) m->RequestRewardedVideo();
   });
-  n->onRewardedAdFailedToDisplay.add(this, [this](const std::string& u, const gs::AdError&, const gs::AdInfo&) {
-    log("rewarded failed to show " + u);
-    if (auto* m = AdsManager::instance()) m->RequestRewardedVideo();
-  });
-  n->onRewardedAdReceivedReward.add(
-      this, [this](const std::string& u, const gs::AdReward&, const gs::AdInfo&) { OnRewardedAdReceivedRewardEvent(u); });
+  n->onRewardedAdFailedToDisplay.add(this,
+                                     [this](const std::string& u, const gs::AdError&, const gs::AdInfo&) {
+                                       log("rewarded failed to show " + u);
+                                       if (auto* m = AdsManager::instance()) m->RequestRewardedVideo();
+                                     });
+  n->onRewardedAdReceivedReward.add(this, [this](const std::string& u, const gs::AdReward&,
+                                                 const gs::AdInfo&) { OnRewardedAdReceivedRewardEvent(u); });
   gs::logLine("ad network handlers registered");
 }
 
@@ -66,8 +70,10 @@ void AdNetworkEvents::OnSdkInitializedEvent(const gs::SdkConfiguration& config) 
   auto* m = AdsManager::instance();
   bool force = m && m->ForceUseGDPRDialoge;
   bool noDialog = config.consentDialogState != gs::ConsentDialogState::Applies && !force;
-  if (noDialog || ads.hasUserConsent()) ads.setHasUserConsent(true);
-  else ads.showConsentDialog();
+  if (noDialog || ads.hasUserConsent())
+    ads.setHasUserConsent(true);
+  else
+    ads.showConsentDialog();
   ads.setIsAgeRestrictedUser(ads.isAgeRestrictedUser());
   if (m) m->RequestRewardedVideo();
 }

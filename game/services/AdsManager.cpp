@@ -110,8 +110,12 @@ void AdsManager::PrivacyPolicy() {
 
 void AdsManager::OpenUrl(const std::string& url) { gs::Services::urls().open(url); }
 
-void AdsManager::Analytics_levelStart(int level) { gs::Services::analytics().levelStart("level_start", level); }
+void AdsManager::Analytics_levelStart(int level) {
+  gs::Services::analytics().levelStart("level_start", level);
+}
 void AdsManager::Analytics_levelComplete(int level) {
   gs::Services::analytics().levelComplete("level_complete", level);
 }
-void AdsManager::Analytics_levelFailed(int level) { gs::Services::analytics().levelFailed("level_failed", level); }
+void AdsManager::Analytics_levelFailed(int level) {
+  gs::Services::analytics().levelFailed("level_failed", level);
+}

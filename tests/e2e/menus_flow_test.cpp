@@ -17,8 +17,8 @@ const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "p
 
 TEST(MenusFlow, CareerFromStartUpThroughTheMenusIntoTheChosenLevelAndBus) {
   std::string dir = freshDir("menus_career");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "0", "--set-pref", "unlocklevelno3=1", "--watch", "scene",
-                    "--watch", "ModeSelection.FreeMoode", "--watch", "tag:Player", "--script",
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "0", "--set-pref", "unlocklevelno3=1", "--watch",
+                    "scene", "--watch", "ModeSelection.FreeMoode", "--watch", "tag:Player", "--script",
                     script(dir,
                            "wait 2.5\n"
                            "click Canvas/Menu/Play\n"
@@ -52,8 +52,8 @@ TEST(MenusFlow, CareerFromStartUpThroughTheMenusIntoTheChosenLevelAndBus) {
 
 TEST(MenusFlow, FreeDriveSkipsTheLevelListAndTheGarageBacksOntoIt) {
   std::string dir = freshDir("menus_free");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "2", "--set-pref", "levelno=9", "--watch", "scene",
-                    "--watch", "ModeSelection.FreeMoode", "--script",
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "2", "--set-pref", "levelno=9", "--watch",
+                    "scene", "--watch", "ModeSelection.FreeMoode", "--script",
                     script(dir,
                            "frames 2\n"
                            "click Canvas/Free\n"
@@ -95,13 +95,16 @@ TEST(MenusFlow, BackKeyPerScreen) {
   }
   // On the main menu it toggles the exit dialog; only its yes quits.
   std::string dir = freshDir("menus_exit");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/ExitDialog", "--script",
-                    script(dir, "frames 2\nkey Escape\nframes 2\nkey Escape\nframes 2\nkey Escape\nframes 2\n")});
+  auto r =
+      runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/ExitDialog", "--script",
+               script(dir, "frames 2\nkey Escape\nframes 2\nkey Escape\nframes 2\nkey Escape\nframes 2\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "scene"), Value(1));
   EXPECT_EQ(at(watched(r, "Canvas/ExitDialog"), "active"), Value(true));
-  auto quit = runGame({"--data-dir", dir + "/data", "--scene", "1", "--seconds", "30", "--script",
-                       script(dir, "frames 2\nclick Canvas/Menu/Exit\nframes 2\nclick Canvas/ExitDialog/Panel/Yes\nwait 20\n")});
+  auto quit = runGame(
+      {"--data-dir", dir + "/data", "--scene", "1", "--seconds", "30", "--script",
+       script(dir,
+              "frames 2\nclick Canvas/Menu/Exit\nframes 2\nclick Canvas/ExitDialog/Panel/Yes\nwait 20\n")});
   ASSERT_EQ(quit.status, 0) << quit.stderrText;
   EXPECT_LT(at(quit.dump, "frames").asNumber(), 60) << "the yes button ends the run";
 }
@@ -109,10 +112,11 @@ TEST(MenusFlow, BackKeyPerScreen) {
 TEST(MenusFlow, SettingsTogglesAreSavedForTheNextRun) {
   std::string dir = freshDir("menus_settings");
   const std::string p = "Canvas/SettingsDialog/Panel/";
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog", "--script",
-                    script(dir, "frames 2\nclick Canvas/Menu/Settings\nframes 1\nclick " + p + "Sound/Toggle\nclick " +
-                                    p + "Transmission/Toggle\nclick " + p + "Shadows/Toggle\nclick " + p +
-                                    "Close\nframes 2\n")});
+  auto r =
+      runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog", "--script",
+               script(dir, "frames 2\nclick Canvas/Menu/Settings\nframes 1\nclick " + p +
+                               "Sound/Toggle\nclick " + p + "Transmission/Toggle\nclick " + p +
+                               "Shadows/Toggle\nclick " + p + "Close\nframes 2\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(watched(r, "Canvas/SettingsDialog"), "active"), Value(false));
   EXPECT_EQ(pref(r, "sounds"), Value(1));

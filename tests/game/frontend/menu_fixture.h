@@ -18,7 +18,8 @@ struct MenuFixture : ::testing::Test {
     Prefs::useMemory();
     Services::reset();
     std::vector<SceneSource> scenes;
-    for (const char* n : {"startup", "mainmenu", "modeselection", "levelselection", "vehicleselection", "gameplay"})
+    for (const char* n :
+         {"startup", "mainmenu", "modeselection", "levelselection", "vehicleselection", "gameplay"})
       scenes.push_back({n, [](Engine&) {}});
     engine.setScenes(std::move(scenes));
   }

@@ -60,10 +60,8 @@ TEST_F(ModeSelectionTest, PlayFollowsTheLastChosenMode) {
     int levelno;  // -1: not written
   };
   const Case cases[] = {
-      {false, {}, 3, false, -1},
-      {true, {}, 4, true, -1},
-      {false, {"free"}, 4, true, 1},
-      {false, {"free", "career"}, 3, false, 1},
+      {false, {}, 3, false, -1},        {true, {}, 4, true, -1},
+      {false, {"free"}, 4, true, 1},    {false, {"free", "career"}, 3, false, 1},
       {true, {"career"}, 3, false, -1},
   };
   for (const Case& c : cases) {
@@ -79,8 +77,10 @@ TEST_F(ModeSelectionTest, PlayFollowsTheLastChosenMode) {
     EXPECT_EQ(loading->activeSelf(), c.loadingShown);
     frames(1);
     EXPECT_EQ(engine.activeSceneIndex(), c.scene) << c.presses.size();
-    if (c.levelno < 0) EXPECT_FALSE(Prefs::hasKey(Keys::levelNo));
-    else EXPECT_EQ(Prefs::getInt(Keys::levelNo), c.levelno);
+    if (c.levelno < 0)
+      EXPECT_FALSE(Prefs::hasKey(Keys::levelNo));
+    else
+      EXPECT_EQ(Prefs::getInt(Keys::levelNo), c.levelno);
   }
   ModeSelection::FreeMoode = false;
 }

@@ -14,8 +14,10 @@ struct SettingsTest : MenuFixture {
   void build() {
     openScene(1);
     engine.beginBatch();
-    soundOn = make("SoundOn"), soundOff = make("SoundOff"), musicOn = make("MusicOn"), musicOff = make("MusicOff");
-    manual = make("Manual"), automatic = make("Automatic"), shadowOn = make("ShadowOn"), shadowOff = make("ShadowOff");
+    soundOn = make("SoundOn"), soundOff = make("SoundOff"), musicOn = make("MusicOn"),
+    musicOff = make("MusicOff");
+    manual = make("Manual"), automatic = make("Automatic"), shadowOn = make("ShadowOn"),
+    shadowOff = make("ShadowOff");
     slider = make("Tilt")->addComponent<Slider>();
     slider->minValue = 0.5f;
     slider->maxValue = 2;
