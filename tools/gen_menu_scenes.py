@@ -34,6 +34,11 @@ def title(t, y=-70, size=56):
     return obj("Title", [rect((0.5, 1), (0, y), (900, 90)), text(t, size, SAND, font="bold")])
 
 
+def keys(table):
+    """Keyboard keys that press the screen's own buttons (Return plays, arrows browse)."""
+    return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
+
+
 def sound_manager():
     return obj("SoundManager", [{"type": "SoundManager", "source1": "SoundManager/Music",
                                  "source2": "SoundManager/Effects", "buttonclick": "click"}],
@@ -185,6 +190,7 @@ def mainmenu():
          "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
          "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off")}])
+    main["components"].append(keys([("Return", play)]))
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 
@@ -220,7 +226,9 @@ def modeselection():
         sound_manager(), ui,
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
                                "loadingbar": C + "/Loading/Bar"},
-                              {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"}])]}
+                              {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"},
+                              keys([("1", C + "/Career"), ("2", C + "/Free"), ("Left", C + "/Career"),
+                                    ("Right", C + "/Free"), ("Return", C + "/Play")])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -269,7 +277,8 @@ def levelselection():
         sound_manager(), ui,
         obj(ls, [{"type": "LevelSelectionScript", "levelsLock": C + "/Locks", "Levels": C + "/Levels",
                   "sound": "SoundManager", "lockDialog": C + "/LockDialog", "loading": C + "/Loading",
-                  "loadingbar": C + "/Loading/Bar", "videoWarningText": C + "/VideoWarning"}])]}
+                  "loadingbar": C + "/Loading/Bar", "videoWarningText": C + "/VideoWarning"},
+                 keys([(str(n), C + "/Levels/Level%d" % n) for n in range(1, 10)])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -324,7 +333,7 @@ def vehicleselection():
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
              position=[-3.5, 3.6, -14.0], rotation=[11, 0, 0]),
         obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
-        obj(vs, [comp], [obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 20}], [obj("Vehicles")])]),
+        obj(vs, [comp, keys([("Left", prev), ("Right", nxt), ("Return", play)])], [obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 20}], [obj("Vehicles")])]),
         ui]}
 
 

@@ -131,3 +131,27 @@ TEST(MenusFlow, SettingsTogglesAreSavedForTheNextRun) {
 
 }  // namespace
 }  // namespace gs::e2e
+
+namespace gs::e2e {
+namespace {
+
+TEST(MenusFlow, TheKeyboardPressesTheScreensOwnButtons) {
+  std::string dir = freshDir("menus_keys");
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--set-pref", "unlocklevelno2=1", "--watch",
+                    "ModeSelection.FreeMoode", "--script",
+                    script(dir,
+                           "frames 2\nkey Return\nframes 3\n"          // main menu: play
+                           "key 2\nframes 2\nkey 1\nframes 2\n"        // free, then career
+                           "key Return\nframes 3\n"                    // mode: play
+                           "key 2\nframes 3\n"                         // level 2
+                           "key Left\nframes 2\nkey Return\nwait 1\n"  // the last bus, drive
+                           )});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(r.dump, "scene"), Value(5));
+  EXPECT_EQ(watched(r, "ModeSelection.FreeMoode"), Value(false));
+  EXPECT_EQ(pref(r, "levelno"), Value(2));
+  EXPECT_EQ(pref(r, "vehicle"), Value(3)) << "left from bus 0 wraps to the last of the four";
+}
+
+}  // namespace
+}  // namespace gs::e2e
