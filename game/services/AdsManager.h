@@ -1,25 +1,58 @@
 #pragma once
-// What the gameplay asks of adverts, analytics, the store and the review flow, in one place:
-// rewarded videos (ready check and show), the rating page, and the level reports. Everything goes
-// through the platform's service providers; a request that cannot be served does nothing.
-#include <functional>
+// The game's gateway to adverts, analytics and the store links: one persistent manager made from
+// the stored "Adsmanager" template on first use. Its first start initialises the advert service
+// and, in the start-up scene, moves on to the main menu after sceneLoadDelayTime seconds.
+// The static calls are what the rest of the game uses; each reaches the live manager.
 #include <string>
 
-class AdsManager {
+#include "game/services/InAppReviewManager.h"
+#include "platform/core/event.h"
+#include "platform/scene/scene.h"
+
+class AdsManager : public gs::Component {
+  GS_COMPONENT(AdsManager)
  public:
+  static void reflect(gs::Reflector<AdsManager>& r);
+  bool debugLogEnable = false;
+  bool ForceUseGDPRDialoge = false;
+  std::string sdkKey;
+  std::string rewardedAdUnitId;
+  float sceneLoadDelayTime = 2;  // seconds of game time before the start-up scene moves on
+  std::string rateUsLink;
+  std::string moreAppsLink;
+  std::string PrivacyPloicyURL;
+  // Raised with true when a rewarded video earned its reward (nobody in the game listens).
+  static inline gs::Event<bool> RewardedVideoComplete;
+
+  // The live manager, made from the template (or built-in values) when none exists; nullptr
+  // only without a running engine.
+  static AdsManager* instance();
+  // The live manager if one exists; never creates one.
+  static AdsManager* existing() { return Instance.get(); }
+
+  void onCreate() override;
+  void start() override;
+  void RequestRewardedVideo();
+  // Writes to the debug log only while debugLogEnable is set.
+  void Logs(const std::string& text) const;
+
+  // The game-wide calls.
   static bool CheckRewardedVideoIsAvailable();
-  // Shows the rewarded video; onReward runs when the player earns it.
   static void ShowRewardedVideo();
   static void RateUs();
+  static void MoreApps();
+  static void PrivacyPolicy();
+  static void OpenUrl(const std::string& url);
   static void Analytics_levelStart(int level);
   static void Analytics_levelComplete(int level);
   static void Analytics_levelFailed(int level);
-  static void OpenUrl(const std::string& url);
-  static inline std::string rewardedAdUnit = "rewarded-fuel";
-  static inline std::string rateUsUrl = "https://play.example.org/store/apps/garrison-shuttle";
-};
 
-class InAppReviewManager {
- public:
-  static void InAppReview();
+  static constexpr const char* templateName = "Adsmanager";
+
+ private:
+  void InitAds();
+  void LoadNextScene();
+  gs::Routine loadNextSceneLater();
+  static gs::SceneObject* buildBuiltIn(gs::Engine& engine);
+  static inline gs::Ref<AdsManager> Instance;
 };

@@ -353,3 +353,23 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   bus->setActive(false);
   return bus;
 }
+
+// The garage's display model: the painted shell, the cab and the wheels, without physics, sound,
+// driver or any component that drives a bus.
+SceneObject* buildBusDisplay(gs::Engine& engine, SceneObject* parent, const BusData& b) {
+  auto* bus = engine.createObject(b.id, parent);
+  Vec4 body = colour(b.bodyColour), stripe = colour(b.stripeColour);
+  Shell shell{b, {}};
+  sideWall(shell, 1, body, stripe);
+  sideWall(shell, -1, body, stripe);
+  endsAndRoof(shell, body, {0.1f, 0.1f, 0.1f, 1});
+  interior(shell);
+  shell.mesh.recomputeBounds();
+  meshChild(engine, bus, "Body", std::make_shared<gs::MeshData>(std::move(shell.mesh)), Vec3(0));
+  auto* wheels = child(engine, bus, "Wheels");
+  for (int i = 0; i < 4; ++i) {
+    float x = (i % 2 ? 0.5f : -0.5f) * b.track, z = (i < 2 ? 0.5f : -0.5f) * b.wheelbase;
+    meshChild(engine, wheels, "Wheel" + std::to_string(i), wheelMesh(b.wheelRadius), {x, b.wheelRadius, z});
+  }
+  return bus;
+}

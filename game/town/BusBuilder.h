@@ -18,3 +18,7 @@ struct BusHud {
 // "Wheels", "Cab" (with "SteeringWheel"), "Doors", "Driver", "Hands", "Audio", "backlights",
 // "carsignals" (child 0 right, child 1 left), "campos" (child 1 the cockpit camera), "passengers".
 gs::SceneObject* buildBus(gs::Engine& engine, gs::SceneObject* parent, const BusData& bus, const BusHud& hud);
+
+// The garage's turntable model of one bus, named after its id, active, under `parent`: body and
+// wheels only, nothing that drives.
+gs::SceneObject* buildBusDisplay(gs::Engine& engine, gs::SceneObject* parent, const BusData& bus);

@@ -1,0 +1,110 @@
+#include "game/frontend/GameSettings.h"
+
+#include "game/state/Keys.h"
+#include "game/state/SoundManager.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/graphics.h"
+
+GS_REGISTER(GameSettings)
+
+using gs::Prefs;
+
+namespace {
+constexpr int shadowsOnQuality = 4;
+constexpr int shadowsOffQuality = 3;
+}  // namespace
+
+void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
+  r.field("sound", &GameSettings::sound)
+      .field("soundActive", &GameSettings::soundActive)
+      .field("soundInActive", &GameSettings::soundInActive)
+      .field("musicActive", &GameSettings::musicActive)
+      .field("musicInActive", &GameSettings::musicInActive)
+      .field("tiltslider", &GameSettings::tiltslider)
+      .field("Manual", &GameSettings::Manual)
+      .field("Automatic", &GameSettings::Automatic)
+      .field("ShadowOn", &GameSettings::ShadowOn)
+      .field("ShadowOff", &GameSettings::ShadowOff)
+      .handler("soundNext", &GameSettings::soundNext)
+      .handler("MusicNext", &GameSettings::MusicNext)
+      .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
+      .handler("TransmissionControl", &GameSettings::TransmissionControl)
+      .handler("ShadowNext", &GameSettings::ShadowNext);
+}
+
+// Shows `on` and hides `off` when `first`, the other way round otherwise.
+void GameSettings::showPair(const gs::Ref<gs::SceneObject>& on, const gs::Ref<gs::SceneObject>& off,
+                            bool first) {
+  if (on) on->setActive(first);
+  if (off) off->setActive(!first);
+}
+
+void GameSettings::applySound(bool on) {
+  if (sound) sound->PauseSound(on);
+}
+void GameSettings::applyMusic(bool on) {
+  if (sound) sound->PauseMusic(on);
+}
+
+void GameSettings::SetDefaultPrefs() {
+  if (!Prefs::hasKey(Keys::sounds)) Prefs::setInt(Keys::sounds, Keys::switchOn);
+  if (!Prefs::hasKey(Keys::music)) Prefs::setInt(Keys::music, Keys::switchOn);
+  if (!Prefs::hasKey(Keys::tiltSens)) Prefs::setFloat(Keys::tiltSens, 1.0f);
+  if (!Prefs::hasKey(Keys::transmission)) Prefs::setInt(Keys::transmission, Keys::automatic);
+  if (!Prefs::hasKey(Keys::shadows)) {
+    gs::Graphics::setQualityLevel(shadowsOnQuality);
+    Prefs::setInt(Keys::shadows, Keys::switchOff);
+  }
+}
+
+void GameSettings::start() {
+  SetDefaultPrefs();
+  bool soundOn = Prefs::getInt(Keys::sounds) != Keys::switchOff;
+  showPair(soundActive, soundInActive, soundOn);
+  applySound(soundOn);
+  bool musicOn = Prefs::getInt(Keys::music) != Keys::switchOff;
+  showPair(musicActive, musicInActive, musicOn);
+  applyMusic(musicOn);
+  bool shadowsOn = Prefs::getInt(Keys::shadows) != Keys::switchOff;
+  showPair(ShadowOn, ShadowOff, shadowsOn);
+  gs::Graphics::setQualityLevel(shadowsOn ? shadowsOnQuality : shadowsOffQuality);
+  if (tiltslider) tiltslider->setValue(Prefs::getFloat(Keys::tiltSens));
+  showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
+}
+
+void GameSettings::soundNext() {
+  gs::logLine("sound pref in fun: " + std::to_string(Prefs::getInt(Keys::sounds)));
+  bool turnOn = Prefs::getInt(Keys::sounds) == Keys::switchOff;
+  showPair(soundActive, soundInActive, turnOn);
+  Prefs::setInt(Keys::sounds, turnOn ? Keys::switchOn : Keys::switchOff);
+  applySound(turnOn);
+}
+
+void GameSettings::MusicNext() {
+  gs::logLine("music pref in fun: " + std::to_string(Prefs::getInt(Keys::music)));
+  bool turnOn = Prefs::getInt(Keys::music) == Keys::switchOff;
+  showPair(musicActive, musicInActive, turnOn);
+  Prefs::setInt(Keys::music, turnOn ? Keys::switchOn : Keys::switchOff);
+  applyMusic(turnOn);
+}
+
+void GameSettings::TiltSensitivity() {
+  if (tiltslider) Prefs::setFloat(Keys::tiltSens, tiltslider->value);
+}
+
+// Decides from the indicator on show, as the player sees it.
+void GameSettings::TransmissionControl() {
+  gs::logLine("trans pref in fun: " + std::to_string(Prefs::getInt(Keys::transmission)));
+  bool toAutomatic = Manual && Manual->activeSelf();
+  showPair(Automatic, Manual, toAutomatic);
+  Prefs::setInt(Keys::transmission, toAutomatic ? Keys::automatic : Keys::manual);
+}
+
+void GameSettings::ShadowNext() {
+  gs::logLine("shadows pref in fun: " + std::to_string(Prefs::getInt(Keys::shadows)));
+  bool turnOn = Prefs::getInt(Keys::shadows) == Keys::switchOff;
+  showPair(ShadowOn, ShadowOff, turnOn);
+  gs::Graphics::setQualityLevel(turnOn ? shadowsOnQuality : shadowsOffQuality);
+  Prefs::setInt(Keys::shadows, turnOn ? Keys::switchOn : Keys::switchOff);
+}

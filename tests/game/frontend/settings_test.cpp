@@ -1,0 +1,108 @@
+#include "game/frontend/GameSettings.h"
+#include "game/state/Keys.h"
+#include "platform/render/graphics.h"
+#include "tests/game/frontend/menu_fixture.h"
+
+namespace gs::test {
+namespace {
+
+struct SettingsTest : MenuFixture {
+  GameSettings* settings = nullptr;
+  SceneObject *soundOn, *soundOff, *musicOn, *musicOff, *manual, *automatic, *shadowOn, *shadowOff;
+  Slider* slider = nullptr;
+
+  void build() {
+    openScene(1);
+    engine.beginBatch();
+    soundOn = make("SoundOn"), soundOff = make("SoundOff"), musicOn = make("MusicOn"),
+    musicOff = make("MusicOff");
+    manual = make("Manual"), automatic = make("Automatic"), shadowOn = make("ShadowOn"),
+    shadowOff = make("ShadowOff");
+    slider = make("Tilt")->addComponent<Slider>();
+    slider->minValue = 0.5f;
+    slider->maxValue = 2;
+    settings = make("Menu")->addComponent<GameSettings>();
+    settings->soundActive = soundOn, settings->soundInActive = soundOff;
+    settings->musicActive = musicOn, settings->musicInActive = musicOff;
+    settings->Manual = manual, settings->Automatic = automatic;
+    settings->ShadowOn = shadowOn, settings->ShadowOff = shadowOff;
+    settings->tiltslider = slider;
+    engine.endBatch();
+    frames(1);
+  }
+};
+
+TEST_F(SettingsTest, FirstRunWritesEveryDefaultAndShowsIt) {
+  build();
+  EXPECT_EQ(Prefs::getInt(Keys::sounds), 0);
+  EXPECT_EQ(Prefs::getInt(Keys::music), 0);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens, -1), 1.0f) << "stored as a float";
+  EXPECT_EQ(Prefs::getInt(Keys::transmission), 1);
+  EXPECT_EQ(Prefs::getInt(Keys::shadows), 1);
+  EXPECT_TRUE(soundOn->activeSelf());
+  EXPECT_FALSE(soundOff->activeSelf());
+  EXPECT_TRUE(musicOn->activeSelf());
+  EXPECT_TRUE(automatic->activeSelf());
+  EXPECT_FALSE(manual->activeSelf());
+  EXPECT_TRUE(shadowOff->activeSelf());
+  EXPECT_FALSE(shadowOn->activeSelf());
+  EXPECT_EQ(Graphics::qualityLevel(), 3) << "a first run starts with shadows off";
+  EXPECT_FLOAT_EQ(slider->value, 1.0f);
+}
+
+TEST_F(SettingsTest, SavedKeysAreNeverOverwrittenEvenOutOfRange) {
+  Prefs::setInt(Keys::sounds, 1);
+  Prefs::setInt(Keys::music, 7);
+  Prefs::setFloat(Keys::tiltSens, 1.7f);
+  Prefs::setInt(Keys::transmission, 5);
+  Prefs::setInt(Keys::shadows, 0);
+  build();
+  EXPECT_EQ(Prefs::getInt(Keys::sounds), 1);
+  EXPECT_EQ(Prefs::getInt(Keys::music), 7);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.7f);
+  EXPECT_EQ(Prefs::getInt(Keys::transmission), 5);
+  EXPECT_TRUE(soundOff->activeSelf()) << "1 means off";
+  EXPECT_TRUE(musicOn->activeSelf()) << "anything but 1 is on";
+  EXPECT_TRUE(manual->activeSelf()) << "a transmission other than 1 shows manual";
+  EXPECT_TRUE(shadowOn->activeSelf());
+  EXPECT_EQ(Graphics::qualityLevel(), 4);
+  EXPECT_FLOAT_EQ(slider->value, 1.7f);
+}
+
+TEST_F(SettingsTest, TogglesSaveAtOnceAndTwiceComeBack) {
+  build();
+  settings->soundNext();
+  EXPECT_EQ(Prefs::getInt(Keys::sounds), 1);
+  EXPECT_TRUE(soundOff->activeSelf());
+  EXPECT_FALSE(soundOn->activeSelf());
+  settings->soundNext();
+  EXPECT_EQ(Prefs::getInt(Keys::sounds), 0);
+  EXPECT_TRUE(soundOn->activeSelf());
+  EXPECT_FALSE(soundOff->activeSelf());
+
+  settings->MusicNext();
+  EXPECT_EQ(Prefs::getInt(Keys::music), 1);
+  EXPECT_TRUE(musicOff->activeSelf());
+
+  settings->TransmissionControl();
+  EXPECT_EQ(Prefs::getInt(Keys::transmission), 2);
+  EXPECT_TRUE(manual->activeSelf());
+  settings->TransmissionControl();
+  EXPECT_EQ(Prefs::getInt(Keys::transmission), 1);
+  EXPECT_TRUE(automatic->activeSelf());
+
+  settings->ShadowNext();
+  EXPECT_EQ(Prefs::getInt(Keys::shadows), 0);
+  EXPECT_EQ(Graphics::qualityLevel(), 4);
+  EXPECT_TRUE(shadowOn->activeSelf());
+  settings->ShadowNext();
+  EXPECT_EQ(Prefs::getInt(Keys::shadows), 1);
+  EXPECT_EQ(Graphics::qualityLevel(), 3);
+
+  slider->setValue(1.4f);
+  settings->TiltSensitivity();
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.4f);
+}
+
+}  // namespace
+}  // namespace gs::test

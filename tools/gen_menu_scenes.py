@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Writes the five front-end scenes into content/scenes/: start-up, main menu (with its exit and
+settings dialogs), mode selection, level selection and the garage. Same look as the gameplay HUD:
+olive and khaki panels, rounded buttons, the built-in sprites. The garage's stat bars come from the
+"garage" values of content/buses.json, its bus models from the "garage" scene builder.
+Run it again after changing the layout here or the buses."""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_gameplay_scene import (AMBER, DARK, GREEN, KHAKI, OLIVE, RED, SAND, bind, button, image,  # noqa: E402
+                                obj, rect, text)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONTENT = os.path.join(HERE, "..", "content")
+C = "Canvas"
+SOLID_OLIVE = OLIVE[:3] + (1,)
+BACKDROP = (0.22, 0.26, 0.16, 1)
+FULL = ((0, 0), (1, 1), (0, 0), (0, 0))
+
+
+def canvas(children):
+    return obj(C, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], children)
+
+
+def backdrop(name="Backdrop", color=BACKDROP):
+    return obj(name, [rect(stretch=FULL), image(color, "white", raycastTarget=False)],
+               [obj("Shade", [rect(stretch=((0, 0), (1, 0.45), (0, 0), (0, 0))),
+                              image((0.1, 0.12, 0.07, 0.6), "white", raycastTarget=False)])])
+
+
+def title(t, y=-70, size=56):
+    return obj("Title", [rect((0.5, 1), (0, y), (900, 90)), text(t, size, SAND, font="bold")])
+
+
+def keys(table):
+    """Keyboard keys that press the screen's own buttons (Return plays, arrows browse)."""
+    return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
+
+
+def sound_manager():
+    return obj("SoundManager", [{"type": "SoundManager", "source1": "SoundManager/Music",
+                                 "source2": "SoundManager/Effects", "buttonclick": "click"}],
+               [obj("Music", [{"type": "AudioSource", "volume": 0.6}]), obj("Effects", [{"type": "AudioSource"}])])
+
+
+def label_button(path, label, anchor, pos, size, click=(), down=(), up=(), colour=SOLID_OLIVE, sprite="rounded",
+                 icon=None, font_size=30, active=True, children=()):
+    name = path.rsplit("/", 1)[-1]
+    kids = []
+    if icon:
+        kids.append(obj("Icon", [rect((0, 0.5), (size[1] / 2 + 4, 0), (size[1] - 24, size[1] - 24)),
+                                 image(SAND, icon, raycastTarget=False)]))
+    kids.append(obj("Label", [rect(stretch=((0, 0), (1, 1), (size[1] if icon else 0, 0), (0, 0))),
+                              text(label, font_size, SAND, font="bold")]))
+    return obj(name, [rect(anchor, pos, size), image(colour, sprite), button(click, down, up)], kids + list(children),
+               active=active)
+
+
+def pressed(comp, target, path, handler, release):
+    """A button with the press look: `handler(button)` on press, `release(button)` on release."""
+    return {"down": [bind(handler, path, target, comp)], "up": [bind(release, path, target, comp)]}
+
+
+# ------------------------------------------------------------------------------------------------
+# 0: start-up
+
+ADS_TEMPLATE = obj("Adsmanager", [
+    {"type": "AdNetworkEvents"},
+    {"type": "AdsManager", "debugLogEnable": False, "ForceUseGDPRDialoge": False,
+     "sdkKey": "gs-local-" + "x" * 77, "rewardedAdUnitId": "rewarded-video", "sceneLoadDelayTime": 2,
+     "rateUsLink": "https://play.example.org/store/apps/garrison-shuttle",
+     "moreAppsLink": "https://play.example.org/store/apps/dev/garrison-games",
+     "PrivacyPloicyURL": "https://garrison-games.example.org/privacy"}])
+REVIEW_TEMPLATE = obj("InAppReviewManager", [{"type": "InAppReviewManager", "isEnable": True}])
+
+
+def startup():
+    ui = canvas([
+        backdrop(),
+        obj("Badge", [rect((0.5, 0.5), (0, 90), (170, 170)), image(KHAKI, "star", raycastTarget=False)]),
+        obj("Name", [rect((0.5, 0.5), (0, -40), (1000, 90)), text("GARRISON SHUTTLE", 64, SAND, font="bold")]),
+        obj("Tagline", [rect((0.5, 0.5), (0, -110), (1000, 40)), text("Transport duty starts now", 26, KHAKI)]),
+        obj("Loading", [rect((0.5, 0), (0, 70), (400, 40)), text("Loading...", 24, SAND)]),
+    ])
+    # The first manager lives in this scene: it starts the advert service and moves on to the menu.
+    # "startup" names the screen for the runner's watches.
+    return {"name": "startup", "objects": [obj("startup"), ADS_TEMPLATE, ui],
+            "templates": {"Adsmanager": ADS_TEMPLATE, "InAppReviewManager": REVIEW_TEMPLATE}}
+
+
+# ------------------------------------------------------------------------------------------------
+# 1: main menu with the exit and settings dialogs
+
+MM = "MainMenu"
+MMS = "MainMenuScipt"
+GS = "GameSettings"
+
+
+def mm(handler, arg=None):
+    return bind(handler, arg, MM, MMS)
+
+
+def st(handler):
+    return bind(handler, None, MM, GS)
+
+
+def toggle_row(name, y, label, handler, on_text, off_text):
+    """A settings row: its button toggles, children On and Off are the two indicators."""
+    path = C + "/SettingsDialog/Panel/" + name
+    indicator = lambda n, t, colour: obj(n, [rect(stretch=FULL), image(colour, "rounded", raycastTarget=False)],
+                                         [obj("Label", [rect(stretch=FULL), text(t, 24, SAND, font="bold")])])
+    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+        obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
+        obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
+            [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
+
+
+def settings_dialog():
+    rows, paths = [], {}
+    for i, (name, label, handler, on_t, off_t) in enumerate([
+            ("Sound", "Sound effects", "soundNext", "ON", "OFF"),
+            ("Music", "Music", "MusicNext", "ON", "OFF"),
+            ("Transmission", "Gearbox", "TransmissionControl", "AUTOMATIC", "MANUAL"),
+            ("Shadows", "Shadows", "ShadowNext", "ON", "OFF")]):
+        row, path = toggle_row(name, -120 - i * 70, label, handler, on_t, off_t)
+        rows.append(row)
+        paths[name] = path
+    tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
+    rows.append(obj("Tilt", [rect((0.5, 1), (0, -400), (620, 64))], [
+        obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text("Tilt sensitivity", 28, SAND, "left")]),
+        obj("Slider", [rect((1, 0.5), (-150, 0), (280, 30)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                       {"type": "Slider", "minValue": 0.5, "maxValue": 2.0, "value": 1.0,
+                        "fillRect": tilt + "/Fill", "handleRect": tilt + "/Handle",
+                        "onValueChanged": [st("TiltSensitivity")]}],
+            [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(KHAKI, "rounded", raycastTarget=False)]),
+             obj("Handle", [rect((1, 0.5), (0, 0), (40, 40)), image(SAND, "circle", raycastTarget=False)])])]))
+    rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (0, 55), (220, 64),
+                             click=[mm("SettingDialoge_Cancle")], colour=GREEN))
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 580)), image(SOLID_OLIVE, "rounded")],
+                [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
+    dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
+    return dlg, paths, tilt
+
+
+def exit_dialog():
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (600, 300)), image(SOLID_OLIVE, "rounded")], [
+        obj("Title", [rect((0.5, 1), (0, -60), (560, 70)), text("LEAVE THE GARRISON?", 38, SAND, font="bold")]),
+        obj("Body", [rect((0.5, 0.5), (0, 10), (540, 50)), text("Do you really want to quit?", 26, SAND)]),
+        label_button(C + "/ExitDialog/Panel/Yes", "YES", (0.5, 0), (-120, 60), (200, 70), click=[mm("yesButton")],
+                     colour=RED),
+        label_button(C + "/ExitDialog/Panel/No", "NO", (0.5, 0), (120, 60), (200, 70), click=[mm("noButton")],
+                     colour=GREEN)])
+    return obj("ExitDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
+
+
+def mainmenu():
+    settings, paths, tilt = settings_dialog()
+    play = C + "/Menu/Play"
+    menu = obj("Menu", [rect((0.5, 0.5), (0, -40), (600, 460))], [
+        label_button(play, "PLAY", (0.5, 1), (0, -60), (420, 110), colour=GREEN, icon="play", font_size=48,
+                     click=[mm("PlayClicked", play)], up=[mm("buttonUnPress", play)]),
+        label_button(C + "/Menu/Settings", "SETTINGS", (0.5, 1), (0, -190), (420, 80), icon="gear",
+                     click=[mm("SettngBtn")]),
+        label_button(C + "/Menu/RateUs", "RATE US", (0.5, 1), (-110, -290), (200, 70), icon="star",
+                     font_size=24, click=[mm("feedBack", C + "/Menu/RateUs")],
+                     up=[mm("buttonUnPress", C + "/Menu/RateUs")]),
+        label_button(C + "/Menu/MoreApps", "MORE", (0.5, 1), (110, -290), (200, 70), icon="home", font_size=24,
+                     click=[mm("MoreApps", C + "/Menu/MoreApps")], up=[mm("buttonUnPress", C + "/Menu/MoreApps")]),
+        label_button(C + "/Menu/Exit", "EXIT", (0.5, 1), (0, -385), (420, 70), colour=RED, icon="close",
+                     click=[mm("exitButton")])])
+    ui = canvas([
+        backdrop(),
+        title("GARRISON SHUTTLE", -80, 64),
+        obj("Subtitle", [rect((0.5, 1), (0, -140), (900, 40)), text("Military transport duty", 26, KHAKI)]),
+        menu,
+        obj("Privacy", [rect((0, 0), (120, 30), (220, 40)), text("Privacy policy", 20, KHAKI),
+                        button([mm("Privacypolicy")])]),
+        obj("Splash", [rect(stretch=FULL), image(BACKDROP)], active=False),
+        exit_dialog(),
+        settings])
+    sp = lambda name, which: paths[name] + "/" + which
+    main = obj(MM, [
+        {"type": MMS, "sound": "SoundManager", "splash": C + "/Splash", "exitDialogue": C + "/ExitDialog",
+         "SettingDialoge": C + "/SettingsDialog"},
+        # On the always-active menu object, so the defaults are written at the first menu visit.
+        {"type": GS, "sound": "SoundManager",
+         "soundActive": sp("Sound", "On"), "soundInActive": sp("Sound", "Off"),
+         "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
+         "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
+         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off")}])
+    main["components"].append(keys([("Return", play)]))
+    return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
+
+
+# ------------------------------------------------------------------------------------------------
+# 2: mode selection
+
+def mode_card(name, label, body, handler, x, sprite):
+    path = C + "/" + name
+    return obj(name, [rect((0.5, 0.5), (x, 20), (380, 300)), image(SOLID_OLIVE, "rounded"),
+                      button([bind(handler, None, "ModeSelection", "ModeSelection")])], [
+        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (-8, -8), (-8, -8))), image(AMBER, "rounded-outline",
+                                                                                raycastTarget=False)], active=False),
+        obj("Icon", [rect((0.5, 1), (0, -90), (110, 110)), image(KHAKI, sprite, raycastTarget=False)]),
+        obj("Label", [rect((0.5, 0), (0, 90), (360, 50)), text(label, 36, SAND, font="bold")]),
+        obj("Body", [rect((0.5, 0), (0, 40), (340, 40)), text(body, 20, KHAKI)])]), path
+
+
+def modeselection():
+    career, _ = mode_card("Career", "CAREER", "15 missions across the town", "CareerMode", -220, "star")
+    free, _ = mode_card("Free", "FREE DRIVE", "No orders, 29 minutes of fuel", "FreeMOde", 220, "wheel")
+    ms = lambda h: [bind(h, None, "ModeSelection", "ModeSelection")]
+    ui = canvas([
+        backdrop(), title("SELECT MODE"), career, free,
+        label_button(C + "/Play", "PLAY", (0.5, 0), (0, 80), (320, 90), click=ms("Play"), colour=GREEN, icon="play",
+                     font_size=40),
+        label_button(C + "/Back", "BACK", (0, 1), (110, -60), (180, 70), click=ms("Back"), icon="arrow-left",
+                     font_size=26),
+        obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
+            obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
+            obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
+                                                                     fillAmount=1)])], active=False)])
+    return {"name": "modeselection", "objects": [
+        sound_manager(), ui,
+        obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
+                               "loadingbar": C + "/Loading/Bar"},
+                              {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"},
+                              keys([("1", C + "/Career"), ("2", C + "/Free"), ("Left", C + "/Career"),
+                                    ("Right", C + "/Free"), ("Return", C + "/Play")])])]}
+
+
+# ------------------------------------------------------------------------------------------------
+# 3: level selection
+
+LEVELS = 15
+
+
+def level_pos(i):
+    col, row = i % 5, i // 5
+    return ((col - 2) * 180, 120 - row * 150)
+
+
+def levelselection():
+    ls = "LevelSelection"
+    lb = lambda h, a=None: bind(h, a, ls, "LevelSelectionScript")
+    buttons, locks = [], []
+    for i in range(LEVELS):
+        n = i + 1
+        buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
+                                           button([lb("LevelSelect", n)])],
+                           [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
+        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.1, 0.12, 0.08, 0.92), "rounded"),
+                                        button([lb("LockClicked")])],
+                         [obj("Icon", [rect((0.5, 0.5), (0, 0), (60, 60)), image(KHAKI, "lock", raycastTarget=False)])]))
+    back = C + "/Back"
+    ui = canvas([
+        backdrop(), title("SELECT MISSION"),
+        obj("Levels", [rect((0.5, 0.5), (0, -30), (1000, 480))], buttons),
+        obj("Locks", [rect((0.5, 0.5), (0, -30), (1000, 480))], locks),
+        label_button(back, "BACK", (0, 1), (110, -60), (180, 70), icon="arrow-left", font_size=26,
+                     **pressed("LevelSelectionScript", ls, back, "BackClicked", "ButtonReleased")),
+        obj("LockDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [
+            obj("Panel", [rect((0.5, 0.5), (0, 0), (560, 260)), image(SOLID_OLIVE, "rounded")], [
+                obj("Body", [rect((0.5, 0.5), (0, 40), (500, 80)), text("Complete the mission before it first.", 26, SAND)]),
+                label_button(C + "/LockDialog/Panel/OK", "OK", (0.5, 0), (0, 60), (200, 70), colour=GREEN,
+                             **pressed("LevelSelectionScript", ls, C + "/LockDialog/Panel/OK", "LockDialogeOkBtn",
+                                       "ButtonReleased"))])], active=False),
+        obj("VideoWarning", [rect((0.5, 0), (0, 40), (600, 40)), text("No video available right now", 22, AMBER)],
+            active=False),
+        obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
+            obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
+            obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
+                                                                     fillAmount=1)])], active=False)])
+    return {"name": "levelselection", "objects": [
+        sound_manager(), ui,
+        obj(ls, [{"type": "LevelSelectionScript", "levelsLock": C + "/Locks", "Levels": C + "/Levels",
+                  "sound": "SoundManager", "lockDialog": C + "/LockDialog", "loading": C + "/Loading",
+                  "loadingbar": C + "/Loading/Bar", "videoWarningText": C + "/VideoWarning"},
+                 keys([(str(n), C + "/Levels/Level%d" % n) for n in range(1, 10)])])]}
+
+
+# ------------------------------------------------------------------------------------------------
+# 4: the garage
+
+STATS = [("SpeedBar", "SpeedBarValue", "speed", "SPEED"), ("engineBar", "EngineBarValue", "handling", "HANDLING"),
+         ("SteerBar", "SteerBarValue", "braking", "BRAKES"), ("Powerbar", "PowerBarValue", "capacity", "CAPACITY")]
+
+
+def vehicleselection():
+    with open(os.path.join(CONTENT, "buses.json")) as f:
+        buses = json.load(f)["buses"]
+    vs = "Garage"
+    vb = lambda h, a=None: bind(h, a, vs, "vehicleSelection")
+    bars = []
+    for i, (field, _, _, label) in enumerate(STATS):
+        bars.append(obj(field, [rect((0.5, 1), (0, -80 - i * 70), (300, 60))], [
+            obj("Caption", [rect((0, 1), (0, -12), (300, 24), pivot=(0, 0.5)), text(label, 20, KHAKI, "left")]),
+            obj("Track", [rect((0.5, 0), (0, 12), (300, 20)), image((0.2, 0.2, 0.18, 1), "rounded", raycastTarget=False)]),
+            obj("Fill", [rect((0.5, 0), (0, 12), (300, 20)), image(AMBER, "rounded", fillMethod="horizontal",
+                                                                    fillAmount=0, raycastTarget=False)])]))
+    stats = obj("Stats", [rect((0, 0.5), (200, 0), (340, 380)), image(DARK, "rounded")],
+                [obj("Title", [rect((0.5, 1), (0, -34), (300, 40)), text("BUS", 30, SAND, font="bold")])] + bars)
+    prev, nxt, play, back = C + "/Prev", C + "/Next", C + "/Play", C + "/Back"
+    arrow = lambda path, sprite, x, handler: obj(path.rsplit("/", 1)[-1], [
+        rect((0.5, 0.5), (x, 0), (100, 100)), image((0.12, 0.14, 0.10, 0.75), "circle"),
+        button([vb(handler, path)], up=[vb("ButtonReleased", path)])],
+        [obj("Icon", [rect(stretch=((0, 0), (1, 1), (18, 18), (18, 18))), image(KHAKI, sprite, raycastTarget=False)])])
+    ui = canvas([
+        title("GARAGE", -60),
+        obj("Cash", [rect((1, 1), (-150, -60), (240, 60)), image(DARK, "rounded")], [
+            obj("Coin", [rect((0, 0.5), (32, 0), (40, 40)), image(AMBER, "circle", raycastTarget=False)]),
+            obj("Value", [rect(stretch=((0, 0), (1, 1), (60, 0), (14, 0))), text("0", 30, SAND, "left", font="bold")])]),
+        stats,
+        arrow(prev, "arrow-left", 0, "PrevVehicle"),
+        arrow(nxt, "arrow-right", 500, "NextVehicle"),
+        label_button(play, "DRIVE", (1, 0), (-170, 70), (280, 90), colour=GREEN, icon="play", font_size=40,
+                     click=[vb("Play", play)], up=[vb("ButtonReleased", play)]),
+        label_button(back, "BACK", (0, 1), (110, -60), (180, 70), icon="arrow-left", font_size=26,
+                     click=[vb("Back", back)], up=[vb("ButtonReleased", back)]),
+        label_button(C + "/WatchVideo", "+500", (0, 0), (170, 70), (240, 80), colour=AMBER[:3] + (1,), icon="play",
+                     font_size=32, click=[vb("WatchVideo")])])
+    comp = {"type": "vehicleSelection", "vehicle": "Garage/Turntable/Vehicles", "cashtext": C + "/Cash/Value",
+            "sound": "SoundManager", "rewardedVideoBtn": [C + "/WatchVideo"]}
+    for field, values, key, _ in STATS:
+        comp[field] = C + "/Stats/" + field + "/Fill"
+        comp[values] = [b["garage"][key] for b in buses]
+    return {"name": "vehicleselection", "objects": [
+        sound_manager(),
+        obj("Sun", [{"type": "Light", "intensity": 1.1, "shadows": True}], ),
+        obj("Sky", [{"type": "RenderSettings", "fog": False}]),
+        dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
+             position=[-3.5, 3.6, -14.0], rotation=[11, 0, 0]),
+        obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
+        obj(vs, [comp, keys([("Left", prev), ("Right", nxt), ("Return", play)])], [obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 20}], [obj("Vehicles")])]),
+        ui]}
+
+
+def write(name, scene):
+    out = os.path.join(CONTENT, "scenes", name + ".json")
+    with open(out, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.normpath(out))
+
+
+if __name__ == "__main__":
+    write("startup", startup())
+    write("mainmenu", mainmenu())
+    write("modeselection", modeselection())
+    write("levelselection", levelselection())
+    write("vehicleselection", vehicleselection())
