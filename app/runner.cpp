@@ -86,7 +86,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
   long frame = 0;
   try {
     for (;; ++frame) {
-      if (frameCap >= 0 && frame >= frameCap) break;
+      // A real-time window counts --seconds on the clock; everything else in 1/60 s frames.
+      if (realTime(o) ? o.seconds && engine.clock().unscaledTime >= *o.seconds : frameCap >= 0 && frame >= frameCap) break;
       float dt = kFrame;
       if (realTime(o)) {
         auto now = std::chrono::steady_clock::now();
