@@ -14,6 +14,7 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
     WindowOptions w;
     w.width = o.windowWidth;
     w.height = o.windowHeight;
+    w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
     window_ = std::make_unique<Window>(engine_, w);
     input_->addSource(window_.get());
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/host.h"
 #include "app/options.h"
@@ -97,6 +98,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
       host.syncScreenSize();
       engine.frame(dt);
       if (host.window()) host.window()->swap();
+      // A real-time window never runs faster than 60 frames a second: no point burning a core.
+      if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
       if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
         if (!host.renderer()->screenshot(o.screenshot)) return failUsage("cannot write the screenshot to " + o.screenshot);
         break;
