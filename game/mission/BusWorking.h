@@ -14,4 +14,5 @@ class BusWorking : public gs::Component {
   gs::Ref<gs::SceneObject> Character;
   gs::Ref<gs::SceneObject> passengers;
   gs::Ref<gs::SceneObject> doors;
+  static inline int passengerSittingCount = 0;  // passengers seated on board this level
 };
