@@ -15,6 +15,7 @@ void PassengerController::reflect(gs::Reflector<PassengerController>& r) {
       .field("salute", &PassengerController::salute)
       .field("ActiveNow", &PassengerController::ActiveNow)
       .field("isInBus", &PassengerController::isInBus)
+      .global("passengerSittingCount", &BusWorking::passengerSittingCount)
       .handler("MoveNow", &PassengerController::MoveNow)
       .handler("walkNow", &PassengerController::walkNow)
       .handler("SitNow", &PassengerController::SitNow)
