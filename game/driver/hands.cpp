@@ -64,12 +64,28 @@ void hands::start() {
 
 hands::Side hands::side(bool right) const {
   if (right)
-    return {rightIkTarget.get(), rightIkTarget2.get(), rightIkTarget3.get(), rightIkTarget4.get(),
-            rightIkTarget5.get(), rightHandDefaulRot, rightHandDefaulRot5, rightHandDefaultPos,
-            rightHandDefaultPos5, "rightOpen", 1};
-  return {leftIkTarget.get(), leftIkTarget2.get(), leftIkTarget3.get(), leftIkTarget4.get(),
-          leftIkTarget5.get(), leftHandDefaulRot, leftHandDefaulRot5, leftHandDefaultPos,
-          leftHandDefaultPos5, "leftOpen", -1};
+    return {rightIkTarget.get(),
+            rightIkTarget2.get(),
+            rightIkTarget3.get(),
+            rightIkTarget4.get(),
+            rightIkTarget5.get(),
+            rightHandDefaulRot,
+            rightHandDefaulRot5,
+            rightHandDefaultPos,
+            rightHandDefaultPos5,
+            "rightOpen",
+            1};
+  return {leftIkTarget.get(),
+          leftIkTarget2.get(),
+          leftIkTarget3.get(),
+          leftIkTarget4.get(),
+          leftIkTarget5.get(),
+          leftHandDefaulRot,
+          leftHandDefaulRot5,
+          leftHandDefaultPos,
+          leftHandDefaultPos5,
+          "leftOpen",
+          -1};
 }
 
 void hands::update() {

@@ -23,7 +23,7 @@ class hands : public gs::Component {
   void update() override;
   void onIK() override;
 
-  float wheelAngle() const { return steerangle; }                 // degrees, -200..200
+  float wheelAngle() const { return steerangle; }                                        // degrees, -200..200
   float wristAngle(bool right) const { return right ? rightHandAngle : leftHandAngle; }  // 0..60
 
  private:

@@ -7,5 +7,6 @@ GS_REGISTER(PassengersPAthSettig)
 void PassengersPAthSettig::start() {
   gs::SceneObject* holder = object().findChild("passengers");
   if (!holder) return;
-  if (gs::SceneObject* group = holder->child(static_cast<size_t>(VehicleManager::vNo))) group->setActive(true);
+  if (gs::SceneObject* group = holder->child(static_cast<size_t>(VehicleManager::vNo)))
+    group->setActive(true);
 }

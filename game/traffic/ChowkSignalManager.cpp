@@ -10,15 +10,15 @@ using Phase = ChowkSignalManager::Phase;
 
 // A fourth group, when the three-way cycle runs, is never written; its column is unused.
 const Phase kThreeWay[] = {
-    {{A::Green, A::Red, A::Red, A::Red}, D::Green},       {{A::Yellow, A::Yellow, A::Red, A::Red}, D::Yellow},
-    {{A::Red, A::Green, A::Red, A::Red}, D::Red},         {{A::Red, A::Yellow, A::Yellow, A::Red}, D::Yellow},
-    {{A::Red, A::Red, A::Green, A::Red}, D::Green},       {{A::Yellow, A::Red, A::Yellow, A::Red}, D::Yellow},
+    {{A::Green, A::Red, A::Red, A::Red}, D::Green}, {{A::Yellow, A::Yellow, A::Red, A::Red}, D::Yellow},
+    {{A::Red, A::Green, A::Red, A::Red}, D::Red},   {{A::Red, A::Yellow, A::Yellow, A::Red}, D::Yellow},
+    {{A::Red, A::Red, A::Green, A::Red}, D::Green}, {{A::Yellow, A::Red, A::Yellow, A::Red}, D::Yellow},
 };
 const Phase kFourWay[] = {
-    {{A::Green, A::Red, A::Red, A::Red}, D::Green},       {{A::Yellow, A::Yellow, A::Red, A::Red}, D::Yellow},
-    {{A::Red, A::Green, A::Red, A::Red}, D::Red},         {{A::Red, A::Yellow, A::Yellow, A::Red}, D::Yellow},
-    {{A::Red, A::Red, A::Green, A::Red}, D::Green},       {{A::Red, A::Red, A::Yellow, A::Yellow}, D::Yellow},
-    {{A::Red, A::Red, A::Red, A::Green}, D::Red},         {{A::Yellow, A::Red, A::Red, A::Yellow}, D::Yellow},
+    {{A::Green, A::Red, A::Red, A::Red}, D::Green}, {{A::Yellow, A::Yellow, A::Red, A::Red}, D::Yellow},
+    {{A::Red, A::Green, A::Red, A::Red}, D::Red},   {{A::Red, A::Yellow, A::Yellow, A::Red}, D::Yellow},
+    {{A::Red, A::Red, A::Green, A::Red}, D::Green}, {{A::Red, A::Red, A::Yellow, A::Yellow}, D::Yellow},
+    {{A::Red, A::Red, A::Red, A::Green}, D::Red},   {{A::Yellow, A::Red, A::Red, A::Yellow}, D::Yellow},
 };
 
 }  // namespace
@@ -63,9 +63,12 @@ void ChowkSignalManager::show(const Phase& p, int groups) {
 
 float ChowkSignalManager::seconds(Delay d) const {
   switch (d) {
-    case Delay::Green: return greenLightDelay;
-    case Delay::Yellow: return YellowLightDelay;
-    case Delay::Red: return RedLightDelay;
+    case Delay::Green:
+      return greenLightDelay;
+    case Delay::Yellow:
+      return YellowLightDelay;
+    case Delay::Red:
+      return RedLightDelay;
   }
   return 0;
 }

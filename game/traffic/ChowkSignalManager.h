@@ -7,10 +7,10 @@ class ChowkSignalManager : public gs::Component {
   GS_COMPONENT(ChowkSignalManager)
  public:
   static void reflect(gs::Reflector<ChowkSignalManager>& r);
-  int signalChowkType = 3;       // 3: three approaches; any other value: four
-  float greenLightDelay = 15;    // s, green of groups 0 and 2
-  float YellowLightDelay = 3;    // s, every change-over
-  float RedLightDelay = 12;      // s, green of groups 1 and 3
+  int signalChowkType = 3;     // 3: three approaches; any other value: four
+  float greenLightDelay = 15;  // s, green of groups 0 and 2
+  float YellowLightDelay = 3;  // s, every change-over
+  float RedLightDelay = 12;    // s, green of groups 1 and 3
 
   enum class Aspect { Red, Yellow, Green };
   enum class Delay { Green, Yellow, Red };

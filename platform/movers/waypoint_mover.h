@@ -14,15 +14,15 @@ class WaypointMover : public Component {
   GS_COMPONENT(WaypointMover)
  public:
   static void reflect(Reflector<WaypointMover>& r);
-  std::vector<Vec3> points;       // in the frame's space (world when there is none)
-  Ref<SceneObject> frame;         // the points' frame; replaced at each start by frameTag's object
-  std::string frameTag;           // e.g. "Player": the object whose frame the points are in
-  float speed = 1.4f;             // m/s of scaled game time
-  int startPoint = 0;             // the first waypoint of the next start
-  bool reverse = false;           // walk toward lower indices
-  bool playOnStart = false;       // begin walking before the first frame
-  std::vector<int> eventAt;       // waypoint index of each event below
-  std::vector<Binding> events;    // run on arrival at eventAt[i]
+  std::vector<Vec3> points;     // in the frame's space (world when there is none)
+  Ref<SceneObject> frame;       // the points' frame; replaced at each start by frameTag's object
+  std::string frameTag;         // e.g. "Player": the object whose frame the points are in
+  float speed = 1.4f;           // m/s of scaled game time
+  int startPoint = 0;           // the first waypoint of the next start
+  bool reverse = false;         // walk toward lower indices
+  bool playOnStart = false;     // begin walking before the first frame
+  std::vector<int> eventAt;     // waypoint index of each event below
+  std::vector<Binding> events;  // run on arrival at eventAt[i]
 
   // Walks from where the object stands to startPoint, then on along the path.
   void begin();

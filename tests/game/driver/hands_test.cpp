@@ -20,7 +20,9 @@ void expectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
   EXPECT_NEAR(a.y, b.y, eps);
   EXPECT_NEAR(a.z, b.z, eps);
 }
-void expectSame(const Quat& a, const Quat& b, float eps = kEps) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1, eps); }
+void expectSame(const Quat& a, const Quat& b, float eps = kEps) {
+  EXPECT_NEAR(std::abs(glm::dot(a, b)), 1, eps);
+}
 
 // A bus with its vehicle physics (no physics world: the steering angle is ours to set), a tilted
 // column holding the ten hand targets, and the seated driver with an IK-pass animator.
@@ -55,7 +57,8 @@ struct HandsFixture : ::testing::Test {
     column->setLocalEulerDegrees({-20, 0, 0});
     for (int i = 1; i <= 5; ++i) {
       float k = static_cast<float>(i);
-      R[i] = target("R" + std::to_string(i), {0.16f - 0.02f * k, 0.01f * k, 0.12f - 0.03f * k}, {-90, 10 * k, 0});
+      R[i] = target("R" + std::to_string(i), {0.16f - 0.02f * k, 0.01f * k, 0.12f - 0.03f * k},
+                    {-90, 10 * k, 0});
       L[i] = target("L" + std::to_string(i), {-0.16f + 0.025f * k, 0.015f * k, 0.1f - 0.02f * k},
                     {-90, -12 * k, 5 * k});
     }
@@ -87,9 +90,13 @@ struct HandsFixture : ::testing::Test {
     engine.frame(1.0f / 60.0f);
   }
   // The start pose turned by the wrist bend a (mirror -1 for the left hand), in the column.
-  static Quat bent(const Quat& base, float a, float mirror) { return base * eulerDegrees({-a, 0, mirror * a * 0.5f}); }
+  static Quat bent(const Quat& base, float a, float mirror) {
+    return base * eulerDegrees({-a, 0, mirror * a * 0.5f});
+  }
   Vec3 worldOfLocal(const Vec3& local) const { return column->transformPoint(local); }
-  Vec3 mixWorld(SceneObject* a, SceneObject* b, float t) const { return glm::mix(a->position(), b->position(), t); }
+  Vec3 mixWorld(SceneObject* a, SceneObject* b, float t) const {
+    return glm::mix(a->position(), b->position(), t);
+  }
 };
 
 TEST_F(HandsFixture, CentredWheelLeavesBothGoalsAtTheirStartPosesAndHandsClosed) {
@@ -183,7 +190,8 @@ TEST_F(HandsFixture, WristsBendInMirrorImage) {
     float m = c.right ? 1.0f : -1.0f;
     EXPECT_NEAR(h->wristAngle(c.right), c.bend, 1e-3f) << c.wheel;
     expectSame(goal->localRotation(), bent(c.right ? start1.rRot : start1.lRot, c.bend, m));
-    expectNear(goal->localPosition(), (c.right ? start1.rPos : start1.lPos) - Vec3(m * c.bend * 0.0013f, 0, 0));
+    expectNear(goal->localPosition(),
+               (c.right ? start1.rPos : start1.lPos) - Vec3(m * c.bend * 0.0013f, 0, 0));
   }
 }
 

@@ -11,8 +11,8 @@
 #include "game/mission/PassengerController.h"
 #include "game/play/GameControl.h"
 #include "platform/io/scene_list.h"
-#include "platform/prefs/prefs.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
 
 namespace gs::test {

@@ -50,7 +50,8 @@ struct PassengerFixture : ::testing::Test {
     m->speed = 2;
     m->points = {{2.2f, 0, 4}, {0.6f, 0, 4}, {0, 0.5f, 4}, {0, 0.5f, -1.0f - i}, {-0.6f, 0.5f, -1.0f - i}};
     m->eventAt = {0, 4};
-    m->events = {{o, "PassengerController", "StopAndTurnArround", {}}, {o, "PassengerController", "SitNow", {}}};
+    m->events = {{o, "PassengerController", "StopAndTurnArround", {}},
+                 {o, "PassengerController", "SitNow", {}}};
     return o->addComponent<PassengerController>();
   }
   void seconds(double s) {

@@ -75,9 +75,8 @@ TEST_P(SignalCycle, WalksThePhaseTableTwiceAtTheRightTimes) {
   }
 }
 
-const CycleCase kThreeWay{3,
-                          {{G, R, R}, {Y, Y, R}, {R, G, R}, {R, Y, Y}, {R, R, G}, {Y, R, Y}},
-                          {2, 0.5, 1, 0.5, 2, 0.5}};
+const CycleCase kThreeWay{
+    3, {{G, R, R}, {Y, Y, R}, {R, G, R}, {R, Y, Y}, {R, R, G}, {Y, R, Y}}, {2, 0.5, 1, 0.5, 2, 0.5}};
 const CycleCase kFourWay{4,
                          {{G, R, R, R},
                           {Y, Y, R, R},
@@ -95,7 +94,8 @@ CycleCase withType(CycleCase c, int type) {
 
 // Any type other than 3 runs the four-way cycle.
 INSTANTIATE_TEST_SUITE_P(Types, SignalCycle,
-                         ::testing::Values(kThreeWay, kFourWay, withType(kFourWay, 0), withType(kFourWay, 7)));
+                         ::testing::Values(kThreeWay, kFourWay, withType(kFourWay, 0),
+                                           withType(kFourWay, 7)));
 
 TEST_F(SignalFixture, ThreeWayCycleNeverTouchesAFourthGroupNorExtraChildren) {
   build(3);
