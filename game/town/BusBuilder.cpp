@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "game/camera/CameraController.h"
 #include "game/camera/GPSSystem.h"
+#include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
@@ -207,11 +207,44 @@ SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneOb
   return wheel;
 }
 
+// The driver's hand goals and grips on the wheel's column (which does not turn), at rim angles
+// measured from the top of the wheel towards its right; the right hand's far grips cross over the
+// top to the left side, the left hand's mirror them.
+void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, const BusData& b) {
+  SceneObject* column = bus->findChild("Cab/Column");
+  if (!column) return;
+  float r = b.steeringWheelRadius;
+  auto grip = [&](const std::string& name, float rimDeg, float lift) {
+    auto* t = child(e, column, name,
+                    {r * std::sin(glm::radians(rimDeg)), 0.03f + lift, r * std::cos(glm::radians(rimDeg))});
+    t->setLocalEulerDegrees({-90, rimDeg, 0});  // the hand reaches out over the rim
+    return t;
+  };
+  auto* h = driver->addComponent<hands>();
+  const struct {
+    float rim[5], lift[5];
+  } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
+  gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
+                                    &h->rightIkTarget4, &h->rightIkTarget5};
+  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3,
+                                   &h->leftIkTarget4, &h->leftIkTarget5};
+  for (int i = 0; i < 5; ++i) {
+    std::string n = i ? std::to_string(i + 1) : "";
+    *right[i] = grip("RightIkTarget" + n, layout.rim[i], layout.lift[i]);
+    *left[i] = grip("LeftIkTarget" + n, -layout.rim[i], layout.lift[i]);
+  }
+  // Elbows out and down, beside the seated driver's ribs.
+  h->hintLeft = child(e, driver, "HintLeft", {-0.45f, 0.85f, 0.2f});
+  h->hintRight = child(e, driver, "HintRight", {0.45f, 0.85f, 0.2f});
+  if (auto* anim = driver->getComponent<gs::Animator>()) anim->ikPass = true;
+}
+
 SceneObject* buildDriver(gs::Engine& e, SceneObject* bus, const BusData& b) {
   Vec3 seat = b.hasDriver ? b.driverSeat : Vec3(-b.width * 0.25f, 1.0f, b.length * 0.5f - 1.2f);
   // The seated pose puts the hips 0.55 m over the rig's origin.
   auto* driver = buildPerson(e, bus, "Driver", Outfit::Driver, "townDriver", 1);
   driver->setLocalPosition(seat - Vec3(0, 0.5f, 0.05f));
+  attachDriverHands(e, bus, driver, b);
   return driver;
 }
 

@@ -1,7 +1,6 @@
 // Shared procedural art of the town builder: colours, merged static meshes, trigger boxes, people.
 #include <cmath>
 #include <cstdio>
-#include <glm/gtc/matrix_transform.hpp>
 #include <tuple>
 
 #include "game/town/TownBuilderParts.h"

@@ -1,12 +1,15 @@
 // The career levels: under LevelManager one inactive content object per level ("Level1"..), whose
 // child 0 is the first bay and child 1 ("NextObjective", inactive) holds the second bay at its
 // child 0; under Levels one object per level whose child 0 is the start marker.
+#include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
+#include "game/mission/PassengerController.h"
+#include "game/mission/PassengersPAthSettig.h"
 #include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
 #include "platform/anim/legacy_animation.h"
+#include "platform/movers/waypoint_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -63,8 +66,35 @@ void addMarkerClip() {
   gs::ClipLibrary::add(bob);
 }
 
+// The bus models the passenger groups are made for, by group index (set while the levels build).
+const BusesData* passengerBuses = nullptr;
+
+// A passenger's walk in the frame of the bus it boards (the bus tagged "Player" when it starts):
+// the kerb beside the front door, the door step, the aisle at the door and at the seat's row, and
+// the seat, where it sits; the way out runs back to the kerb, where it stops and turns.
+void addPassengerPath(SceneObject* person, const BusData& bus, int seat) {
+  auto* mover = person->addComponent<gs::WaypointMover>();
+  mover->frameTag = "Player";
+  if (bus.doors.empty() || bus.seats.empty()) return;
+  const BusDoor& d = bus.doors[0];
+  const Vec3& s = bus.seats[static_cast<size_t>(seat) % bus.seats.size()];
+  float out = d.side == "right" ? 1.0f : -1.0f, floor = std::max(s.y - 0.5f, 0.0f);
+  mover->points = {{d.pos.x + out * 2.2f, 0, d.pos.z},
+                   {d.pos.x + out * 0.6f, 0, d.pos.z},
+                   {0, floor, d.pos.z},
+                   {0, floor, s.z},
+                   {s.x, floor, s.z}};
+  auto bind = [&](int at, const char* handler) {
+    mover->eventAt.push_back(at);
+    mover->events.push_back({person, "PassengerController", handler, {}});
+  };
+  bind(0, "StopAndTurnArround");
+  bind(4, "SitNow");
+}
+
 void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int bayIndex) {
   auto* holder = engine.createObject("passengers", bayObj);
+  bayObj->addComponent<PassengersPAthSettig>();
   Vec2 toBay = stop.pos - stop.waitingSpot;
   float face = glm::length(toBay) > 0.01f ? headingOf(stop.waitingSpot, stop.pos) : stop.heading;
   for (size_t g = 0; g < stop.passengerGroups.size(); ++g) {
@@ -84,6 +114,9 @@ void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& sto
       body->radius = 0.3f;
       body->height = 1.8f;
       body->center = {0, 0.9f, 0};
+      person->addComponent<PassengerController>();
+      if (passengerBuses && g < passengerBuses->buses.size())
+        addPassengerPath(person, passengerBuses->buses[g], i);
     }
     group->setActive(false);
   }
@@ -140,6 +173,7 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
 
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
                  SceneObject* levelsHolder) {
+  passengerBuses = &content.buses;
   for (const auto& level : content.levels.levels)
     buildLevel(engine, content, level, levelManager, levelsHolder);
 }

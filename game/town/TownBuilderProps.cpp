@@ -2,10 +2,10 @@
 // groups by index with lamps red, yellow, green), "FuelStations", "Checkposts", "RainZones",
 // "Water" (the volumes tagged "water") and "RainEffect".
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/traffic/ChowkSignalManager.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
@@ -49,6 +49,11 @@ void buildSignal(gs::Engine& engine, SceneObject* root, const TownData& town, co
     // What the bus's signal probe looks for: the incoming lane at the stop line.
     triggerBox(engine, group, "StopLine", "sigstop", ground(ap.stopLine, 1), {3, 2, 2}, ap.heading);
   }
+  auto* cycle = chowk->addComponent<ChowkSignalManager>();
+  cycle->signalChowkType = in.signalChowkType;
+  cycle->greenLightDelay = in.greenLightDelay;
+  cycle->YellowLightDelay = in.YellowLightDelay;
+  cycle->RedLightDelay = in.RedLightDelay;
 }
 
 void buildFuelStation(gs::Engine& engine, SceneObject* root, const TownData& town, const FuelStation& f,

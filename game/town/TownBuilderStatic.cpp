@@ -3,7 +3,6 @@
 // "Colliders" (boxes for buildings, bridge decks and rails).
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "game/town/Geometry2D.h"
 #include "game/town/RoadGraph.h"

@@ -1,6 +1,5 @@
 #include "game/town/TownData.h"
 
-#include <glm/geometric.hpp>
 
 namespace {
 

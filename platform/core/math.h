@@ -1,6 +1,7 @@
 #pragma once
 // Vector maths for the whole game: glm underneath, a few helpers the game needs often.
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
