@@ -335,10 +335,8 @@ void wireMission(gs::Engine& e, BusWorking& w) {
       cam->cullingMask &= ~(1 << GPSSystem::kRouteLayer);
 }
 
-}  // namespace
-
-SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b, const BusHud& hud) {
-  auto* bus = engine.createObject(b.id, parent);
+// The painted shell with its interior, as one mesh under "Body"; returns the body colour.
+Vec4 buildBody(gs::Engine& engine, SceneObject* bus, const BusData& b) {
   Vec4 body = colour(b.bodyColour), stripe = colour(b.stripeColour);
   Shell shell{b, {}};
   sideWall(shell, 1, body, stripe);
@@ -347,6 +345,14 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   interior(shell);
   shell.mesh.recomputeBounds();
   meshChild(engine, bus, "Body", std::make_shared<gs::MeshData>(std::move(shell.mesh)), Vec3(0));
+  return body;
+}
+
+}  // namespace
+
+SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b, const BusHud& hud) {
+  auto* bus = engine.createObject(b.id, parent);
+  Vec4 body = buildBody(engine, bus, b);
 
   SceneObject* hands = nullptr;
   SceneObject* cabWheel = buildCab(engine, bus, b, &hands);
@@ -391,14 +397,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
 // driver or any component that drives a bus.
 SceneObject* buildBusDisplay(gs::Engine& engine, SceneObject* parent, const BusData& b) {
   auto* bus = engine.createObject(b.id, parent);
-  Vec4 body = colour(b.bodyColour), stripe = colour(b.stripeColour);
-  Shell shell{b, {}};
-  sideWall(shell, 1, body, stripe);
-  sideWall(shell, -1, body, stripe);
-  endsAndRoof(shell, body, {0.1f, 0.1f, 0.1f, 1});
-  interior(shell);
-  shell.mesh.recomputeBounds();
-  meshChild(engine, bus, "Body", std::make_shared<gs::MeshData>(std::move(shell.mesh)), Vec3(0));
+  buildBody(engine, bus, b);
   auto* wheels = child(engine, bus, "Wheels");
   for (int i = 0; i < 4; ++i) {
     float x = (i % 2 ? 0.5f : -0.5f) * b.track, z = (i < 2 ? 0.5f : -0.5f) * b.wheelbase;
