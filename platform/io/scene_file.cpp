@@ -177,14 +177,10 @@ void SceneFile::check() const {
   Engine scratch;
   scratch.beginBatch();
   build(scratch);
-  // Templates are built once too, so their mistakes surface before the game starts.
+  // Templates are built once too, so their mistakes surface before the game starts; the open
+  // batch keeps their creation calls from running.
   if (const Value* temps = doc_.find("templates"))
-    for (auto& [name, desc] : temps->members()) {
-      Builder b(scratch, source_);
-      b.templateMode();
-      b.object(desc, nullptr, "templates/" + name);
-      b.resolve();
-    }
+    for (auto& [name, desc] : temps->members()) instantiate(scratch, desc, source_, "templates/" + name, nullptr);
   scratch.clear();
 }
 
