@@ -34,10 +34,11 @@ void expectSame(const Value& want, const Value& got, const std::string& where) {
   }
 }
 
-const std::vector<std::string> kWatches = {"--watch", "tag:Player",          "--watch", "TimeerScript.sec",
-                                           "--watch", "Constants.LevelOver", "--watch", "LevelManager.passenger",
-                                           "--watch", "BusWorking.taskTotal", "--watch", "GPSSystem.Target",
-                                           "--watch", "tag:passenger"};
+const std::vector<std::string> kWatches = {
+    "--watch", "tag:Player",           "--watch", "TimeerScript.sec",
+    "--watch", "Constants.LevelOver",  "--watch", "LevelManager.passenger",
+    "--watch", "BusWorking.taskTotal", "--watch", "GPSSystem.Target",
+    "--watch", "tag:passenger"};
 
 struct PinnedRun {
   const char* name;  // also the pinned dump's file name
@@ -64,15 +65,17 @@ TEST(PinnedRuns, SameSeedAndScriptGiveTheRecordedRun) {
       {"level1_drive",
        {"--seed", "7", "--scene", "5", "--set-pref", "levelno=1", "--set-pref", "vehicle=0"},
        "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\nwait 5\n"
-       "keydown Right\nwait 2\nkeyup Right\nkey H\nkey Q\nwait 1\nkeyup Up\nkeydown Down\nwait 2\nkeyup Down\n"},
+       "keydown Right\nwait 2\nkeyup Right\nkey H\nkey Q\nwait 1\nkeyup Up\nkeydown Down\nwait 2\nkeyup "
+       "Down\n"},
       {"level9_turn_and_pause",
        {"--seed", "11", "--scene", "5", "--set-pref", "levelno=9", "--set-pref", "vehicle=2"},
        "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\nkeydown Left\n"
        "wait 3\nkeyup Left\nkey E\nwait 3\nkeyup Up\nkeydown Space\nwait 1\nkey Escape\nwait 1\n"},
       // Both stops with their passengers boarding and leaving, then the level's end.
       {"bay_mission",
-       {"--content", "BAY", "--seed", "3", "--scene", "5", "--set-pref", "levelno=1", "--set-pref", "cash=500",
-        "--seconds", "40", "--until", "Constants.LevelOver=true", "--watch", "Canvas/LevelComplete"},
+       {"--content", "BAY", "--seed", "3", "--scene", "5", "--set-pref", "levelno=1", "--set-pref",
+        "cash=500", "--seconds", "40", "--until", "Constants.LevelOver=true", "--watch",
+        "Canvas/LevelComplete"},
        ""},
   };
   for (const auto& p : runs) {
