@@ -411,6 +411,7 @@ void Engine::doLoadScene(int index) {
     throw;
   }
   endBatch();
+  for (auto* s : subsystems_) s->sceneLoaded();
 }
 
 void Engine::registerTemplate(const std::string& name, TemplateBuilder build) { templates_[name] = std::move(build); }

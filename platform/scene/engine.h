@@ -27,6 +27,8 @@ class Subsystem {
   virtual void render() {}
   // After the old scene's objects are gone and before the new scene is built.
   virtual void sceneUnloaded() {}
+  // A scene load has built its objects and run their creation and enable calls.
+  virtual void sceneLoaded() {}
   // The engine is being destroyed (its objects are already gone); drop every pointer to it.
   virtual void engineDestroyed() {}
 };
