@@ -28,6 +28,9 @@ struct AnimClip {
   bool loop = true;
   // Writes the pose at time seconds (0..length) into out.
   std::function<void(float time, Pose& out)> sample;
+  // The sample replaces the whole pose whatever `out` held, so an animator may hand it the pose
+  // it wrote last frame and keep its storage instead of starting from an empty one.
+  bool replacesPose = false;
 };
 
 class ClipLibrary {
