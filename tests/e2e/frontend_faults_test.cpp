@@ -116,5 +116,19 @@ TEST(FrontendFaults, TheGarageAdvertShowsClosesAndIsReadyAgain) {
   EXPECT_EQ(pref(after, "cash"), Value(1000));
 }
 
+// The complete dialog tells the time driven, the fuel left and what it paid.
+TEST(FrontendFaults, TheCompleteDialogShowsTimeFuelAndReward) {
+  std::string dir = freshDir("fe_complete");
+  const std::string body = "Canvas/LevelComplete/Panel/Body";
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--watch", body,
+                    "--script",
+                    script(dir,
+                           "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
+                           "wait 65.5\ncall GameCompleteScript.LevelComplete\nframes 2\n")});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_TRUE(shown(r, body));
+  EXPECT_EQ(at(watched(r, body), "text"), Value("Time 1:05   Fuel left 81%\nReward +3000 cash"));
+}
+
 }  // namespace
 }  // namespace gs::e2e
