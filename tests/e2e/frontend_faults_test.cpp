@@ -116,6 +116,22 @@ TEST(FrontendFaults, TheGarageAdvertShowsClosesAndIsReadyAgain) {
   EXPECT_EQ(pref(after, "cash"), Value(1000));
 }
 
+// A link that cannot be opened says so for a few seconds instead of doing nothing.
+TEST(FrontendFaults, ALinkThatCannotBeOpenedSaysSoOnScreen) {
+  std::string dir = freshDir("fe_link");
+  const std::string notice = "Adsmanager/LinkNotice";
+  const std::string start = "wait 2.5\ncall MainMenuScipt.OpenOtherUrl file:///etc/passwd\nframes 2\n";
+  auto during = runGame({"--data-dir", dir + "/data", "--scene", "0", "--watch", notice, "--watch",
+                         notice + "/Panel/Text", "--script", script(dir, start)});
+  ASSERT_EQ(during.status, 0) << during.stderrText;
+  EXPECT_TRUE(shown(during, notice));
+  EXPECT_EQ(at(watched(during, notice + "/Panel/Text"), "text"), Value("This link could not be opened."));
+  auto later = runGame({"--data-dir", dir + "/data", "--scene", "0", "--watch", notice, "--script",
+                        script(dir, start + "wait 3.5\ncall MainMenuScipt.Privacypolicy\nframes 2\n")});
+  ASSERT_EQ(later.status, 0) << later.stderrText;
+  EXPECT_FALSE(shown(later, notice)) << "gone after its seconds; an address that opens shows nothing";
+}
+
 // The complete dialog tells the time driven, the fuel left and what it paid.
 TEST(FrontendFaults, TheCompleteDialogShowsTimeFuelAndReward) {
   std::string dir = freshDir("fe_complete");
