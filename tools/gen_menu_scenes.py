@@ -254,7 +254,7 @@ def levelselection():
                                            button([lb("LevelSelect", n)])],
                            [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
         # Opaque, so the level's own number does not show through; the tile names its level itself.
-        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.14, 0.16, 0.11, 1), "rounded"),
+        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.24, 0.26, 0.18, 1), "rounded"),
                                         button([lb("LockClicked")])],
                          [obj("Icon", [rect((0.5, 0.5), (0, 12), (56, 56)), image(KHAKI, "lock", raycastTarget=False)]),
                           obj("Number", [rect((0.5, 0), (0, 18), (120, 26)), text(str(n), 22, KHAKI, font="bold")])]))
@@ -306,7 +306,7 @@ def vehicleselection():
             obj("Fill", [rect((0.5, 0), (0, 12), (300, 20)), image(AMBER, "rounded", fillMethod="horizontal",
                                                                     fillAmount=0, raycastTarget=False)])]))
     stats = obj("Stats", [rect((0, 0.5), (200, 0), (340, 380)), image(DARK, "rounded")],
-                [obj("Title", [rect((0.5, 1), (0, -34), (320, 40)), text(buses[0]["name"].upper(), 26, SAND, font="bold")])]
+                [obj("Title", [rect((0.5, 1), (0, -34), (320, 40)), text(buses[0]["name"].upper(), 22, SAND, font="bold")])]
                 + bars)
     prev, nxt, play, back = C + "/Prev", C + "/Next", C + "/Play", C + "/Back"
     arrow = lambda path, sprite, x, handler: obj(path.rsplit("/", 1)[-1], [
@@ -339,7 +339,7 @@ def vehicleselection():
         obj("Sun", [{"type": "Light", "intensity": 1.1, "shadows": True}], ),
         obj("Sky", [{"type": "RenderSettings", "fog": False}]),
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
-             position=[-3.6, 4.4, -18.5], rotation=[10, 0, 0]),
+             position=[-2.4, 4.4, -18.5], rotation=[10, 0, 0]),
         obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
         obj(vs, [comp, keys([("Left", prev), ("Right", nxt), ("Return", play)])], [dict(obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 12, "swingDegrees": 22}], [obj("Vehicles")]),
                  rotation=[0, 145, 0])]),  # front three-quarters, door side to the camera

@@ -125,7 +125,7 @@ void AdsManager::showLinkNotice() {
     auto* root = e.createObject(linkNoticeName, &object());
     root->addComponent<gs::Canvas>()->sortOrder = 900;
     auto* panel = e.createObject("Panel", root);
-    gs::rectOf(*panel).place({0.5f, 0}, {0, 90}, {620, 64});
+    gs::rectOf(*panel).place({0.5f, 0}, {0, 58}, {620, 60});
     auto* img = panel->addComponent<gs::Image>();
     img->color = {0.08f, 0.1f, 0.07f, 0.92f};
     img->sprite = "rounded";
