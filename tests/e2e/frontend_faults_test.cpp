@@ -8,13 +8,6 @@
 namespace gs::e2e {
 namespace {
 
-std::string script(const std::string& dir, const std::string& text) {
-  std::string path = dir + "/s.txt";
-  writeFile(path, text);
-  return path;
-}
-
-const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
 bool shown(const RunResult& r, const std::string& path) {
   return at(watched(r, path), "active") == Value(true);
 }
