@@ -429,7 +429,13 @@ void Renderer::render() {
   glFrontFace(GL_CW);
   r.collect();
   r.drawShadows();
-  for (auto* cam : r.cameras) r.drawCamera(*cam);
+  for (auto* cam : r.cameras) {
+    // Texture cameras (the minimap) redraw every other frame on a CPU rasteriser; the UI shows
+    // the texture they drew last in between.
+    bool drawn = r.targets.count(cam->renderTargetId) != 0;
+    if (r.software && cam->renderTargetId >= 0 && drawn && r.frames % 2 == 1) continue;
+    r.drawCamera(*cam);
+  }
   if (r.cameras.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, r.window.drawableWidth(), r.window.drawableHeight());
