@@ -26,12 +26,19 @@ bool isRaycastTarget(const SceneObject* o) {
   return false;
 }
 
-Vec4 tintOf(const SceneObject* o) {
-  auto* b = o->getComponent<Button>();
-  return b && b->isActiveAndEnabled() ? b->tint() : Vec4(1);
-}
+const Vec4 kFocusRing{1.0f, 0.80f, 0.18f, 1};
+constexpr float kFocusRingGrow = 7;  // canvas units around the focused control
+constexpr float kHoverLift = 1.18f;  // brightens a button under the mouse
 
 }  // namespace
+
+Vec4 UiSystem::tintOf(const SceneObject* o) const {
+  auto* b = o->getComponent<Button>();
+  if (!b || !b->isActiveAndEnabled()) return Vec4(1);
+  Vec4 t = b->tint();
+  if (b->interactable && !b->held() && o == hovered_.get()) t = Vec4(Vec3(t) * kHoverLift, t.a);
+  return t;
+}
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
 UiSystem::~UiSystem() { engine_.removeSubsystem(this); }
@@ -48,6 +55,7 @@ void UiSystem::buildOnce() {
     if (auto* img = node.object->getComponent<Image>(); img && img->isActiveAndEnabled())
       g.image(*img, node, tintOf(node.object));
     if (auto* t = node.object->getComponent<Text>(); t && t->isActiveAndEnabled()) g.text(*t, node);
+    if (node.object == focus_.focused()) g.frame("rounded-outline", node, kFocusRing, kFocusRingGrow);
   }
   // Overlay space: window pixels, y flipped to the UI's y up, the text hanging below its point.
   for (auto& o : overlay_) {
@@ -105,17 +113,25 @@ std::optional<UiRect> UiSystem::localRectOf(const SceneObject* obj) const {
   return n->rect;
 }
 
-SceneObject* UiSystem::hitTest(Vec2 screen) const {
-  auto nodes = layoutAll(engine_, screen_);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (!isRaycastTarget(it->object) || it->toScreen.determinant() == 0) continue;
-    if (it->rect.contains(it->toScreen.inverse().apply(screen))) return it->object;
-  }
-  return nullptr;
+SceneObject* UiSystem::hitTest(Vec2 screen) const { return pressTargetAt(screen, layoutAll(engine_, screen_), false); }
+
+SceneObject* UiSystem::pressTargetAt(Vec2 screen) const { return pressTargetAt(screen, layoutAll(engine_, screen_)); }
+
+SceneObject* UiSystem::pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes) const {
+  return pressTargetAt(screen, nodes, true);
 }
 
-SceneObject* UiSystem::pressTargetAt(Vec2 screen) const {
-  for (SceneObject* o = hitTest(screen); o; o = o->parent())
+SceneObject* UiSystem::pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const {
+  SceneObject* hit = nullptr;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if (!isRaycastTarget(it->object) || it->toScreen.determinant() == 0) continue;
+    if (it->rect.contains(it->toScreen.inverse().apply(screen))) {
+      hit = it->object;
+      break;
+    }
+  }
+  if (!handlerOnly) return hit;
+  for (SceneObject* o = hit; o; o = o->parent())
     if (hasPointerHandler(o)) return o;
   return nullptr;
 }
@@ -195,6 +211,11 @@ void UiSystem::uiEvents() {
   if (!in) return;
   std::vector<PointerEvent> events = in->pointerEvents();
   for (auto& e : events) handlePointer(e);
+  // One layout serves the focus and the hover; the keys act after this frame's pointers.
+  auto nodes = layoutAll(engine_, screen_);
+  focus_.update(*in, nodes);
+  auto hover = in->hoverPosition();
+  hovered_ = hover ? pressTargetAt(*hover, nodes) : nullptr;
 }
 
 }  // namespace gs

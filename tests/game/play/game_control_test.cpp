@@ -28,6 +28,8 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
   };
   for (const Case& c : cases) {
     Prefs::setInt(Keys::transmission, c.transmission);
+    control->RaceButtonReleased();  // no pedal held from the case before
+    control->ReverseButtonReleased();
     bridge->forwardInput = bridge->reverseInput = bridge->handbrakeInput = 0;
     backlights->setActive(false);
     if (c.reverseGear) control->DriveGearPress(nullptr);
@@ -39,6 +41,40 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
     EXPECT_FLOAT_EQ(bridge->handbrakeInput, c.handbrake);
     EXPECT_EQ(backlights->activeSelf(), c.brakeLights);
     EXPECT_NE(gearDrive->activeSelf(), gearReverse->activeSelf()) << "exactly one gear face shows";
+  }
+}
+
+TEST_F(ControlsTest, APedalLetGoLeavesTheOtherOneWorking) {
+  Prefs::setInt(Keys::transmission, Keys::automatic);
+  control->RaceButtonPressed();
+  control->ReverseButtonPressed();
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 1);
+  control->ReverseButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 1) << "the accelerator still held drives again";
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 0);
+  control->ReverseButtonPressed();
+  control->RaceButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 1) << "the brake still held keeps braking";
+  control->ReverseButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 0);
+}
+
+TEST_F(ControlsTest, GearSelectorShowsOneFacePerSlotWhateverIsTapped) {
+  Prefs::setInt(Keys::transmission, Keys::manual);
+  using Handler = void (GameControl::*)(SceneObject*);
+  struct Case {
+    Handler tap;
+    bool drive;  // engaged afterwards
+  };
+  for (Case c : {Case{&GameControl::DriveGearPress, false}, Case{&GameControl::ReverseGearPress, true},
+                 Case{&GameControl::ReverseActivePress, false}, Case{&GameControl::DriveGearActivePress, true},
+                 Case{&GameControl::DriveGearActivePress, true}}) {
+    (control->*c.tap)(nullptr);
+    EXPECT_EQ(gearDrive->activeSelf(), c.drive);
+    EXPECT_EQ(gearReverse->activeSelf(), !c.drive);
+    EXPECT_NE(gearDrive->activeSelf(), gearDriveActive->activeSelf()) << "the drive slot shows one face";
+    EXPECT_NE(gearReverse->activeSelf(), gearReverseActive->activeSelf()) << "the reverse slot shows one face";
   }
 }
 
@@ -123,6 +159,18 @@ TEST_F(ControlsTest, BackKeyPausesDuringPlayOnly) {
   frames(1);
   EXPECT_FALSE(pause->activeSelf()) << "after the level ended the back key does nothing";
   Constants::LevelOver = false;
+  input.releaseKey("Escape");
+  frames(1);
+  input.loseFocus();
+  frames(1);
+  EXPECT_TRUE(pause->activeSelf()) << "the window going to the background pauses as the back key does";
+  control->ResumeButtonClicked(nullptr);
+  fuelDialog->setActive(true);  // the low-fuel offer has frozen the game
+  Time::setTimeScale(0);
+  input.pressKey("Escape");
+  frames(1);
+  EXPECT_FALSE(pause->activeSelf()) << "the back key does nothing over the low-fuel dialog";
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
 }
 
 TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
