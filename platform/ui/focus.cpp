@@ -85,22 +85,38 @@ void FocusNavigator::pressKeys(const Input& in, const Target& t) {
   ui_.handlePointer({kKeyPointer, pressAt_, PointerEvent::Phase::Down});
 }
 
+bool FocusNavigator::wantsKeys(const Input& in) const {
+  if (activateDown(in) || (pressing_ && activateUp(in))) return true;
+  for (const char* k : {"Up", "Down", "Left", "Right", "Tab"})
+    if (in.keyDown(k)) return true;
+  return false;
+}
+
+size_t FocusNavigator::resolveIndex(const std::vector<Target>& targets) const {
+  auto at = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.get(); });
+  if (at == targets.end())
+    at = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.preferred; });
+  return at == targets.end() ? 0 : static_cast<size_t>(at - targets.begin());  // 0 of none: none
+}
+
+SceneObject* FocusNavigator::resolve(const std::vector<UiNode>& nodes) const {
+  auto targets = reachable(nodes);
+  size_t i = resolveIndex(targets);
+  return i < targets.size() ? targets[i].object : nullptr;
+}
+
 void FocusNavigator::update(const Input& in, const std::vector<UiNode>& nodes) {
   if (pressing_ && activateUp(in)) {
     pressing_ = false;
     ui_.handlePointer({kKeyPointer, pressAt_, PointerEvent::Phase::Up});
   }
   auto targets = reachable(nodes);
-  auto at = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.get(); });
-  if (at == targets.end())
-    at = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.preferred; });
-  if (at == targets.end()) at = targets.begin();
-  if (at == targets.end()) {
+  size_t i = resolveIndex(targets);
+  if (i >= targets.size()) {
     focus_ = nullptr;
     return;
   }
-  size_t i = static_cast<size_t>(at - targets.begin());
-  bool slider = stepSlider(in, at->object);
+  bool slider = stepSlider(in, targets[i].object);
   Vec2 dir{0};
   if (in.keyDown("Up")) dir = {0, -1};
   if (in.keyDown("Down")) dir = {0, 1};

@@ -18,9 +18,14 @@ class FocusNavigator {
   static constexpr int kKeyPointer = -1;
   explicit FocusNavigator(UiSystem& ui) : ui_(ui) {}
 
-  // One frame: keeps, finds or moves the focus among this frame's layout and presses it.
+  // Whether this frame's keys act on the focus at all (most frames they do not, and the layout
+  // that update needs is not made).
+  bool wantsKeys(const Input& in) const;
+  // Keeps, finds or moves the focus among this frame's layout and presses it.
   void update(const Input& in, const std::vector<UiNode>& nodes);
-  SceneObject* focused() const { return focus_.get(); }
+  // The control the next key would act on: the focus while a touch still reaches it, else the
+  // screen's preferred control, else the first in reading order (what the ring is drawn on).
+  SceneObject* resolve(const std::vector<UiNode>& nodes) const;
   void reset();
 
   struct Target {
@@ -36,6 +41,7 @@ class FocusNavigator {
 
  private:
   void pressKeys(const Input& in, const Target& t);
+  size_t resolveIndex(const std::vector<Target>& targets) const;  // targets.size(): none
   bool stepSlider(const Input& in, SceneObject* o);
   UiSystem& ui_;
   Ref<SceneObject> focus_;

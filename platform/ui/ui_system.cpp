@@ -32,12 +32,24 @@ constexpr float kHoverLift = 1.18f;  // brightens a button under the mouse
 
 }  // namespace
 
-Vec4 UiSystem::tintOf(const SceneObject* o) const {
+Vec4 UiSystem::tintOf(const SceneObject* o, const SceneObject* hovered) const {
   auto* b = o->getComponent<Button>();
   if (!b || !b->isActiveAndEnabled()) return Vec4(1);
   Vec4 t = b->tint();
-  if (b->interactable && !b->held() && o == hovered_.get()) t = Vec4(Vec3(t) * kHoverLift, t.a);
+  if (b->interactable && !b->held() && o == hovered) t = Vec4(Vec3(t) * kHoverLift, t.a);
   return t;
+}
+
+std::optional<Vec2> UiSystem::hoverPosition() const {
+  auto* in = engine_.subsystem<Input>();
+  return in ? in->hoverPosition() : std::nullopt;
+}
+
+SceneObject* UiSystem::focused() const { return focus_.resolve(layoutAll(engine_, screen_)); }
+
+SceneObject* UiSystem::hovered() const {
+  auto at = hoverPosition();
+  return at ? pressTargetAt(*at) : nullptr;
 }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
@@ -51,11 +63,17 @@ void UiSystem::buildOnce() {
   list_.clear();
   list_.textures = {&SpriteAtlas::shared().texture(), &FontAtlas::shared().texture()};
   UiGeometry g(list_);
-  for (auto& node : layoutAll(engine_, screen_)) {
+  auto nodes = layoutAll(engine_, screen_);
+  SceneObject* ringed = focus_.resolve(nodes);
+  auto hover = hoverPosition();
+  SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;
+  for (auto& node : nodes) {
     if (auto* img = node.object->getComponent<Image>(); img && img->isActiveAndEnabled())
-      g.image(*img, node, tintOf(node.object));
+      g.image(*img, node, tintOf(node.object, lit));
     if (auto* t = node.object->getComponent<Text>(); t && t->isActiveAndEnabled()) g.text(*t, node);
-    if (node.object == focus_.focused()) g.frame("rounded-outline", node, kFocusRing, kFocusRingGrow);
+    // Two outlines side by side make one bold ring around the focused control.
+    if (node.object == ringed)
+      for (float grow : {kFocusRingGrow, kFocusRingGrow - 3}) g.frame("rounded-outline", node, kFocusRing, grow);
   }
   // Overlay space: window pixels, y flipped to the UI's y up, the text hanging below its point.
   for (auto& o : overlay_) {
@@ -211,11 +229,8 @@ void UiSystem::uiEvents() {
   if (!in) return;
   std::vector<PointerEvent> events = in->pointerEvents();
   for (auto& e : events) handlePointer(e);
-  // One layout serves the focus and the hover; the keys act after this frame's pointers.
-  auto nodes = layoutAll(engine_, screen_);
-  focus_.update(*in, nodes);
-  auto hover = in->hoverPosition();
-  hovered_ = hover ? pressTargetAt(*hover, nodes) : nullptr;
+  // The keys act after this frame's pointers; the layout is made only on a frame they act in.
+  if (focus_.wantsKeys(*in)) focus_.update(*in, layoutAll(engine_, screen_));
 }
 
 }  // namespace gs

@@ -50,9 +50,10 @@ class UiSystem : public Subsystem {
   // The object a pointer holds pressed, or nullptr.
   SceneObject* pressedBy(int pointerId) const;
 
-  // The control the keyboard and gamepad act on (ringed), and the one under the resting mouse.
-  SceneObject* focused() const { return focus_.focused(); }
-  SceneObject* hovered() const { return hovered_.get(); }
+  // The control the keyboard and gamepad act on (ringed), and the one under the resting mouse
+  // (lit). Both are found from the layout when asked, and when the frame is drawn.
+  SceneObject* focused() const;
+  SceneObject* hovered() const;
 
   // Text drawn on top of everything this frame only: top-left in window pixels, size in pixels.
   void overlayText(Vec2 pos, std::string text, float size, Vec4 color = Vec4(1));
@@ -83,14 +84,14 @@ class UiSystem : public Subsystem {
   void dispatch(SceneObject* target, Phase phase, const PointerData& data);
   void release(int id, Vec2 pos, bool allowClick);
   void buildOnce();
-  Vec4 tintOf(const SceneObject* o) const;
+  Vec4 tintOf(const SceneObject* o, const SceneObject* hovered) const;
+  std::optional<Vec2> hoverPosition() const;
   SceneObject* pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const;
 
   Engine& engine_;
   Vec2 screen_{1280, 720};
   std::map<int, Press> presses_;
   FocusNavigator focus_{*this};
-  Ref<SceneObject> hovered_;
   std::vector<OverlayItem> overlay_;
   UiDrawList list_;
 };
