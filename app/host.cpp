@@ -77,7 +77,8 @@ Host::~Host() {
   engine_.clear();
   if (window_) input_->removeSource(window_.get());
   if (window_ && !placementFile_.empty() && !saveWindowPlacement(placementFile_, window_->placement()))
-    std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n", placementFile_.c_str());
+    std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n",
+                 placementFile_.c_str());
   Services::reset();
   engine_.removeSubsystem(ads_.get());
   engine_.removeSubsystem(review_.get());

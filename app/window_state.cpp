@@ -12,7 +12,8 @@ constexpr int kMinSide = 320, kMaxSide = 16384;
 bool readInt(const Value& v, const char* key, int lo, int hi, int& out, std::string& problem) {
   const Value* m = v.find(key);
   if (!m || !m->isIntegral() || m->asNumber() < lo || m->asNumber() > hi) {
-    problem = std::string(key) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    problem =
+        std::string(key) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return false;
   }
   out = static_cast<int>(m->asNumber());
@@ -29,11 +30,14 @@ std::optional<WindowPlacement> loadWindowPlacement(const std::string& path, std:
   try {
     Value v = parseJsonFile(path);
     const Value* full = v.isObject() ? v.find("fullscreen") : nullptr;
-    if (!v.isObject()) problem = "not a JSON object";
-    else if (!full || !full->isBool()) problem = "fullscreen must be true or false";
+    if (!v.isObject())
+      problem = "not a JSON object";
+    else if (!full || !full->isBool())
+      problem = "fullscreen must be true or false";
     else if (readInt(v, "width", kMinSide, kMaxSide, p.width, problem) &&
              readInt(v, "height", kMinSide, kMaxSide, p.height, problem) &&
-             readInt(v, "x", -kMaxSide, kMaxSide, p.x, problem) && readInt(v, "y", -kMaxSide, kMaxSide, p.y, problem))
+             readInt(v, "x", -kMaxSide, kMaxSide, p.x, problem) &&
+             readInt(v, "y", -kMaxSide, kMaxSide, p.y, problem))
       p.fullscreen = full->asBool();
   } catch (const ContentError& e) {
     warning = std::string(e.what()) + "; the window opens at its default size";

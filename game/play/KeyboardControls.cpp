@@ -54,8 +54,10 @@ void KeyboardControls::update() {
   for (size_t i = 0; i < n; ++i) {
     if (held_[i] && in.keyUp(keys[i])) releaseAll(i, true);
     // A hidden button lets go of its key; it takes it again if it comes back while still held.
-    else if (held_[i] && !usableButton(buttons[i])) releaseAll(i, false);
-    else if (!held_[i] && in.key(keys[i])) press(i);
+    else if (held_[i] && !usableButton(buttons[i]))
+      releaseAll(i, false);
+    else if (!held_[i] && in.key(keys[i]))
+      press(i);
   }
 }
 

@@ -93,7 +93,8 @@ bool FocusNavigator::wantsKeys(const Input& in) const {
 }
 
 size_t FocusNavigator::resolveIndex(const std::vector<Target>& targets) const {
-  auto at = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.get(); });
+  auto at =
+      std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.get(); });
   if (at == targets.end())
     at = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.preferred; });
   return at == targets.end() ? 0 : static_cast<size_t>(at - targets.begin());  // 0 of none: none
@@ -123,8 +124,10 @@ void FocusNavigator::update(const Input& in, const std::vector<UiNode>& nodes) {
   if (!slider && in.keyDown("Left")) dir = {-1, 0};
   if (!slider && in.keyDown("Right")) dir = {1, 0};
   bool back = in.key("Left Shift") || in.key("Right Shift");
-  if (in.keyDown("Tab")) i = back ? (i + targets.size() - 1) % targets.size() : (i + 1) % targets.size();
-  else if (dir != Vec2(0)) i = step(targets, i, dir);
+  if (in.keyDown("Tab"))
+    i = back ? (i + targets.size() - 1) % targets.size() : (i + 1) % targets.size();
+  else if (dir != Vec2(0))
+    i = step(targets, i, dir);
   focus_ = targets[i].object;
   pressKeys(in, targets[i]);
 }

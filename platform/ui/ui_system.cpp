@@ -73,7 +73,8 @@ void UiSystem::buildOnce() {
     if (auto* t = node.object->getComponent<Text>(); t && t->isActiveAndEnabled()) g.text(*t, node);
     // Two outlines side by side make one bold ring around the focused control.
     if (node.object == ringed)
-      for (float grow : {kFocusRingGrow, kFocusRingGrow - 3}) g.frame("rounded-outline", node, kFocusRing, grow);
+      for (float grow : {kFocusRingGrow, kFocusRingGrow - 3})
+        g.frame("rounded-outline", node, kFocusRing, grow);
   }
   // Overlay space: window pixels, y flipped to the UI's y up, the text hanging below its point.
   for (auto& o : overlay_) {
@@ -131,9 +132,13 @@ std::optional<UiRect> UiSystem::localRectOf(const SceneObject* obj) const {
   return n->rect;
 }
 
-SceneObject* UiSystem::hitTest(Vec2 screen) const { return pressTargetAt(screen, layoutAll(engine_, screen_), false); }
+SceneObject* UiSystem::hitTest(Vec2 screen) const {
+  return pressTargetAt(screen, layoutAll(engine_, screen_), false);
+}
 
-SceneObject* UiSystem::pressTargetAt(Vec2 screen) const { return pressTargetAt(screen, layoutAll(engine_, screen_)); }
+SceneObject* UiSystem::pressTargetAt(Vec2 screen) const {
+  return pressTargetAt(screen, layoutAll(engine_, screen_));
+}
 
 SceneObject* UiSystem::pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes) const {
   return pressTargetAt(screen, nodes, true);

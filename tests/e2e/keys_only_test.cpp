@@ -14,21 +14,25 @@ namespace {
 // Each leg leaves the game on the screen its name says.
 const char* kToLevel3 =
     "wait 3\n"
-    "key Return\nframes 3\n"                           // main menu: the focus starts on play
-    "key Return\nframes 3\n"                           // mode: play (career)
-    "key Right\nframes 2\nkey Right\nframes 2\n"       // levels: from 1 across to 3
-    "key Return\nframes 3\n"                           // level 3
-    "key Return\nwait 2\n";                            // garage: drive
+    "key Return\nframes 3\n"                      // main menu: the focus starts on play
+    "key Return\nframes 3\n"                      // mode: play (career)
+    "key Right\nframes 2\nkey Right\nframes 2\n"  // levels: from 1 across to 3
+    "key Return\nframes 3\n"                      // level 3
+    "key Return\nwait 2\n";                       // garage: drive
 const char* kObjectiveAndScheme = "key Return\nframes 3\nkey Return\nframes 2\n";  // OK, then buttons
 const char* kDrive = "keydown Up\nwait 3\nkeyup Up\n";
 const char* kPauseResume = "key Escape\nframes 3\nkey Return\nwait 1\n";
 const char* kRestart = "key Escape\nframes 3\nkey Right\nframes 2\nkey Return\nwait 2\n";
-const char* kToMainMenu = "key Escape\nframes 3\nkey Right\nframes 2\nkey Right\nframes 2\nkey Return\nwait 1\n";
-const char* kQuit = "key Escape\nframes 3\nkey Left\nframes 2\nkey Return\nframes 5\n";  // exit dialog: no, left to yes
+const char* kToMainMenu =
+    "key Escape\nframes 3\nkey Right\nframes 2\nkey Right\nframes 2\nkey Return\nwait 1\n";
+const char* kQuit =
+    "key Escape\nframes 3\nkey Left\nframes 2\nkey Return\nframes 5\n";  // exit dialog: no, left to yes
 
 // The same presses from a gamepad: A, B and the d-pad; the stick drives.
 std::string onGamepad(std::string s) {
-  for (auto [key, pad] : {std::pair{"key Return", "pad a"}, {"key Escape", "pad b"}, {"key Right", "pad dpright"},
+  for (auto [key, pad] : {std::pair{"key Return", "pad a"},
+                          {"key Escape", "pad b"},
+                          {"key Right", "pad dpright"},
                           {"key Left", "pad dpleft"}})
     s = std::regex_replace(s, std::regex(key), pad);
   return std::regex_replace(s, std::regex("keydown Up\nwait 3\nkeyup Up\n"), "stick 0.3\nwait 3\nstick 0\n");
@@ -38,8 +42,8 @@ std::string onGamepad(std::string s) {
 RunResult play(const std::string& name, const std::string& script, const char* seconds = nullptr) {
   std::string dir = freshDir(name);
   writeFile(dir + "/s.txt", script);
-  std::vector<std::string> args = {"--data-dir", dir + "/data", "--set-pref", "unlocklevelno3=1", "--script",
-                                   dir + "/s.txt"};
+  std::vector<std::string> args = {"--data-dir",       dir + "/data", "--set-pref",
+                                   "unlocklevelno3=1", "--script",    dir + "/s.txt"};
   for (const char* w : {"Canvas/PauseDialog", "Canvas/ObjectiveDialog", "Canvas/ControlDialog",
                         "Canvas/Hud/SteerButtons", "Constants.starttime", "VehicleInputBridge.forwardInput"})
     args.insert(args.end(), {"--watch", w});
@@ -50,13 +54,15 @@ RunResult play(const std::string& name, const std::string& script, const char* s
 bool shown(const RunResult& r, const char* path) { return at(watched(r, path), "active") == Value(true); }
 
 TEST(KeysOnly, DrivingPauseAndResumeInLevel3) {
-  auto r = play("keys_drive", std::string(kToLevel3) + kObjectiveAndScheme + kDrive + kPauseResume + "keydown Up\nwait 1\n");
+  auto r = play("keys_drive", std::string(kToLevel3) + kObjectiveAndScheme + kDrive + kPauseResume +
+                                  "keydown Up\nwait 1\n");
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "scene"), Value(5));
   EXPECT_EQ(at(at(r.dump, "prefs"), "levelno"), Value(3));
   EXPECT_FALSE(shown(r, "Canvas/ObjectiveDialog"));
   EXPECT_FALSE(shown(r, "Canvas/ControlDialog"));
-  EXPECT_TRUE(shown(r, "Canvas/Hud/SteerButtons")) << "the control dialog's focus starts on the buttons scheme";
+  EXPECT_TRUE(shown(r, "Canvas/Hud/SteerButtons"))
+      << "the control dialog's focus starts on the buttons scheme";
   EXPECT_FALSE(shown(r, "Canvas/PauseDialog")) << "Return on the pause dialog resumes";
   EXPECT_EQ(at(r.dump, "timeScale"), Value(1.0));
   EXPECT_EQ(watched(r, "Constants.starttime"), Value(true));
@@ -64,7 +70,8 @@ TEST(KeysOnly, DrivingPauseAndResumeInLevel3) {
 }
 
 TEST(KeysOnly, RestartFromThePauseDialogStartsTheLevelAfresh) {
-  auto r = play("keys_restart", std::string(kToLevel3) + kObjectiveAndScheme + kDrive + kRestart + "key Return\nframes 3\n");
+  auto r = play("keys_restart",
+                std::string(kToLevel3) + kObjectiveAndScheme + kDrive + kRestart + "key Return\nframes 3\n");
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "scene"), Value(5));
   EXPECT_FALSE(shown(r, "Canvas/ObjectiveDialog"));
@@ -93,9 +100,9 @@ TEST(KeysOnly, KeysPressHudButtonsOnlyWhereATouchWouldReachThem) {
   auto level = [](const std::string& name, const std::string& script) {
     std::string dir = freshDir(name);
     writeFile(dir + "/s.txt", script);
-    return runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--watch", "tag:Player",
-                    "--watch", "VehicleInputBridge.forwardInput", "--watch", "Constants.starttime", "--watch",
-                    "Canvas/ControlDialog", "--script", dir + "/s.txt"});
+    return runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--watch",
+                    "tag:Player", "--watch", "VehicleInputBridge.forwardInput", "--watch",
+                    "Constants.starttime", "--watch", "Canvas/ControlDialog", "--script", dir + "/s.txt"});
   };
   // The accelerator held under the objective dialog does nothing; it presses once the pedal is free.
   auto covered = level("hud_covered", "frames 2\nkeydown Up\nwait 2\n");
@@ -103,9 +110,11 @@ TEST(KeysOnly, KeysPressHudButtonsOnlyWhereATouchWouldReachThem) {
   EXPECT_EQ(watched(covered, "VehicleInputBridge.forwardInput"), Value(0.0));
   auto freed = level("hud_freed", "frames 2\nkeydown Up\nwait 2\nkey Return\nframes 3\nkey Return\nwait 1\n");
   ASSERT_EQ(freed.status, 0) << freed.stderrText;
-  EXPECT_EQ(watched(freed, "VehicleInputBridge.forwardInput"), Value(1.0)) << "the key still held presses the pedal";
+  EXPECT_EQ(watched(freed, "VehicleInputBridge.forwardInput"), Value(1.0))
+      << "the key still held presses the pedal";
   // The scheme keys under the pause dialog choose nothing.
-  auto paused = level("hud_paused", "frames 2\nkey Return\nframes 3\nkey Escape\nframes 2\nkey 3\nframes 2\n");
+  auto paused =
+      level("hud_paused", "frames 2\nkey Return\nframes 3\nkey Escape\nframes 2\nkey 3\nframes 2\n");
   ASSERT_EQ(paused.status, 0) << paused.stderrText;
   EXPECT_EQ(watched(paused, "Constants.starttime"), Value(false));
   EXPECT_EQ(at(watched(paused, "Canvas/ControlDialog"), "active"), Value(true));

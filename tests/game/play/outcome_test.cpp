@@ -1,5 +1,5 @@
-#include "platform/anim/animator.h"
 #include "game/state/Keys.h"
+#include "platform/anim/animator.h"
 #include "tests/game/play/level_fixture.h"
 
 namespace gs::test {

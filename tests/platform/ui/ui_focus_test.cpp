@@ -1,7 +1,6 @@
 // The keyboard and gamepad focus: where it starts, how the arrows move it, that the dialog on top
 // owns it, and that Return presses as a finger would.
 #include "platform/ui/focus.h"
-
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace gs::uitest {
