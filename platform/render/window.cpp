@@ -163,7 +163,8 @@ void Window::handleGamepad(const void* event, Input& in) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+      auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+      const char* name = SDL_GameControllerGetStringForButton(button);
       if (!name) break;
       if (e.type == SDL_CONTROLLERBUTTONDOWN)
         in.pressPad(name);

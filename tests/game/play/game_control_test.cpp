@@ -67,14 +67,15 @@ TEST_F(ControlsTest, GearSelectorShowsOneFacePerSlotWhateverIsTapped) {
     Handler tap;
     bool drive;  // engaged afterwards
   };
-  for (Case c : {Case{&GameControl::DriveGearPress, false}, Case{&GameControl::ReverseGearPress, true},
-                 Case{&GameControl::ReverseActivePress, false}, Case{&GameControl::DriveGearActivePress, true},
-                 Case{&GameControl::DriveGearActivePress, true}}) {
+  const Case taps[] = {{&GameControl::DriveGearPress, false},      {&GameControl::ReverseGearPress, true},
+                       {&GameControl::ReverseActivePress, false},  {&GameControl::DriveGearActivePress, true},
+                       {&GameControl::DriveGearActivePress, true}};
+  for (Case c : taps) {
     (control->*c.tap)(nullptr);
     EXPECT_EQ(gearDrive->activeSelf(), c.drive);
     EXPECT_EQ(gearReverse->activeSelf(), !c.drive);
     EXPECT_NE(gearDrive->activeSelf(), gearDriveActive->activeSelf()) << "the drive slot shows one face";
-    EXPECT_NE(gearReverse->activeSelf(), gearReverseActive->activeSelf()) << "the reverse slot shows one face";
+    EXPECT_NE(gearReverse->activeSelf(), gearReverseActive->activeSelf()) << "the reverse slot shows one";
   }
 }
 
