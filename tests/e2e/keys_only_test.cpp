@@ -120,5 +120,21 @@ TEST(KeysOnly, KeysPressHudButtonsOnlyWhereATouchWouldReachThem) {
   EXPECT_EQ(at(watched(paused, "Canvas/ControlDialog"), "active"), Value(true));
 }
 
+TEST(KeysOnly, TheSettingsDialogTogglesAndItsSliderStepWithKeys) {
+  std::string dir = freshDir("keys_settings");
+  writeFile(dir + "/s.txt",
+            "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\n"  // menu: down to settings, open
+            "key Return\nframes 2\n"                                    // the sound switch
+            "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
+            "key Right\nframes 2\nkey Right\nframes 2\n"               // tilt sensitivity up two steps
+            "key Down\nframes 2\nkey Return\nframes 3\n");             // done
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog", "--script",
+                    dir + "/s.txt"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(at(r.dump, "prefs"), "sounds"), Value(1)) << "switched from its default";
+  EXPECT_NEAR(at(at(r.dump, "prefs"), "tiltsens").asNumber(), 1.15, 1e-4);
+  EXPECT_EQ(at(watched(r, "Canvas/SettingsDialog"), "active"), Value(false));
+}
+
 }  // namespace
 }  // namespace gs::e2e
