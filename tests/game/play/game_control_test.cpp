@@ -1,6 +1,8 @@
 #include "tests/game/play/level_fixture.h"
 
+#include "game/play/KeyboardControls.h"
 #include "game/state/Keys.h"
+#include "platform/ui/button.h"
 
 namespace gs::test {
 namespace {
@@ -185,6 +187,40 @@ TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
   EXPECT_TRUE(Constants::tiltcontrol);
   EXPECT_FALSE(Constants::steercontrol);
   EXPECT_FLOAT_EQ(timer->sec, 120.0f);
+}
+
+}  // namespace
+}  // namespace gs::test
+
+namespace gs::test {
+namespace {
+
+TEST_F(ControlsTest, AHeldKeyIsAFingerOnItsButtonWheneverTheButtonShows) {
+  Prefs::setInt(Keys::transmission, Keys::automatic);
+  auto* hud = engine.createObject("Hud");
+  auto* race = engine.createObject("Race", hud);
+  auto* button = race->addComponent<Button>();
+  button->onPointerDown = {Binding{&control->object(), "GameControl", "RaceButtonPressed", {}}};
+  button->onPointerUp = {Binding{&control->object(), "GameControl", "RaceButtonReleased", {}}};
+  auto* keys = engine.createObject("Keys")->addComponent<KeyboardControls>();
+  keys->keys = {"Up"};
+  keys->buttons = {race};
+  frames(1);
+  hud->setActive(false);  // boarding: the controls are hidden
+  input.pressKey("Up");
+  frames(2);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
+  hud->setActive(true);
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 1) << "the key still held presses the pedal when it comes back";
+  hud->setActive(false);
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0) << "a hidden pedal lets go, as under a finger";
+  hud->setActive(true);
+  frames(1);
+  input.releaseKey("Up");
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
 }
 
 }  // namespace
