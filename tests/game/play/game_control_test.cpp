@@ -64,16 +64,17 @@ TEST_F(ControlsTest, APedalLetGoLeavesTheOtherOneWorking) {
 
 TEST_F(ControlsTest, GearSelectorShowsOneFacePerSlotWhateverIsTapped) {
   Prefs::setInt(Keys::transmission, Keys::manual);
-  using Handler = void (GameControl::*)(SceneObject*);
   struct Case {
-    Handler tap;
+    void (*tap)(GameControl&);
     bool drive;  // engaged afterwards
   };
-  const Case taps[] = {{&GameControl::DriveGearPress, false},      {&GameControl::ReverseGearPress, true},
-                       {&GameControl::ReverseActivePress, false},  {&GameControl::DriveGearActivePress, true},
-                       {&GameControl::DriveGearActivePress, true}};
-  for (Case c : taps) {
-    (control->*c.tap)(nullptr);
+  const Case taps[] = {{[](GameControl& g) { g.DriveGearPress(nullptr); }, false},
+                       {[](GameControl& g) { g.ReverseGearPress(nullptr); }, true},
+                       {[](GameControl& g) { g.ReverseActivePress(nullptr); }, false},
+                       {[](GameControl& g) { g.DriveGearActivePress(nullptr); }, true},
+                       {[](GameControl& g) { g.DriveGearActivePress(nullptr); }, true}};
+  for (const Case& c : taps) {
+    c.tap(*control);
     EXPECT_EQ(gearDrive->activeSelf(), c.drive);
     EXPECT_EQ(gearReverse->activeSelf(), !c.drive);
     EXPECT_NE(gearDrive->activeSelf(), gearDriveActive->activeSelf()) << "the drive slot shows one face";
