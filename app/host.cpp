@@ -22,6 +22,8 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
   ads_ = std::make_unique<LocalAdNetwork>(ao);
   review_ = std::make_unique<LocalStoreReview>();
   engine_.addSubsystem(ads_.get());
+  // In both modes: a headless run shows the same advert (and closes it by itself at the end).
+  advert_ = std::make_unique<AdvertOverlay>(engine_, *ads_);
   engine_.addSubsystem(review_.get());
   Services::setAnalytics(analytics_.get());
   Services::setAds(ads_.get());
@@ -80,6 +82,7 @@ Host::~Host() {
     std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n",
                  placementFile_.c_str());
   Services::reset();
+  advert_.reset();
   engine_.removeSubsystem(ads_.get());
   engine_.removeSubsystem(review_.get());
 }

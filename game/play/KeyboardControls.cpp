@@ -43,8 +43,9 @@ void KeyboardControls::releaseAll(size_t i, bool click) {
   held_[i] = false;
   gs::Button* b = buttons[i] ? buttons[i]->getComponent<gs::Button>() : nullptr;
   if (!b) return;
-  gs::invokeBindings(b->onPointerUp);
+  // As the pointer does: click first, so the release handler undoes a press look the click gave.
   if (click && buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
+  gs::invokeBindings(b->onPointerUp);
 }
 
 void KeyboardControls::update() {
