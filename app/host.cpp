@@ -1,6 +1,7 @@
 #include "app/host.h"
 
 #include "game/state/Keys.h"
+#include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
@@ -9,9 +10,12 @@ namespace gs::app {
 
 Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
            const std::string& dataDir) {
+  // Fonts and any other late loader read from the same content folder as the scenes.
+  setContentDir(contentDir);
   input_ = std::make_unique<Input>(engine_);
   if (!o.headless) {
     WindowOptions w;
+    w.iconPath = contentDir + "/icon.png";
     w.width = o.windowWidth;
     w.height = o.windowHeight;
     w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
@@ -46,7 +50,7 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, {contentDir, dataDir}));
+  engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
 }
 
 void Host::syncScreenSize() {

@@ -44,7 +44,7 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
   cache.hash = hash;
   gs::NavBakeReport report =
       dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
+  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
 }
 
 void buildBuses(gs::Engine& engine, const BusesData& buses) {
