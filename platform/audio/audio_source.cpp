@@ -39,6 +39,7 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
       .field("spatial", &AudioSource::spatial)
       .field("minDistance", &AudioSource::minDistance)
       .field("maxDistance", &AudioSource::maxDistance)
+      .field("music", &AudioSource::music)
       .handler("play", &AudioSource::play)
       .handler("stop", &AudioSource::stop);
 }
@@ -84,7 +85,8 @@ void AudioSource::sync() {
   AudioSystem* a = audio();
   if (!a) return;
   a->mixer().setParams(id_, volume, pitch, mute, loop);
-  if (spatial) place(*a);
+  a->mixer().setGroup(id_, music ? Mixer::Group::music : Mixer::Group::effects);
+  spatial ? place(*a) : a->mixer().setPlacement(id_, 0, 1);
 }
 
 void AudioSource::place(AudioSystem& a) {

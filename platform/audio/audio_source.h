@@ -38,6 +38,7 @@ class AudioSource : public Component {
   bool spatial = false;
   float minDistance = 5;
   float maxDistance = 150;
+  bool music = false;  // plays through the music volume instead of the effects volume
 
   void setClip(const AudioClip& c) { clip = c; }
   void play();

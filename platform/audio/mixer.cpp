@@ -17,15 +17,15 @@ void Mixer::playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool
   if (!clip || clip->length() <= 0) return;
   Params p = paramsOf(source);
   voices_.push_back(
-      {source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute, p.pan, p.distanceGain});
+      {source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute, p.pan, p.distanceGain, p.group});
 }
 
 void Mixer::playOneShot(uint32_t source, std::shared_ptr<const ClipData> clip, float scale) {
   std::lock_guard lock(mutex_);
   if (!clip || clip->length() <= 0) return;
   Params p = paramsOf(source);
-  voices_.push_back(
-      {source, false, std::move(clip), 0, false, p.volume, scale, p.pitch, p.mute, p.pan, p.distanceGain});
+  voices_.push_back({source, false, std::move(clip), 0, false, p.volume, scale, p.pitch, p.mute, p.pan,
+                     p.distanceGain, p.group});
 }
 
 void Mixer::stop(uint32_t source) {
@@ -77,6 +77,23 @@ void Mixer::setPlacement(uint32_t source, float pan, float distanceGain) {
     if (v.source == source) v.pan = p.pan, v.distanceGain = p.distanceGain;
 }
 
+void Mixer::setGroup(uint32_t source, Group group) {
+  std::lock_guard lock(mutex_);
+  paramsSlot(source).group = group;
+  for (Voice& v : voices_)
+    if (v.source == source) v.group = group;
+}
+
+void Mixer::setGroupVolume(Group group, float volume) {
+  std::lock_guard lock(mutex_);
+  groupVolume_[static_cast<int>(group)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::groupVolume(Group group) const {
+  std::lock_guard lock(mutex_);
+  return groupVolume_[static_cast<int>(group)];
+}
+
 void Mixer::setMaster(float v) {
   std::lock_guard lock(mutex_);
   master_ = std::clamp(v, 0.0f, 1.0f);
@@ -122,7 +139,8 @@ void Mixer::mix(float* out, int frames, int rate) {
 void Mixer::mixVoice(Voice& v, float* out, int frames, int rate) {
   const std::vector<float>& s = v.clip->samples();
   double inc = static_cast<double>(v.pitch) * v.clip->sampleRate() / rate;
-  float gain = v.mute ? 0 : v.volume * v.scale * v.distanceGain * master_;
+  float gain =
+      v.mute ? 0 : v.volume * v.scale * v.distanceGain * groupVolume_[static_cast<int>(v.group)] * master_;
   // Balance law: the centre keeps both sides at full gain; a side source fades the far ear.
   float left = gain * std::min(1.0f, 1.0f - v.pan), right = gain * std::min(1.0f, 1.0f + v.pan);
   for (int i = 0; i < frames && v.clip; ++i) {

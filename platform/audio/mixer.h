@@ -29,6 +29,11 @@ class Mixer {
   // Where the source sits for the listener: pan -1 (left) .. 1 (right), gain 0..1 from distance.
   // Sources never placed play centred at full gain.
   void setPlacement(uint32_t source, float pan, float distanceGain);
+  // The player's two volume controls: a source plays through the music or the effects group.
+  enum class Group { effects, music };
+  void setGroup(uint32_t source, Group group);
+  void setGroupVolume(Group group, float volume);
+  float groupVolume(Group group) const;
   void setMaster(float v);
   float master() const;
   size_t voiceCount() const;
@@ -50,11 +55,13 @@ class Mixer {
     float volume = 1, scale = 1, pitch = 1;
     bool mute = false;
     float pan = 0, distanceGain = 1;
+    Group group = Group::effects;
   };
   struct Params {
     float volume = 1, pitch = 1;
     bool mute = false;
     float pan = 0, distanceGain = 1;
+    Group group = Group::effects;
   };
   Params paramsOf(uint32_t source) const;
   Params& paramsSlot(uint32_t source);
@@ -70,6 +77,7 @@ class Mixer {
   std::vector<std::pair<uint32_t, Params>> params_;
   float master_ = 1;
   float limiterGain_ = 1;
+  float groupVolume_[2] = {1, 1};
 };
 
 }  // namespace gs
