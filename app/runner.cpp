@@ -152,7 +152,7 @@ int run(int argc, char** argv) {
   if (!parsed) return failUsage(error + " (try --help)");
   Options o = *parsed;
   if (o.help || o.version) {
-    std::printf("%s\n", o.help ? usage() : versionText());
+    o.help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
   setLogVerbose(o.verbose);
