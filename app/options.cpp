@@ -99,11 +99,9 @@ invalid files, an unwritable data dir, or no display without --headless.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
   using Handler = std::function<bool(const std::string&)>;
-  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi,
-                    long long& out) {
+  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi, long long& out) {
     if (!parseInt(v, out) || out < lo || out > hi) {
-      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-              ", got \"" + v + "\"";
+      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" + v + "\"";
       return false;
     }
     return true;

@@ -77,8 +77,7 @@ Value dumpValue(const Engine& engine, const Options& o, bool untilMet) {
   d["listenerVolume"] = static_cast<double>(engine.listenerVolume);
   Value prefs = Value::object();
   for (auto& [k, v] : Prefs::all())
-    prefs[k] = std::holds_alternative<int>(v) ? Value(std::get<int>(v))
-                                              : Value(static_cast<double>(std::get<float>(v)));
+    prefs[k] = std::holds_alternative<int>(v) ? Value(std::get<int>(v)) : Value(static_cast<double>(std::get<float>(v)));
   d["prefs"] = prefs;
   Value watch = Value::object();
   for (auto& w : o.watches) watch[w] = evaluateWatch(engine, w);
@@ -103,9 +102,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
   try {
     for (;; ++frame) {
       // A real-time window counts --seconds on the clock; everything else in 1/60 s frames.
-      if (realTime(o) ? o.seconds && engine.clock().unscaledTime >= *o.seconds
-                      : frameCap >= 0 && frame >= frameCap)
-        break;
+      if (realTime(o) ? o.seconds && engine.clock().unscaledTime >= *o.seconds : frameCap >= 0 && frame >= frameCap) break;
       float dt = kFrame;
       if (realTime(o)) {
         auto now = std::chrono::steady_clock::now();
@@ -118,8 +115,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
       // A real-time window never runs faster than 60 frames a second: no point burning a core.
       if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
       if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
-        if (!host.renderer()->screenshot(o.screenshot))
-          return failUsage("cannot write the screenshot to " + o.screenshot);
+        if (!host.renderer()->screenshot(o.screenshot)) return failUsage("cannot write the screenshot to " + o.screenshot);
         break;
       }
       if (script && !script->failure().empty()) {
@@ -131,14 +127,12 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
         break;
       }
       if (engine.quitRequested || (script && script->quitRequested())) break;
-      if (script && script->finished() && !o.seconds && !o.until && !realTime(o) && o.screenshot.empty())
-        break;
+      if (script && script->finished() && !o.seconds && !o.until && !realTime(o) && o.screenshot.empty()) break;
     }
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
-  if (o.until && !untilMet)
-    logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
+  if (o.until && !untilMet) logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
   if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet)))
     return failUsage("cannot write the dump to " + o.dump);
   return 0;
@@ -183,8 +177,7 @@ int run(int argc, char** argv) {
   for (auto& w : o.watches)
     if (auto err = checkWatch(w); !err.empty()) return failUsage("--watch " + w + ": " + err);
   if (o.until)
-    if (auto err = checkWatch(o.until->first); !err.empty())
-      return failUsage("--until " + o.until->first + ": " + err);
+    if (auto err = checkWatch(o.until->first); !err.empty()) return failUsage("--until " + o.until->first + ": " + err);
 
   if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
   if (!openRotatedLog(dirs.logs)) logWarning("log: cannot write a log file in " + dirs.logs);
@@ -192,8 +185,7 @@ int run(int argc, char** argv) {
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
   for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
 
-  if (!o.screenshot.empty() && o.headless)
-    return failUsage("--screenshot needs the window (leave out --headless)");
+  if (!o.screenshot.empty() && o.headless) return failUsage("--screenshot needs the window (leave out --headless)");
   int status = 0;
   {
     std::unique_ptr<Host> hostPtr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_system.h"
@@ -93,12 +92,11 @@ void AudioSource::place(AudioSystem& a) {
   AudioListener* ears = a.listener();
   if (!ears) return a.mixer().setPlacement(id_, 0, 1);
   Vec3 to = object().position() - ears->object().position();
-  float d = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+  float d = glm::length(to);
   float near = std::max(minDistance, 0.01f);
   float gain = d <= near ? 1 : (d >= maxDistance ? 0 : near / d);
   // Sideways share of the direction; a source close by fills both ears.
-  Vec3 r = ears->object().right();
-  float pan = d > 1e-4f ? (to.x * r.x + to.y * r.y + to.z * r.z) / d : 0;
+  float pan = d > 1e-4f ? glm::dot(to, ears->object().right()) / d : 0;
   a.mixer().setPlacement(id_, pan * std::min(1.0f, d / near), gain);
 }
 
