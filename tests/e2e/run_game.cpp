@@ -34,6 +34,13 @@ const Value& at(const Value& v, const std::string& key) {
 }
 
 const Value& watched(const RunResult& r, const std::string& what) { return at(at(r.dump, "watch"), what); }
+const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
+
+std::string script(const std::string& dir, const std::string& text) {
+  std::string path = dir + "/s.txt";
+  writeFile(path, text);
+  return path;
+}
 
 std::string freshDir(const std::string& name) {
   // Every folder of this test process lives under one root, removed when the process ends.
