@@ -16,6 +16,7 @@
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/traffic/checkSignalForPlayer.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -375,6 +376,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   auto* speedo = bus->addComponent<SpeedoMeterWorking>();
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
+  bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
   bus->setActive(false);
   return bus;
 }

@@ -5,15 +5,20 @@
 #include <cmath>
 
 #include "game/frontend/ModeSelection.h"
+#include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownTraffic.h"
 #include "game/traffic/DetectPlayerAhead.h"
+#include "game/traffic/TrafficControler.h"
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/rotateTyres.h"
+#include "platform/audio/audio_source.h"
+#include "platform/movers/car_kit.h"
 #include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs.h"
+#include "platform/vehicle/vehicle_physics.h"
 
 namespace townbuild {
 namespace {
@@ -115,6 +120,65 @@ void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& 
   rays->right = rayOrigin(engine, car, "RayRight", s.width * 0.4f, s);
 }
 
+// A Bullet raycast car for the AI car kit, tuned for a 1.2 t saloon.
+void addKitPhysics(SceneObject* car, const CarShape& s) {
+  auto* body = car->addComponent<gs::RigidBody>();
+  body->mass = 1200;
+  body->centerOfMass = {0, 0.35f, 0};
+  body->angularDrag = 0.5f;
+  auto* vp = car->addComponent<gs::VehiclePhysics>();
+  vp->wheelbase = s.length * 0.62f;
+  vp->track = s.width - 0.1f;
+  vp->wheelRadius = s.wheelRadius;
+  vp->suspensionHeight = s.wheelRadius + 0.25f;
+  vp->suspensionRestLength = 0.3f;
+  vp->suspensionTravel = 0.15f;
+  vp->maxMotorForce = 5000;
+  vp->enginePower = 60000;
+  vp->maxSpeedKmh = 55;
+  vp->brakeForce = 14000;
+  vp->handbrakeForce = 7000;
+  vp->dragArea = 0.7f;
+  vp->rollInfluence = 0.05f;
+  vp->maxSteerAngle = 35;
+  vp->lowSpeedSteerAngle = 35;
+  vp->idleRpm = 900;
+  vp->maxRpm = 5500;
+  for (auto* w : car->findChild("Tyres")->children()) vp->wheels.push_back(w);
+}
+
+SceneObject* audioChild(gs::Engine& engine, SceneObject* car, const char* name, const char* clip) {
+  auto* o = engine.createObject(name, car);
+  o->addComponent<gs::AudioSource>()->clip = gs::AudioClip(clip);
+  return o;
+}
+
+void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3>& circuit, float at, int n) {
+  const CarShape& s = kShapes[(n + 1) % std::size(kShapes)];
+  auto* car = engine.createObject("KitCar" + std::to_string(n), parent);
+  Vec3 p = loopPoint(circuit, at), ahead = loopPoint(circuit, at + 2);
+  car->setPosition(p + Vec3(0, 0.05f, 0));
+  car->setRotation(yaw(headingOf({p.x, p.z}, {ahead.x, ahead.z})));
+  dressCar(engine, car, n + 3, nullptr);
+  addKitPhysics(car, s);
+  auto* target = engine.createObject("KitCar" + std::to_string(n) + "Target", parent);
+  target->setPosition(ahead);
+  car->addComponent<gs::CarController>();
+  car->addComponent<gs::CarAIDriver>()->target = target;
+  auto* tracker = car->addComponent<gs::WaypointProgressTracker>();
+  tracker->circuit = circuit;
+  tracker->target = target;
+  car->addComponent<gs::CarMotorSound>()->source = audioChild(engine, car, "Motor", "engine");
+  audioChild(engine, car, "Horn", "horn");
+  car->addComponent<gs::CarSelfRighting>();
+  car->addComponent<gs::TrafficObstacle>()->length = s.length;
+  car->addComponent<TrafficControler>();
+  // The activation volume: the car wakes while the bus is this close.
+  auto* volume = triggerBox(engine, car, "Activation", "Untagged", Vec3(0), {36, 4, 60}, 0);
+  volume->setLocalPosition({0, 3, 0});
+  volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
+}
+
 int chosenLevel(const LevelsData& levels) {
   int n = gs::Prefs::getInt("levelno");
   return n >= 1 && n <= static_cast<int>(levels.levels.size()) ? n : 1;
@@ -133,8 +197,10 @@ void buildTraffic(gs::Engine& engine, const GameContent& content) {
   Vec3 keepClear = content.levels.levels.empty() ? Vec3(1e6f) : content.levels.levels[chosenLevel(content.levels) - 1].start.pos;
   std::vector<CarPlacement> cars = placeRouteCars(content.town, counts.routeCars, keepClear);
   for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, routeCars, cars[i], static_cast<int>(i));
-  engine.createObject("KitCars", root);
-  (void)counts.kitCars;
+  auto* kitCars = engine.createObject("KitCars", root);
+  std::vector<Vec3> circuit = kitCircuit(content.town);
+  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, keepClear);
+  for (size_t i = 0; i < spots.size(); ++i) buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
 }
 
 }  // namespace townbuild

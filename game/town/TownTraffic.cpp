@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/town/RoadGraph.h"
+
 std::vector<gs::Vec3> routeLane(const TrafficRoute& route) {
   std::vector<gs::Vec3> lane;
   for (const auto& p : route.waypoints) lane.push_back({p.x, 0, p.y});
@@ -77,4 +79,97 @@ std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const 
     }
   }
   return cars;
+}
+
+namespace {
+
+gs::Vec2 flat(const gs::Vec3& p) { return {p.x, p.z}; }
+
+// Where line p + s·d meets line q + t·e; q when they are parallel.
+gs::Vec3 meet(const gs::Vec3& p, const gs::Vec3& d, const gs::Vec3& q, const gs::Vec3& e) {
+  float den = d.x * e.z - d.z * e.x;
+  if (std::abs(den) < 1e-4f) return q;
+  float s = ((q.x - p.x) * e.z - (q.z - p.z) * e.x) / den;
+  return p + d * s;
+}
+
+struct LaneSample {
+  gs::Vec2 p, dir;
+};
+
+std::vector<LaneSample> samples(const std::vector<gs::Vec3>& loop) {
+  std::vector<LaneSample> out;
+  float total = loopLength(loop);
+  for (float d = 0; d < total; d += 10) {
+    gs::Vec3 a = loopPoint(loop, d), b = loopPoint(loop, d + 1);
+    gs::Vec2 dir = flat(b - a);
+    if (glm::length(dir) > 0) out.push_back({flat(a), glm::normalize(dir)});
+  }
+  return out;
+}
+
+// How often a loop runs in the same lane as some route car.
+int sharedLane(const TownData& town, const std::vector<gs::Vec3>& loop) {
+  std::vector<LaneSample> mine = samples(loop);
+  int shared = 0;
+  for (const auto& route : town.trafficRoutes)
+    for (const LaneSample& o : samples(routeLane(route)))
+      for (const LaneSample& m : mine)
+        if (glm::length(m.p - o.p) < 2.5f && glm::dot(m.dir, o.dir) > 0.5f) ++shared;
+  return shared;
+}
+
+}  // namespace
+
+std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& route) {
+  std::vector<gs::Vec3> lane = routeLane(route);
+  size_t n = lane.size();
+  if (n < 3) return {};
+  RoadGraph graph(town);
+  // Each leg moved across the centreline by twice its distance from it, then the turns rejoined.
+  std::vector<gs::Vec3> from(n), dir(n);
+  for (size_t i = 0; i < n; ++i) {
+    gs::Vec3 a = lane[i], b = lane[(i + 1) % n];
+    gs::Vec3 d = glm::length(b - a) > 0 ? glm::normalize(b - a) : gs::Vec3(0, 0, 1);
+    gs::Vec3 right{d.z, 0, -d.x};
+    float off = graph.nearestRoad(flat((a + b) * 0.5f)).distance;
+    from[i] = a - right * (2 * off);
+    dir[i] = d;
+  }
+  std::vector<gs::Vec3> out;
+  for (size_t i = n; i-- > 0;) out.push_back(meet(from[(i + n - 1) % n], dir[(i + n - 1) % n], from[i], dir[i]));
+  return out;
+}
+
+std::vector<gs::Vec3> kitCircuit(const TownData& town) {
+  std::vector<gs::Vec3> best;
+  int fewest = 1 << 30;
+  for (const auto& route : town.trafficRoutes) {
+    std::vector<gs::Vec3> loop = oppositeLane(town, route);
+    if (loop.empty()) continue;
+    int shared = sharedLane(town, loop);
+    if (shared < fewest) fewest = shared, best = std::move(loop);
+  }
+  return best;
+}
+
+std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
+                                const gs::Vec3& keepClear) {
+  std::vector<float> spots;
+  float total = loopLength(circuit);
+  if (count <= 0 || total <= 0) return spots;
+  auto nearNode = [&](const gs::Vec3& p) {
+    return std::any_of(town.nodes.begin(), town.nodes.end(),
+                       [&](const RoadNode& n) { return glm::length(n.pos - flat(p)) < 25; });
+  };
+  for (int k = 0; k < count; ++k) {
+    // Asleep in the middle of a block, so no crossing traffic meets a parked car in a junction.
+    float d = (k + 0.5f) * total / count;
+    for (float moved = 0; moved < total; moved += 5, d += 5) {
+      gs::Vec3 p = loopPoint(circuit, d);
+      if (!nearNode(p) && glm::length(flat(p - keepClear)) > 40) break;
+    }
+    spots.push_back(std::fmod(d, total));
+  }
+  return spots;
 }

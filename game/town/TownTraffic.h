@@ -32,3 +32,12 @@ inline constexpr float kPlacementGap = 14;
 std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear);
 // How many of `count` cars each route gets.
 std::vector<int> shareCars(const TownData& town, int count);
+
+// The kit cars' circuit: the opposite lane of the route whose other side no route car uses (or
+// uses least), in its own driving order.
+std::vector<gs::Vec3> kitCircuit(const TownData& town);
+std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& route);
+// Start distances along the circuit for `count` kit cars: spread out, away from junctions and the
+// bus's start marker.
+std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
+                                const gs::Vec3& keepClear);

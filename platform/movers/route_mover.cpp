@@ -16,24 +16,40 @@ std::vector<RouteMover*>& registry() {
   return movers;
 }
 
+std::vector<TrafficObstacle*>& obstacles() {
+  static std::vector<TrafficObstacle*> list;
+  return list;
+}
+
+// A car on the road for the gap rule: a route car, or another car (order 0: it never yields).
+struct Agent {
+  const SceneObject* object;
+  float length;
+  uint64_t order;
+  const RouteMover* mover;
+};
+
 // Route cars by 24 m cell, rebuilt once per frame: each car looks only at the cells round it, so
 // the gap rule costs the same per car however many cars the town has.
 struct Grid {
   static constexpr float kCell = 24;
   int64_t frame = -1;
   size_t count = 0;
-  std::unordered_map<int64_t, std::vector<const RouteMover*>> cells;
+  std::unordered_map<int64_t, std::vector<Agent>> cells;
   static int64_t key(int cx, int cz) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cz); }
   static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
   void rebuild() {
-    if (frame == Time::frameCount() && count == registry().size()) return;
+    size_t now = registry().size() + obstacles().size();
+    if (frame == Time::frameCount() && count == now) return;
     frame = Time::frameCount();
-    count = registry().size();
+    count = now;
     for (auto& [k, v] : cells) v.clear();
-    for (const RouteMover* m : registry()) {
-      Vec3 p = m->object().position();
-      cells[key(cellOf(p.x), cellOf(p.z))].push_back(m);
-    }
+    auto put = [&](const Agent& a) {
+      Vec3 p = a.object->position();
+      cells[key(cellOf(p.x), cellOf(p.z))].push_back(a);
+    };
+    for (const RouteMover* m : registry()) put({&m->object(), m->length, m->order(), m});
+    for (const TrafficObstacle* o : obstacles()) put({&o->object(), o->length, 0, nullptr});
   }
 };
 
@@ -118,21 +134,21 @@ void RouteMover::place() {
 }
 
 // Whether `other` stands in this car's lane ahead (or beside it, when it has the right of way).
-bool RouteMover::blocks(const RouteMover& other, float& along) const {
-  Vec3 rel = other.object().position() - object().position();
+bool RouteMover::blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const {
+  Vec3 rel = other.position() - object().position();
   rel.y = 0;
   Vec3 fwd = flatForward(object());
   along = glm::dot(rel, fwd);
   Vec3 right{-fwd.z, 0, fwd.x};
   float lateral = std::abs(glm::dot(rel, right));
   // How far the other car reaches across this one's lane: its length when it crosses.
-  Vec3 of = flatForward(other.object());
-  float across = 0.5f * (other.length * std::abs(glm::dot(of, right)) + kWidth * std::abs(glm::dot(of, fwd)));
+  Vec3 of = flatForward(other);
+  float across = 0.5f * (otherLength * std::abs(glm::dot(of, right)) + kWidth * std::abs(glm::dot(of, fwd)));
   if (lateral > kWidth * 0.5f + across + 0.2f) return false;
   float reach = length + gap + std::max(current_, 1.0f) * 1.2f;
   if (along > 0.3f) return along < reach;
   // Side by side where lanes merge: the car that started later waits.
-  return along > -length && other.order_ < order_;
+  return along > -length && otherOrder < order_;
 }
 
 float RouteMover::clearAhead() const {
@@ -144,11 +160,11 @@ float RouteMover::clearAhead() const {
     for (int dz = -1; dz <= 1; ++dz) {
       auto it = g.cells.find(Grid::key(cx + dx, cz + dz));
       if (it == g.cells.end()) continue;
-      for (const RouteMover* o : it->second) {
+      for (const Agent& o : it->second) {
         float along = 0, back = 0;
-        if (o == this || !blocks(*o, along)) continue;
-        // Two cars in each other's way (a crossing): the older one goes first.
-        if (o->blocks(*this, back) && o->order_ > order_) continue;
+        if (o.mover == this || !blocks(*o.object, o.length, o.order, along)) continue;
+        // Two route cars in each other's way (a crossing): the one that started first goes.
+        if (o.mover && o.order > order_ && o.mover->blocks(object(), length, order_, back)) continue;
         best = std::min(best, std::max(along, 0.0f));
       }
     }
@@ -172,5 +188,10 @@ void RouteMover::update() {
 }
 
 GS_REGISTER(RouteMover)
+GS_REGISTER(TrafficObstacle)
+
+void TrafficObstacle::reflect(Reflector<TrafficObstacle>& r) { r.field("length", &TrafficObstacle::length); }
+void TrafficObstacle::onEnable() { obstacles().push_back(this); }
+void TrafficObstacle::onDisable() { std::erase(obstacles(), this); }
 
 }  // namespace gs

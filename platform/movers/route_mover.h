@@ -39,6 +39,7 @@ class RouteMover : public Component {
   void start() override;
   void update() override;
 
+  uint64_t order() const { return order_; }
   // The route cars of the running engine (enabled ones), for the gap rule and tests.
   static const std::vector<RouteMover*>& all();
 
@@ -46,11 +47,21 @@ class RouteMover : public Component {
   void prepare();
   void place();
   float clearAhead() const;
-  bool blocks(const RouteMover& other, float& along) const;
+  bool blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const;
   std::vector<float> cumulative_;
   float total_ = 0, s_ = 0, current_ = 0;
   bool moving_ = true, prepared_ = false;
   uint64_t order_ = 0;  // enable order: who yields at a merge or crossing
+};
+
+// Any other car the route cars must queue behind rather than drive through (a kit car).
+class TrafficObstacle : public Component {
+  GS_COMPONENT(TrafficObstacle)
+ public:
+  static void reflect(Reflector<TrafficObstacle>& r);
+  float length = 4.5f;  // metres
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace gs
