@@ -194,8 +194,10 @@ void buildTraffic(gs::Engine& engine, const GameContent& content) {
   }
   auto* root = engine.createObject("Traffic");
   auto* routeCars = engine.createObject("RouteCars", root);
-  Vec3 keepClear = content.levels.levels.empty() ? Vec3(1e6f) : content.levels.levels[chosenLevel(content.levels) - 1].start.pos;
-  std::vector<CarPlacement> cars = placeRouteCars(content.town, counts.routeCars, keepClear);
+  LevelStart start{Vec3(1e6f), 0};
+  if (!content.levels.levels.empty()) start = content.levels.levels[chosenLevel(content.levels) - 1].start;
+  Vec3 keepClear = start.pos;
+  std::vector<CarPlacement> cars = placeRouteCars(content.town, counts.routeCars, keepClear, start.heading);
   for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, routeCars, cars[i], static_cast<int>(i));
   auto* kitCars = engine.createObject("KitCars", root);
   std::vector<Vec3> circuit = kitCircuit(content.town);

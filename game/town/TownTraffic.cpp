@@ -62,7 +62,33 @@ bool clear(const gs::Vec3& p, const std::vector<gs::Vec3>& taken, const gs::Vec3
 
 }  // namespace
 
-std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear) {
+// Metres along the loop of the lane point nearest p, and how far p is from it.
+std::pair<float, float> nearestAlong(const std::vector<gs::Vec3>& loop, const gs::Vec3& p) {
+  float best = 1e30f, along = 0, walked = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    gs::Vec3 a = loop[i], ab = loop[(i + 1) % loop.size()] - a;
+    float len = glm::length(ab);
+    float t = len > 0 ? std::clamp(glm::dot(p - a, ab) / (len * len), 0.0f, 1.0f) : 0;
+    float d = glm::length(p - (a + ab * t));
+    if (d < best) best = d, along = walked + t * len;
+    walked += len;
+  }
+  return {along, best};
+}
+
+// Where a route's first car goes: in sight of the bus when the route passes its start (ahead of
+// it in its own lane, or coming towards it in the other), else half a spacing in.
+float firstCar(const std::vector<gs::Vec3>& lane, float spacing, const gs::Vec3& bus, float busHeading) {
+  auto [along, away] = nearestAlong(lane, bus);
+  if (away > 150) return spacing * 0.5f;
+  gs::Vec3 dir = loopPoint(lane, along + 1) - loopPoint(lane, along);
+  float h = glm::radians(busHeading);
+  bool sameWay = dir.x * std::sin(h) + dir.z * std::cos(h) > 0;
+  return sameWay ? along + 40 : along - 70;
+}
+
+std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
+                                         float busHeading) {
   std::vector<CarPlacement> cars;
   std::vector<gs::Vec3> taken;
   std::vector<int> share = shareCars(town, count);
@@ -72,7 +98,8 @@ std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const 
     if (lane.size() < 2 || total <= 0) continue;
     for (int k = 0; k < share[r]; ++k) {
       // Evenly spread, then nudged on along the lane until the spot is free.
-      float d = (k + 0.5f) * total / share[r];
+      float spacing = total / share[r];
+      float d = firstCar(lane, spacing, keepClear, busHeading) + k * spacing + total;
       for (float moved = 0; moved < total && !clear(loopPoint(lane, d), taken, keepClear); moved += 7) d += 7;
       taken.push_back(loopPoint(lane, d));
       cars.push_back({static_cast<int>(r), lane, town.trafficRoutes[r].speedKmh / 3.6f, std::fmod(d, total)});

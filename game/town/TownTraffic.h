@@ -29,7 +29,9 @@ float loopLength(const std::vector<gs::Vec3>& loop);
 gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance);
 // Cars are kept this far apart (centre to centre) when they are placed, metres.
 inline constexpr float kPlacementGap = 14;
-std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear);
+// keepClear and busHeading: the bus's start marker.
+std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
+                                         float busHeading = 0);
 // How many of `count` cars each route gets.
 std::vector<int> shareCars(const TownData& town, int count);
 

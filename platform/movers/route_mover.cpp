@@ -179,7 +179,8 @@ void RouteMover::update() {
   if (want > 0) {
     grid().rebuild();
     float free = clearAhead() - length - gap;
-    want = std::min(want, std::max(free, 0.0f) * 1.5f);
+    // Closes up smoothly, and stands still once the gap is as good as kept.
+    want = free < 0.25f ? 0.0f : std::min(want, free * 1.5f);
   }
   current_ = want < current_ ? want : std::min(want, current_ + acceleration * dt);
   if (current_ <= 0 || dt <= 0) return;
