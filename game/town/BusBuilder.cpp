@@ -11,10 +11,10 @@
 #include "game/mission/BusWorking.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
-#include "game/play/TimeerScript.h"
-#include "game/state/SoundManager.h"
 #include "game/play/SpeedoMeterWorking.h"
+#include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/SoundManager.h"
 #include "game/town/TownBuilderParts.h"
 #include "game/traffic/checkSignalForPlayer.h"
 #include "platform/anim/animator.h"
@@ -208,13 +208,11 @@ void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, con
     return t;
   };
   auto* h = driver->addComponent<hands>();
-  const struct {
-    float rim[5], lift[5];
-  } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
+  const struct { float rim[5], lift[5]; } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
-  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3,
-                                   &h->leftIkTarget4, &h->leftIkTarget5};
+  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3, &h->leftIkTarget4,
+                                   &h->leftIkTarget5};
   for (int i = 0; i < 5; ++i) {
     std::string n = i ? std::to_string(i + 1) : "";
     *right[i] = grip("RightIkTarget" + n, layout.rim[i], layout.lift[i]);

@@ -79,6 +79,9 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
 // The chosen level's route cars and kit cars (free drive: a fixed count), under "Traffic".
 void buildTraffic(gs::Engine& engine, const GameContent& content);
+// `count` route cars spread over the town's routes under parent, clear of the start marker.
+void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
+                    const LevelStart& start);
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
                  SceneObject* levelsHolder);
 

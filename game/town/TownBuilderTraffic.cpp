@@ -9,8 +9,8 @@
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownTraffic.h"
 #include "game/traffic/DetectPlayerAhead.h"
-#include "game/traffic/TrafficControler.h"
 #include "game/traffic/TrafficCars.h"
+#include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
 #include "platform/audio/audio_source.h"
 #include "platform/movers/car_kit.h"
@@ -31,7 +31,8 @@ struct CarShape {
 constexpr CarShape kShapes[] = {{"Hatch", 3.9f, 1.75f, 0.75f, 0.65f, 2.0f, 0.31f},
                                 {"Saloon", 4.5f, 1.8f, 0.7f, 0.6f, 2.3f, 0.33f},
                                 {"Van", 4.9f, 1.9f, 1.05f, 0.75f, 3.2f, 0.36f}};
-constexpr const char* kPaints[] = {"#b3262b", "#2f5fa8", "#e8e4da", "#3d6b3a", "#d9a420", "#4a4a50", "#7a3e8c"};
+constexpr const char* kPaints[] = {"#b3262b", "#2f5fa8", "#e8e4da", "#3d6b3a",
+                                   "#d9a420", "#4a4a50", "#7a3e8c"};
 
 gs::MeshPtr carBody(const CarShape& s) {
   static std::map<const CarShape*, gs::MeshPtr> cache;
@@ -58,7 +59,8 @@ gs::MeshPtr carLamps(const CarShape& s) {
   auto m = std::make_shared<gs::MeshData>();
   float y = s.wheelRadius * 0.9f + s.bodyHeight * 0.6f, z = s.length * 0.5f;
   for (float x : {-s.width * 0.33f, s.width * 0.33f}) {
-    m->append(gs::mesh::box({0.4f, 0.16f, 0.06f}, {1, 0.97f, 0.8f, 1}), glm::translate(gs::Mat4(1), Vec3(x, y, z)));
+    m->append(gs::mesh::box({0.4f, 0.16f, 0.06f}, {1, 0.97f, 0.8f, 1}),
+              glm::translate(gs::Mat4(1), Vec3(x, y, z)));
     m->append(gs::mesh::box({0.4f, 0.14f, 0.06f}, {0.85f, 0.08f, 0.06f, 1}),
               glm::translate(gs::Mat4(1), Vec3(x, y, -z)));
   }
@@ -111,7 +113,8 @@ void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& 
   mover->length = s.length;
   dressCar(engine, car, n, car->addComponent<TrafficCars>());
   // Waits while the bus stands in front of it or beside its bonnet; clear of the road surface.
-  auto* volume = triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, s.length + 5}, 0);
+  auto* volume =
+      triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, s.length + 5}, 0);
   volume->setLocalPosition({0, 1.3f, 2.5f});
   volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
   auto* rays = car->addComponent<DetectPlayerAhead>();
@@ -186,6 +189,12 @@ int chosenLevel(const LevelsData& levels) {
 
 }  // namespace
 
+void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
+                    const LevelStart& start) {
+  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading);
+  for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, parent, cars[i], static_cast<int>(i));
+}
+
 void buildTraffic(gs::Engine& engine, const GameContent& content) {
   TrafficCounts counts{kFreeRouteCars, kFreeKitCars};
   if (!ModeSelection::FreeMoode && !content.levels.levels.empty()) {
@@ -196,13 +205,12 @@ void buildTraffic(gs::Engine& engine, const GameContent& content) {
   auto* routeCars = engine.createObject("RouteCars", root);
   LevelStart start{Vec3(1e6f), 0};
   if (!content.levels.levels.empty()) start = content.levels.levels[chosenLevel(content.levels) - 1].start;
-  Vec3 keepClear = start.pos;
-  std::vector<CarPlacement> cars = placeRouteCars(content.town, counts.routeCars, keepClear, start.heading);
-  for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, routeCars, cars[i], static_cast<int>(i));
+  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start);
   auto* kitCars = engine.createObject("KitCars", root);
   std::vector<Vec3> circuit = kitCircuit(content.town);
-  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, keepClear);
-  for (size_t i = 0; i < spots.size(); ++i) buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
+  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos);
+  for (size_t i = 0; i < spots.size(); ++i)
+    buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
 }
 
 }  // namespace townbuild

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/town/RoadGraph.h"
+#include "platform/movers/loop_path.h"
 
 std::vector<gs::Vec3> routeLane(const TrafficRoute& route) {
   std::vector<gs::Vec3> lane;
@@ -11,26 +12,9 @@ std::vector<gs::Vec3> routeLane(const TrafficRoute& route) {
   return lane;
 }
 
-float loopLength(const std::vector<gs::Vec3>& loop) {
-  float total = 0;
-  for (size_t i = 0; i < loop.size(); ++i) total += glm::length(loop[(i + 1) % loop.size()] - loop[i]);
-  return total;
-}
+float loopLength(const std::vector<gs::Vec3>& loop) { return gs::LoopPath(loop).length(); }
 
-gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance) {
-  if (loop.empty()) return gs::Vec3(0);
-  float total = loopLength(loop);
-  if (total <= 0) return loop[0];
-  distance = std::fmod(distance, total);
-  if (distance < 0) distance += total;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    gs::Vec3 a = loop[i], b = loop[(i + 1) % loop.size()];
-    float seg = glm::length(b - a);
-    if (distance <= seg && seg > 0) return a + (b - a) * (distance / seg);
-    distance -= seg;
-  }
-  return loop[0];
-}
+gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance) { return gs::LoopPath(loop).pointAt(distance); }
 
 // Largest remainders, so the shares always add up to the count.
 std::vector<int> shareCars(const TownData& town, int count) {
@@ -57,29 +41,16 @@ namespace {
 bool clear(const gs::Vec3& p, const std::vector<gs::Vec3>& taken, const gs::Vec3& keepClear) {
   auto flat = [](gs::Vec3 d) { return std::hypot(d.x, d.z); };
   if (flat(p - keepClear) < 30) return false;
-  return std::none_of(taken.begin(), taken.end(), [&](const gs::Vec3& q) { return flat(p - q) < kPlacementGap; });
+  return std::none_of(taken.begin(), taken.end(),
+                      [&](const gs::Vec3& q) { return flat(p - q) < kPlacementGap; });
 }
 
 }  // namespace
 
-// Metres along the loop of the lane point nearest p, and how far p is from it.
-std::pair<float, float> nearestAlong(const std::vector<gs::Vec3>& loop, const gs::Vec3& p) {
-  float best = 1e30f, along = 0, walked = 0;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    gs::Vec3 a = loop[i], ab = loop[(i + 1) % loop.size()] - a;
-    float len = glm::length(ab);
-    float t = len > 0 ? std::clamp(glm::dot(p - a, ab) / (len * len), 0.0f, 1.0f) : 0;
-    float d = glm::length(p - (a + ab * t));
-    if (d < best) best = d, along = walked + t * len;
-    walked += len;
-  }
-  return {along, best};
-}
-
 // Where a route's first car goes: in sight of the bus when the route passes its start (ahead of
 // it in its own lane, or coming towards it in the other), else half a spacing in.
 float firstCar(const std::vector<gs::Vec3>& lane, float spacing, const gs::Vec3& bus, float busHeading) {
-  auto [along, away] = nearestAlong(lane, bus);
+  float away = 0, along = gs::LoopPath(lane).nearestAlong(bus, &away);
   if (away > 150) return spacing * 0.5f;
   gs::Vec3 dir = loopPoint(lane, along + 1) - loopPoint(lane, along);
   float h = glm::radians(busHeading);
@@ -164,7 +135,8 @@ std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& rou
     dir[i] = d;
   }
   std::vector<gs::Vec3> out;
-  for (size_t i = n; i-- > 0;) out.push_back(meet(from[(i + n - 1) % n], dir[(i + n - 1) % n], from[i], dir[i]));
+  for (size_t i = n; i-- > 0;)
+    out.push_back(meet(from[(i + n - 1) % n], dir[(i + n - 1) % n], from[i], dir[i]));
   return out;
 }
 

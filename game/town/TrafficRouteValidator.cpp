@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kSampleStep = 5;      // metres between checked points along a route
+constexpr float kSampleStep = 5;  // metres between checked points along a route
 constexpr float kCarHalfWidth = 0.9f;
 constexpr float kJunctionReach = 14;  // metres round a node where lanes cross and turn
 

@@ -19,6 +19,9 @@ void DetectPlayerAhead::start() {
 bool DetectPlayerAhead::busAhead() const {
   auto* world = gs::PhysicsWorld::get();
   if (!world) return false;
+  // Rays 10 m long cannot reach a bus this far away: most frames cast nothing.
+  const gs::SceneObject* bus = engine().findWithTag("Player");
+  if (!bus || glm::length(bus->position() - object().position()) > kRayLength + kBusReach) return false;
   for (const auto& origin : {center, left, right}) {
     if (!origin) continue;
     gs::RaycastHit hit;

@@ -7,7 +7,8 @@ class DetectPlayerAhead : public gs::Component {
  public:
   static void reflect(gs::Reflector<DetectPlayerAhead>& r);
   gs::Ref<gs::SceneObject> left, right, center;  // ray origins, each along its own forward
-  static constexpr float kRayLength = 10;         // metres
+  static constexpr float kRayLength = 10;        // metres
+  static constexpr float kBusReach = 12;         // metres from a bus's origin to its farthest corner
 
   void start() override;
   void update() override;

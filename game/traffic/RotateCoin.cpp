@@ -4,7 +4,9 @@
 
 GS_REGISTER(RotateCoin)
 
-void RotateCoin::reflect(gs::Reflector<RotateCoin>& r) { r.field("rotationvalue", &RotateCoin::rotationvalue); }
+void RotateCoin::reflect(gs::Reflector<RotateCoin>& r) {
+  r.field("rotationvalue", &RotateCoin::rotationvalue);
+}
 
 // Scaled frame time carries the time scale: still in pause, twice as fast at 2, alike at any rate.
 void RotateCoin::update() {

@@ -20,7 +20,9 @@ GS_REGISTER(CarSelfRighting)
 // --- CarController ----------------------------------------------------------------------------
 
 void CarController::reflect(Reflector<CarController>& r) {
-  r.field("steer", &CarController::steer).field("throttle", &CarController::throttle).field("brake", &CarController::brake);
+  r.field("steer", &CarController::steer)
+      .field("throttle", &CarController::throttle)
+      .field("brake", &CarController::brake);
 }
 
 VehiclePhysics* CarController::vehicle() const { return getComponent<VehiclePhysics>(); }
@@ -91,43 +93,18 @@ void WaypointProgressTracker::reflect(Reflector<WaypointProgressTracker>& r) {
 }
 
 void WaypointProgressTracker::start() {
-  cumulative_.assign(1, 0);
-  total_ = 0;
-  for (size_t i = 0; i < circuit.size(); ++i) {
-    total_ += glm::length(circuit[(i + 1) % circuit.size()] - circuit[i]);
-    cumulative_.push_back(total_);
-  }
-  progress_ = nearestAlong(object().position());
-}
-
-float WaypointProgressTracker::nearestAlong(const Vec3& p) const {
-  float best = 1e30f, along = 0;
-  for (size_t i = 0; i < circuit.size(); ++i) {
-    Vec3 a = circuit[i], ab = circuit[(i + 1) % circuit.size()] - a;
-    ab.y = 0;
-    float len2 = glm::dot(ab, ab);
-    Vec3 ap = p - a;
-    ap.y = 0;
-    float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
-    float d = glm::length(ap - ab * t);
-    if (d < best) best = d, along = cumulative_[i] + t * std::sqrt(len2);
-  }
-  return along;
+  path_ = LoopPath(circuit);
+  progress_ = path_.nearestAlong(object().position());
 }
 
 // Progress only moves forward (by at most a short way), so a loop passing near itself never
 // makes the target jump.
 void WaypointProgressTracker::update() {
-  if (circuit.size() < 2 || total_ <= 0 || !target) return;
-  float now = nearestAlong(object().position());
-  float ahead = std::fmod(now - progress_ + total_, total_);
-  if (ahead < 40) progress_ = now;
-  float d = std::fmod(progress_ + lookAhead, total_);
-  size_t i = std::upper_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin() - 1;
-  i = std::min(i, circuit.size() - 1);
-  float seg = cumulative_[i + 1] - cumulative_[i];
-  Vec3 a = circuit[i], b = circuit[(i + 1) % circuit.size()];
-  target->setPosition(a + (b - a) * (seg > 0 ? (d - cumulative_[i]) / seg : 0.0f));
+  float total = path_.length();
+  if (circuit.size() < 2 || total <= 0 || !target) return;
+  float now = path_.nearestAlong(object().position());
+  if (std::fmod(now - progress_ + total, total) < 40) progress_ = now;
+  target->setPosition(path_.pointAt(progress_ + lookAhead));
 }
 
 // --- CarMotorSound -----------------------------------------------------------------------------
@@ -163,7 +140,9 @@ void CarMotorSound::update() {
 
 // --- CarSelfRighting ---------------------------------------------------------------------------
 
-void CarSelfRighting::reflect(Reflector<CarSelfRighting>& r) { r.field("waitTime", &CarSelfRighting::waitTime); }
+void CarSelfRighting::reflect(Reflector<CarSelfRighting>& r) {
+  r.field("waitTime", &CarSelfRighting::waitTime);
+}
 
 void CarSelfRighting::update() {
   auto* v = getComponent<VehiclePhysics>();

@@ -6,6 +6,7 @@
 // plays the running note; CarSelfRighting puts an overturned car back on its wheels.
 #include <vector>
 
+#include "platform/movers/loop_path.h"
 #include "platform/scene/reflect.h"
 
 namespace gs {
@@ -57,9 +58,8 @@ class WaypointProgressTracker : public Component {
   void update() override;
 
  private:
-  float nearestAlong(const Vec3& p) const;
-  std::vector<float> cumulative_;
-  float total_ = 0, progress_ = 0;
+  LoopPath path_;
+  float progress_ = 0;
 };
 
 class CarMotorSound : public Component {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-
 #include <glm/gtc/quaternion.hpp>
+#include <unordered_map>
 
 #include "platform/time/time.h"
 
@@ -91,32 +90,18 @@ void RouteMover::onEnable() {
 void RouteMover::onDisable() { std::erase(registry(), this); }
 
 void RouteMover::prepare() {
-  cumulative_.assign(1, 0);
-  total_ = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    total_ += glm::length(points[(i + 1) % points.size()] - points[i]);
-    cumulative_.push_back(total_);
-  }
+  path_ = LoopPath(points);
   prepared_ = true;
 }
 
 void RouteMover::start() {
   prepare();
-  s_ = total_ > 0 ? std::fmod(std::max(startDistance, 0.0f), total_) : 0;
+  float total = path_.length();
+  s_ = total > 0 ? std::fmod(std::max(startDistance, 0.0f), total) : 0;
   place();
 }
 
-Vec3 RouteMover::pointAt(float d) const {
-  if (points.empty()) return object().position();
-  if (total_ <= 0) return points[0];
-  d = std::fmod(d, total_);
-  if (d < 0) d += total_;
-  size_t i = std::upper_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin() - 1;
-  i = std::min(i, points.size() - 1);
-  float seg = cumulative_[i + 1] - cumulative_[i];
-  float t = seg > 0 ? (d - cumulative_[i]) / seg : 0;
-  return points[i] + (points[(i + 1) % points.size()] - points[i]) * t;
-}
+Vec3 RouteMover::pointAt(float d) const { return points.empty() ? object().position() : path_.pointAt(d); }
 
 // The chord between the axles: the body swings round a corner instead of snapping to it.
 Vec3 RouteMover::directionAt(float d) const {
@@ -134,7 +119,8 @@ void RouteMover::place() {
 }
 
 // Whether `other` stands in this car's lane ahead (or beside it, when it has the right of way).
-bool RouteMover::blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const {
+bool RouteMover::blocks(const SceneObject& other, float otherLength, uint64_t otherOrder,
+                        float& along) const {
   Vec3 rel = other.position() - object().position();
   rel.y = 0;
   Vec3 fwd = flatForward(object());
@@ -184,7 +170,7 @@ void RouteMover::update() {
   }
   current_ = want < current_ ? want : std::min(want, current_ + acceleration * dt);
   if (current_ <= 0 || dt <= 0) return;
-  s_ = std::fmod(s_ + current_ * dt, total_);
+  s_ = std::fmod(s_ + current_ * dt, path_.length());
   place();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/movers/loop_path.h"
 #include "platform/scene/reflect.h"
 
 namespace gs {
@@ -29,7 +30,7 @@ class RouteMover : public Component {
   float currentSpeed() const { return current_; }
   // Metres along the loop, and the loop's length.
   float distance() const { return s_; }
-  float loopLength() const { return total_; }
+  float loopLength() const { return path_.length(); }
   // The point and direction of travel at a distance along the loop.
   Vec3 pointAt(float d) const;
   Vec3 directionAt(float d) const;
@@ -48,8 +49,8 @@ class RouteMover : public Component {
   void place();
   float clearAhead() const;
   bool blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const;
-  std::vector<float> cumulative_;
-  float total_ = 0, s_ = 0, current_ = 0;
+  LoopPath path_;
+  float s_ = 0, current_ = 0;
   bool moving_ = true, prepared_ = false;
   uint64_t order_ = 0;  // enable order: who yields at a merge or crossing
 };

@@ -67,7 +67,8 @@ struct TrafficTest : ::testing::Test {
     m->speed = 10;
     auto* tc = car->addComponent<TrafficCars>();
     tc->Tyres = child(car, "Tyres", Vec3(0));
-    for (int i = 0; i < 4; ++i) child(tc->Tyres.get(), "Wheel" + std::to_string(i), Vec3(0))->addComponent<rotateTyres>();
+    for (int i = 0; i < 4; ++i)
+      child(tc->Tyres.get(), "Wheel" + std::to_string(i), Vec3(0))->addComponent<rotateTyres>();
     auto* volume = child(car, "Volume", {0, 1.3f, 2.5f});
     auto* box = volume->addComponent<BoxCollider>();
     box->isTrigger = true;
@@ -81,14 +82,18 @@ struct TrafficTest : ::testing::Test {
   static RouteMover& mover(SceneObject* car) { return *car->getComponent<RouteMover>(); }
   static bool wheelsTurn(SceneObject* car) {
     auto wheels = car->findChild("Tyres")->children();
-    return std::all_of(wheels.begin(), wheels.end(), [](auto* w) { return w->template getComponent<rotateTyres>()->isRotate; });
+    return std::all_of(wheels.begin(), wheels.end(),
+                       [](auto* w) { return w->template getComponent<rotateTyres>()->isRotate; });
   }
   void frames(int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n; ++i) engine.frame(dt);
   }
-  int count(const std::string& line) const { return static_cast<int>(std::count(logs.begin(), logs.end(), line)); }
+  int count(const std::string& line) const {
+    return static_cast<int>(std::count(logs.begin(), logs.end(), line));
+  }
   int countPrefix(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(logs.begin(), logs.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(logs.begin(), logs.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
   }
 };
 
