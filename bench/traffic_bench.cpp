@@ -1,9 +1,8 @@
 // The traffic's cost: a gameplay tick of the busiest level with the bus driving, with and without
-// its traffic (the difference is traffic's share); route cars alone on the real town at 0 to 200
-// cars; and how many times real time the busiest level runs headless.
+// its traffic (the difference is traffic's share), and route cars alone on the real town at 0 to
+// 200 cars. The busiest level's real-time factor is gameplay_bench's BM_GameplayDrivingFrame/15.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "game/play/GameControl.h"
 #include "game/town/GameContent.h"
 #include "game/town/TownBuilderParts.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/prefs.h"
 
@@ -35,7 +35,7 @@ std::unique_ptr<gs::app::Host> busiestLevel() {
   auto* control = static_cast<GameControl*>(e.findFirstActive("GameControl"));
   control->objectiveok();
   control->ButtonControl();
-  control->RaceButtonPressed();
+  host->input().pressKey("Up");
   for (int i = 0; i < 120; ++i) e.frame(1.0f / 60.0f);
   return host;
 }
@@ -68,19 +68,5 @@ void BM_RouteCars(benchmark::State& state) {
   state.counters["cars"] = static_cast<double>(cars->childCount());
 }
 BENCHMARK(BM_RouteCars)->Arg(0)->Arg(18)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
-
-// Ten game-seconds of the busiest level as fast as headless runs them.
-void BM_BusiestLevelRealTimeFactor(benchmark::State& state) {
-  auto host = busiestLevel();
-  gs::Engine& e = host->engine();
-  double factor = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 600; ++i) e.frame(1.0f / 60.0f);
-    factor = 10.0 / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  state.counters["timesRealTime"] = factor;
-}
-BENCHMARK(BM_BusiestLevelRealTimeFactor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

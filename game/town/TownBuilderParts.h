@@ -77,12 +77,15 @@ struct TownStats {
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
-// The chosen level's route cars and kit cars (free drive: a fixed count), under "Traffic".
-void buildTraffic(gs::Engine& engine, const GameContent& content);
+// The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count
+// and starts on level 1's marker), under "Traffic".
+void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
 // `count` route cars spread over the town's routes under parent, clear of the start marker.
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
                     const LevelStart& start);
+// Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
+// free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
-                 SceneObject* levelsHolder);
+                 SceneObject* levelsHolder, int chosenLevel);
 
 }  // namespace townbuild

@@ -1,10 +1,9 @@
 // The chosen level's traffic under "Traffic": "RouteCars" drive the town's traffic routes in their
 // right-hand lanes, "KitCars" wait in the opposite lanes of the same loops for the bus to come by.
-// Career levels take their counts from the level; free drive gets kFreeRouteCars and kFreeKitCars.
+// A career level takes its counts from levels.json; free drive gets kFreeRouteCars and kFreeKitCars.
 #include <algorithm>
 #include <cmath>
 
-#include "game/frontend/ModeSelection.h"
 #include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownTraffic.h"
@@ -17,7 +16,6 @@
 #include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/prefs/prefs.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 namespace townbuild {
@@ -182,11 +180,6 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
   volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
 }
 
-int chosenLevel(const LevelsData& levels) {
-  int n = gs::Prefs::getInt("levelno");
-  return n >= 1 && n <= static_cast<int>(levels.levels.size()) ? n : 1;
-}
-
 }  // namespace
 
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
@@ -195,16 +188,15 @@ void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& tow
   for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, parent, cars[i], static_cast<int>(i));
 }
 
-void buildTraffic(gs::Engine& engine, const GameContent& content) {
+void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel) {
+  const auto& levels = content.levels.levels;
   TrafficCounts counts{kFreeRouteCars, kFreeKitCars};
-  if (!ModeSelection::FreeMoode && !content.levels.levels.empty()) {
-    const LevelData& level = content.levels.levels[chosenLevel(content.levels) - 1];
-    counts = {level.extras.trafficCars, level.extras.kitCars};
-  }
+  if (chosenLevel >= 1 && chosenLevel <= static_cast<int>(levels.size()))
+    counts = {levels[chosenLevel - 1].extras.trafficCars, levels[chosenLevel - 1].extras.kitCars};
   auto* root = engine.createObject("Traffic");
   auto* routeCars = engine.createObject("RouteCars", root);
   LevelStart start{Vec3(1e6f), 0};
-  if (!content.levels.levels.empty()) start = content.levels.levels[chosenLevel(content.levels) - 1].start;
+  if (!levels.empty()) start = levels[std::clamp(chosenLevel, 1, static_cast<int>(levels.size())) - 1].start;
   buildRouteCars(engine, routeCars, content.town, counts.routeCars, start);
   auto* kitCars = engine.createObject("KitCars", root);
   std::vector<Vec3> circuit = kitCircuit(content.town);

@@ -14,7 +14,9 @@ std::vector<gs::Vec3> routeLane(const TrafficRoute& route) {
 
 float loopLength(const std::vector<gs::Vec3>& loop) { return gs::LoopPath(loop).length(); }
 
-gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance) { return gs::LoopPath(loop).pointAt(distance); }
+gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance) {
+  return gs::LoopPath(loop).pointAt(distance);
+}
 
 // Largest remainders, so the shares always add up to the count.
 std::vector<int> shareCars(const TownData& town, int count) {

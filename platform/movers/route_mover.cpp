@@ -15,6 +15,12 @@ std::vector<RouteMover*>& registry() {
   return movers;
 }
 
+// Bumped whenever a car joins or leaves, so the grid never holds a car that has gone.
+uint64_t& registryVersion() {
+  static uint64_t version = 0;
+  return version;
+}
+
 std::vector<TrafficObstacle*>& obstacles() {
   static std::vector<TrafficObstacle*> list;
   return list;
@@ -33,15 +39,14 @@ struct Agent {
 struct Grid {
   static constexpr float kCell = 24;
   int64_t frame = -1;
-  size_t count = 0;
+  uint64_t version = ~0ull;
   std::unordered_map<int64_t, std::vector<Agent>> cells;
   static int64_t key(int cx, int cz) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cz); }
   static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
   void rebuild() {
-    size_t now = registry().size() + obstacles().size();
-    if (frame == Time::frameCount() && count == now) return;
+    if (frame == Time::frameCount() && version == registryVersion()) return;
     frame = Time::frameCount();
-    count = now;
+    version = registryVersion();
     for (auto& [k, v] : cells) v.clear();
     auto put = [&](const Agent& a) {
       Vec3 p = a.object->position();
@@ -85,9 +90,16 @@ void RouteMover::onEnable() {
   static uint64_t enabled = 0;
   order_ = ++enabled;
   registry().push_back(this);
+  ++registryVersion();
 }
 
-void RouteMover::onDisable() { std::erase(registry(), this); }
+void RouteMover::onDisable() {
+  std::erase(registry(), this);
+  ++registryVersion();
+}
+
+// An engine torn down with its objects does not disable them first.
+RouteMover::~RouteMover() { onDisable(); }
 
 void RouteMover::prepare() {
   path_ = LoopPath(points);
@@ -178,7 +190,14 @@ GS_REGISTER(RouteMover)
 GS_REGISTER(TrafficObstacle)
 
 void TrafficObstacle::reflect(Reflector<TrafficObstacle>& r) { r.field("length", &TrafficObstacle::length); }
-void TrafficObstacle::onEnable() { obstacles().push_back(this); }
-void TrafficObstacle::onDisable() { std::erase(obstacles(), this); }
+void TrafficObstacle::onEnable() {
+  obstacles().push_back(this);
+  ++registryVersion();
+}
+void TrafficObstacle::onDisable() {
+  std::erase(obstacles(), this);
+  ++registryVersion();
+}
+TrafficObstacle::~TrafficObstacle() { onDisable(); }
 
 }  // namespace gs

@@ -14,6 +14,7 @@ namespace gs {
 class RouteMover : public Component {
   GS_COMPONENT(RouteMover)
  public:
+  ~RouteMover() override;
   static void reflect(Reflector<RouteMover>& r);
   std::vector<Vec3> points;  // closed loop in world space, point 0 follows the last
   float speed = 10;          // the speed setting, m/s of scaled game time (0 holds the car)
@@ -59,6 +60,7 @@ class RouteMover : public Component {
 class TrafficObstacle : public Component {
   GS_COMPONENT(TrafficObstacle)
  public:
+  ~TrafficObstacle() override;
   static void reflect(Reflector<TrafficObstacle>& r);
   float length = 4.5f;  // metres
   void onEnable() override;
