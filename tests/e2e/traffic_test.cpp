@@ -1,6 +1,6 @@
 // The town's traffic in the real game, headless: every level's counts, ten game-minutes of route
-// cars on the busiest level, cars waiting for the bus, kit cars asleep, the bus's signal probe and
-// a bad route refused at start-up.
+// cars on a busy level, cars waiting for the bus, kit cars asleep, the bus's signal probe and a
+// bad route refused at start-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
