@@ -100,6 +100,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
+  townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
   buildBuses(engine, content.buses);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();
