@@ -27,10 +27,24 @@ ClassField splitClassField(const std::string& what) {
   return {ComponentRegistry::find(what.substr(0, dot)), what.substr(dot + 1)};
 }
 
+// Every active object that carries an enabled component of the class, once each.
+Value typeReport(const Engine& engine, const std::string& typeName) {
+  Value list = Value::array({});
+  const SceneObject* last = nullptr;
+  for (const Component* c : engine.findAllActive(typeName)) {
+    if (&c->object() == last) continue;
+    last = &c->object();
+    list.push(objectReport(last));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string checkWatch(const std::string& what) {
   if (what == "scene" || what.rfind("tag:", 0) == 0) return "";
+  if (what.rfind("type:", 0) == 0)
+    return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
   ClassField cf = splitClassField(what);
   if (!cf.type) return "";  // an object path
   if (cf.type->field(cf.field)) return "";
@@ -42,6 +56,7 @@ std::string checkWatch(const std::string& what) {
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
+  if (what.rfind("type:", 0) == 0) return typeReport(engine, what.substr(5));
   ClassField cf = splitClassField(what);
   if (!cf.type) return objectReport(engine.find(what, true));
   for (auto& [name, get] : cf.type->globals)
@@ -62,18 +77,22 @@ Value evaluateWatch(const Engine& engine, const std::string& what) {
 
 bool watchEquals(const Value& v, const std::string& text) {
   switch (v.kind()) {
-    case Value::Kind::Null: return text == "null";
-    case Value::Kind::Bool: return text == (v.asBool() ? "true" : "false");
+    case Value::Kind::Null:
+      return text == "null";
+    case Value::Kind::Bool:
+      return text == (v.asBool() ? "true" : "false");
     case Value::Kind::Number: {
       char* end = nullptr;
       double d = std::strtod(text.c_str(), &end);
       return !text.empty() && end == text.c_str() + text.size() && std::abs(d - v.asNumber()) < 1e-6;
     }
-    case Value::Kind::String: return v.asString() == text;
+    case Value::Kind::String:
+      return v.asString() == text;
     case Value::Kind::Object:
       if (const Value* a = v.find("active")) return text == (a->asBool() ? "true" : "false");
       return false;
-    case Value::Kind::Array: return v.toString() == text;
+    case Value::Kind::Array:
+      return v.toString() == text;
   }
   return false;
 }

@@ -11,10 +11,10 @@
 #include "game/mission/BusWorking.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
-#include "game/play/TimeerScript.h"
-#include "game/state/SoundManager.h"
 #include "game/play/SpeedoMeterWorking.h"
+#include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/SoundManager.h"
 #include "game/town/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -105,10 +105,11 @@ void endsAndRoof(Shell& s, const Vec4& body, const Vec4& dark) {
 void interior(Shell& s) {
   const BusData& b = s.bus;
   const Vec4 seat{0.55f, 0.18f, 0.14f, 1}, frame{0.3f, 0.3f, 0.3f, 1};
-  for (const auto& p : b.seats) {
+  for (size_t i = 0; i < b.seats.size(); ++i) {
+    Vec3 p = seatPlace(b, i);
     s.box({p.x, p.y - 0.3f, p.z}, {0.08f, 0.5f, 0.08f}, frame);
-    s.box({p.x, p.y, p.z}, {0.5f, 0.12f, 0.46f}, seat);
-    s.box({p.x, p.y + 0.35f, p.z - 0.24f}, {0.5f, 0.6f, 0.08f}, seat);
+    s.box({p.x, p.y, p.z}, {kSeatWidth, 0.12f, 0.46f}, seat);
+    s.box({p.x, p.y + 0.35f, p.z - 0.24f}, {kSeatWidth, 0.6f, 0.08f}, seat);
   }
   if (b.hasDriver) {
     const Vec3& d = b.driverSeat;
@@ -221,13 +222,11 @@ void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, con
     return t;
   };
   auto* h = driver->addComponent<hands>();
-  const struct {
-    float rim[5], lift[5];
-  } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
+  const struct { float rim[5], lift[5]; } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
-  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3,
-                                   &h->leftIkTarget4, &h->leftIkTarget5};
+  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3, &h->leftIkTarget4,
+                                   &h->leftIkTarget5};
   for (int i = 0; i < 5; ++i) {
     std::string n = i ? std::to_string(i + 1) : "";
     *right[i] = grip("RightIkTarget" + n, layout.rim[i], layout.lift[i]);
@@ -320,7 +319,7 @@ void wireMission(gs::Engine& e, BusWorking& w) {
   comp("Timer", w.time);
   comp("SoundManager", w.sound);
   w.parkingbar = at("Canvas/ParkingBar");
-  w.vehicleControls = at("Canvas/Hud");
+  w.vehicleControls = at("Canvas/Hud/Controls");
   w.busdoorbtn = at("Canvas/Hud/Door");
   w.TurnArround = at("Canvas/TurnAround");
   w.fuelBars = at("Canvas/Hud/FuelPanel");

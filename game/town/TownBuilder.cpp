@@ -49,7 +49,7 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
 
 void buildBuses(gs::Engine& engine, const BusesData& buses) {
   BusHud hud;
-  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/SteeringWheel/Wheel");
+  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/Controls/SteeringWheel/Wheel");
   hud.speedNeedle = engine.find("Canvas/Hud/Speedometer/Needle", true);
   hud.speedText = componentAt<gs::Text>(engine, "Canvas/Hud/Speedometer/Speed");
   auto* manager = need(engine, "VehicleManager");

@@ -99,6 +99,13 @@ Component* Engine::findFirstActive(const std::string& typeName) const {
   return nullptr;
 }
 
+std::vector<Component*> Engine::findAllActive(const std::string& typeName) const {
+  std::vector<Component*> out;
+  for (auto* c : components_)
+    if (c->type().name == typeName && c->isActiveAndEnabled()) out.push_back(c);
+  return out;
+}
+
 void Engine::tagChanged(SceneObject* obj, const std::string& oldTag) {
   auto& old = tagIndex_[oldTag];
   old.erase(std::remove(old.begin(), old.end(), obj), old.end());
@@ -138,7 +145,8 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
   std::unordered_set<SceneObject*> dead(doomed.begin(), doomed.end());
   for (auto* r : doomedRoots) {
     auto& list = r->parent_ ? r->parent_->children_ : roots_;
-    if (!r->parent_ || !dead.count(r->parent_)) list.erase(std::remove(list.begin(), list.end(), r), list.end());
+    if (!r->parent_ || !dead.count(r->parent_))
+      list.erase(std::remove(list.begin(), list.end(), r), list.end());
   }
   for (auto* o : doomed) {
     auto& tl = tagIndex_[o->tag_];
@@ -276,7 +284,8 @@ void Engine::runRoutines() {
   for (size_t i = 0; i < n; ++i) {
     if (routines_[i].cancelled) continue;
     Component* owner = routines_[i].owner.get();
-    if (!owner || !owner->object_->activeInHierarchy_ || owner->destroyPending_ || owner->object_->destroyPending_) {
+    if (!owner || !owner->object_->activeInHierarchy_ || owner->destroyPending_ ||
+        owner->object_->destroyPending_) {
       routines_[i].cancelled = true;
       continue;
     }
@@ -321,8 +330,10 @@ void Engine::runInvokes() {
     }
     if (clock_.time + kTimeEpsilon < invokes_[i].due) continue;
     std::string name = invokes_[i].name;
-    if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
-    else invokes_[i].cancelled = true;
+    if (invokes_[i].rate > 0)
+      invokes_[i].due += invokes_[i].rate;
+    else
+      invokes_[i].cancelled = true;
     const HandlerInfo* h = owner->type().handler(name);
     if (!h || h->arg != ArgKind::None) {
       logLine("invoke: " + owner->type().name + " has no handler " + name + " without argument");
@@ -348,7 +359,8 @@ void Engine::loadSceneNow(int index) {
 
 const std::string& Engine::activeSceneName() const {
   static const std::string none;
-  return activeScene_ >= 0 && activeScene_ < static_cast<int>(scenes_.size()) ? scenes_[activeScene_].name : none;
+  return activeScene_ >= 0 && activeScene_ < static_cast<int>(scenes_.size()) ? scenes_[activeScene_].name
+                                                                              : none;
 }
 
 void Engine::doLoadScene(int index) {
@@ -375,7 +387,9 @@ void Engine::doLoadScene(int index) {
   endBatch();
 }
 
-void Engine::registerTemplate(const std::string& name, TemplateBuilder build) { templates_[name] = std::move(build); }
+void Engine::registerTemplate(const std::string& name, TemplateBuilder build) {
+  templates_[name] = std::move(build);
+}
 
 SceneObject* Engine::instantiate(const std::string& templateName, SceneObject* parent) {
   auto it = templates_.find(templateName);

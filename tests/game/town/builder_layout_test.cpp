@@ -8,6 +8,7 @@
 
 #include "app/host.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
@@ -68,7 +69,11 @@ void expectBay(SceneObject* bay, const BusStop& stop, size_t buses) {
     EXPECT_TRUE(isTrigger(corners->child(i)));
     EXPECT_EQ(corners->child(i)->parent()->parent(), bay);
   }
-  EXPECT_NE(bay->child(1)->getComponent<MeshRenderer>(), nullptr);  // the marker
+  SceneObject* marker = bay->child(1);
+  EXPECT_NE(marker->getComponent<MeshRenderer>(), nullptr);
+  EXPECT_NE(marker->getComponent<ParkingAnimScript>(), nullptr) << "the marker blinks";
+  ASSERT_GE(marker->childCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(marker->child(i)->getComponent<MeshRenderer>(), nullptr);
   SceneObject* groups = bay->findChild("passengers");
   ASSERT_NE(groups, nullptr);
   ASSERT_EQ(groups->childCount(), buses);
@@ -106,7 +111,7 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
   auto* vehicles = engine().find("VehicleManager");
   const auto& buses = content_->buses.buses;
   ASSERT_EQ(vehicles->childCount(), buses.size());
-  auto* hudWheel = engine().find("Canvas/Hud/SteeringWheel/Wheel", true);
+  auto* hudWheel = engine().find("Canvas/Hud/Controls/SteeringWheel/Wheel", true);
   for (size_t i = 0; i < buses.size(); ++i) {
     SceneObject* bus = vehicles->child(i);
     SCOPED_TRACE(bus->name());
@@ -144,6 +149,20 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
       ASSERT_NE(anim, nullptr);
       EXPECT_TRUE(anim->hasParameter("dooropen") && anim->hasParameter("doorclose"));
     }
+  }
+}
+
+TEST_F(BuilderLayout, NothingInsideABusSticksOutThroughItsSides) {
+  auto* vehicles = engine().find("VehicleManager");
+  for (size_t i = 0; i < content_->buses.buses.size(); ++i) {
+    const BusData& b = content_->buses.buses[i];
+    SCOPED_TRACE(b.id);
+    auto* body = vehicles->child(i)->findChild("Body");
+    ASSERT_NE(body, nullptr);
+    const MeshData& m = *body->getComponent<MeshRenderer>()->meshData();
+    const float bumper = 0.03f;  // the bumpers stand a little proud of the panels
+    EXPECT_LE(m.boundsMax.x, b.width * 0.5f + bumper + 1e-4f);
+    EXPECT_GE(m.boundsMin.x, -b.width * 0.5f - bumper - 1e-4f);
   }
 }
 
