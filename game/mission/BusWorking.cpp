@@ -142,7 +142,8 @@ static int cornerIndex(const std::string& tag) {
 
 void BusWorking::onTriggerStay(gs::SceneObject& other) {
   int corner = cornerIndex(other.tag());
-  if (corner >= 0 && checkDirection) cornerStay(corner, other);
+  // A bay next to (or on) the one the bus stands in waits until the player has the bus back.
+  if (corner >= 0 && checkDirection && !atStop) cornerStay(corner, other);
 }
 
 void BusWorking::onTriggerExit(gs::SceneObject& other) {
@@ -279,6 +280,7 @@ void BusWorking::checkpassengerSitting() {
 
 void BusWorking::BackToControls() {
   gs::logLine("Back to controls");
+  atStop = false;
   show(vehicleControls, true);
   freeze(false);
   if (controller) {
@@ -354,6 +356,7 @@ void BusWorking::CheckParkingCompletion() {
   if (gPSSystem) gPSSystem->Target = next;
   if (auto* box = bayObj->getComponent<gs::BoxCollider>()) box->setEnabled(false);
   parkingcomplete = false;
+  atStop = true;
   show(vehicleControls, false);
   stationPassengers = bayObj->findChild("passengers");
   freeze(true);

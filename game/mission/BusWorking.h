@@ -102,4 +102,5 @@ class BusWorking : public gs::Component {
   bool checkDirection = false;
   bool checkPassengers = false;
   bool passengerLoaded = false;
+  bool atStop = false;  // from a bay's completion until the controls come back
 };

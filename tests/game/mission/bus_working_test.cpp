@@ -166,6 +166,24 @@ TEST_F(BayTest, PassengersThatNeverReachTheirSeatsAreSeatedAtTheDeadlineAndTheBu
   EXPECT_TRUE(controls->activeSelf()) << "no soft-lock";
 }
 
+TEST_F(BayTest, ABayTouchedDuringAStopWaitsUntilTheControlsComeBack) {
+  park(first);
+  work->onTriggerEnter(*first.group->child(0));
+  work->onTriggerEnter(*second.obj);
+  for (int i = 0; i < 60; ++i) {
+    stayOn(second);
+    frames(1);
+  }
+  EXPECT_EQ(work->bayCount(), 1) << "no second stop while the first is boarding";
+  EXPECT_FALSE(bar->activeSelf());
+  BusWorking::passengerSittingCount = 1;
+  seconds(5);  // the seated check, then 4 s to the controls
+  ASSERT_TRUE(controls->activeSelf());
+  stayOn(second);
+  frames(20);
+  EXPECT_EQ(work->bayCount(), 2);
+}
+
 TEST_F(BayTest, TheSecondBayCompletesTheLevelTenGameSecondsLater) {
   Prefs::setInt(Keys::cash, 500);
   park(first);
