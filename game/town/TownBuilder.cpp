@@ -77,6 +77,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels);
+  townbuild::buildMarchingSquads(engine, content.town);
   buildBuses(engine, content.buses);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();

@@ -92,11 +92,12 @@ gs::AnimatorController soldierController() {
   gs::AnimatorController c;
   c.name = "townSoldier";
   c.defaultState = "idle";
-  c.parameters = {{"salute", false}, {"isdead", false}};
+  c.parameters = {{"salute", false}, {"isdead", false}, {"iswalk", false}};
   c.states = {state("idle", "idle", 4, true), state("salute", "salute", 1.5f, false),
-              state("dead", "fallDead", 1.2f, false)};
+              state("dead", "fallDead", 1.2f, false), state("march", "walk", 1, true)};
   c.transitions = {when("any", "dead", {{"isdead", true}}, 0.1f), when("idle", "salute", {{"salute", true}}),
-                   when("salute", "idle", {{"salute", false}})};
+                   when("salute", "idle", {{"salute", false}}), when("idle", "march", {{"iswalk", true}}),
+                   when("march", "idle", {{"iswalk", false}})};
   return c;
 }
 
@@ -129,6 +130,7 @@ void defineAnimations() {
   if (done) return;
   done = true;
   addDriverClip();
+  gs::ClipLibrary::alias("Move_Walk225", "walk");
   addTween("busDoorOpen", "panel", 1.2f, {0, 0, 0}, {0.12f, 0, -1.0f}, {0, 0, 0}, {0, 0, 0});
   addTween("busDoorClose", "panel", 1.2f, {0.12f, 0, -1.0f}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0});
   addTween("barrierOpen", "arm", 1.5f, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-80, 0, 0});

@@ -18,6 +18,7 @@ namespace townbuild {
 namespace {
 
 const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
+constexpr int kWalkersPerStop = 2;
 
 // The painted outline of a bay.
 gs::MeshPtr outlineMesh(const Bay& bay) {
@@ -179,7 +180,8 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
                 SceneObject* levelsHolder) {
   auto* content = engine.createObject("Level" + std::to_string(level.index), levelManager);
   const auto& stops = c.town.busStops;
-  buildBay(engine, content, stops[level.firstBay], level.firstBay);
+  auto* firstBay = buildBay(engine, content, stops[level.firstBay], level.firstBay);
+  buildWalkers(engine, firstBay, stops[level.firstBay], kWalkersPerStop);
   auto* next = engine.createObject("NextObjective", content);
   // The route line leads to this object once the first bay is done: it stands on the second bay.
   const Vec3& secondBay = stops[level.secondBay].bay.approach.pos;

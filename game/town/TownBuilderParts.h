@@ -77,5 +77,11 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
                  SceneObject* levelsHolder);
+// An armed soldier: tagged so that the bus fails the level on hitting it, solid, with a rifle.
+void armSoldier(gs::Engine& engine, SceneObject* soldier);
+// The parade squads ("Parade" root).
+void buildMarchingSquads(gs::Engine& engine, const TownData& town);
+// Under a bay: the stop's door spot (tagged "door") and `count` walkers heading for it.
+void buildWalkers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int count);
 
 }  // namespace townbuild
