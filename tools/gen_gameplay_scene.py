@@ -243,7 +243,7 @@ def full_map():
     """Over the full-screen map: the bus's arrow at the centre, a hint and the close button."""
     return [
         obj("MapHint", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
-            obj("Banner", [rect((0.5, 1), (0, -40), (760, 56)), image(DARK, "rounded", raycastTarget=False)],
+            obj("Banner", [rect((0.5, 1), (0, -40), (980, 56)), image(DARK, "rounded", raycastTarget=False)],
                 [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
                                text("MAP  -  your bus is the arrow, the blue line leads to your stop", 24, SAND, font="bold")])]),
             dict(obj("BusArrow", [rect((0.5, 0.5), (0, 0), (44, 44)), image(AMBER, "arrow-right", raycastTarget=False)]),
