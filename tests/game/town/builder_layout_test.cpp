@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/driver/CabWheel.h"
 #include "game/mission/BusWorking.h"
 #include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
@@ -123,7 +124,7 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
     EXPECT_FLOAT_EQ(rb->mass, buses[i].mass);
     EXPECT_FLOAT_EQ(vp->maxSpeedKmh, buses[i].maxSpeedKmh);
     EXPECT_EQ(vp->wheels.size(), 4u);
-    EXPECT_TRUE(vp->SteeringWheel);
+    EXPECT_NE(bus->findChild("Cab/Column/SteeringWheel")->getComponent<CabWheel>(), nullptr);
     EXPECT_EQ(bus->getComponent<VehicleInputBridge>()->steeringWheel.get(),
               hudWheel->getComponent<SteeringWheel>());
     EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->needleSprite);
@@ -189,6 +190,7 @@ TEST_F(BuilderLayout, TaggedVolumesMatchTheContent) {
   for (const auto& w : t.water) water += w.volumes.size();
   for (const auto& c : t.checkposts)
     for (const auto& s : c.soldiers) (s.role == "salute" ? soldiersSalute : soldiersArmed)++;
+  for (const auto& squad : t.marchingSquads) soldiersArmed += static_cast<size_t>(squad.soldiers);
   auto count = [&](const char* tag) { return engine().findAllWithTag(tag).size(); };
   EXPECT_EQ(count("water"), water);
   EXPECT_EQ(count("pumpparking"), t.fuelStations.size());
