@@ -282,14 +282,35 @@ SceneObject* buildDriver(gs::Engine& e, SceneObject* bus, const BusData& b) {
   return driver;
 }
 
+// The follow camera keeps camDistance behind its target and camHeight above it, looking at it.
+// The door view's target is the front door, seen from ahead of the bus and beside it, over any
+// shelter at the kerb; the top view's target lies on the line from a camera high behind the bus
+// to the bus's middle, so the bus stands in the middle of the picture, clear of the HUD.
+CamView placedView(const BusData& b, size_t i) {
+  CamView v = b.campos[i];
+  if (i == 1 && b.hasDriver) {
+    // The driver's eyes, a head over the shoulders, looking down enough to see the wheel and hands.
+    v.pos = driverSeat(b) + Vec3(0, 0.98f, -0.1f);
+    v.pitch = std::max(v.pitch, 20.0f);
+  } else if (i == 2 && !b.doors.empty()) {
+    float out = b.doors[0].side == "right" ? 1.0f : -1.0f;
+    v.pos = b.doors[0].pos + Vec3(out * 0.5f, 0.4f, 0);
+    v.heading = out > 0 ? 225 : 135;
+  } else if (i == 4) {
+    float back = 2 * b.camDistance, slope = b.camHeight / b.camDistance;
+    Vec3 cam{0, 1.2f + slope * back, -back};
+    v.pos = cam + Vec3(0, -b.camHeight, b.camDistance);
+    v.heading = 0;
+  }
+  return v;
+}
+
 void buildCampos(gs::Engine& e, SceneObject* bus, const BusData& b) {
   auto* campos = child(e, bus, "campos");
   for (size_t i = 0; i < b.campos.size(); ++i) {
-    const CamView& v = b.campos[i];
-    Vec3 pos = v.pos;
-    if (i == 1 && b.hasDriver) pos = driverSeat(b) + Vec3(0, 0.92f, 0.12f);  // the driver's eyes
-    auto* view = child(e, campos, v.name, pos);
-    view->setLocalEulerDegrees({i == 1 ? std::max(v.pitch, 14.0f) : v.pitch, v.heading, 0});
+    const CamView v = placedView(b, i);
+    auto* view = child(e, campos, v.name, v.pos);
+    view->setLocalEulerDegrees({v.pitch, v.heading, 0});
     if (i != 1) continue;
     auto* cam = view->addComponent<gs::Camera>();
     cam->fieldOfView = 68;
