@@ -167,6 +167,41 @@ TEST_F(BuilderLayout, NothingInsideABusSticksOutThroughItsSides) {
   }
 }
 
+// Whether the segment a-b passes through an upright box (footprint centre c, half sizes along
+// and across the kerb, height h), sampled finely.
+bool crossesBox(Vec3 a, Vec3 b, Vec2 c, Vec2 along, Vec2 across, Vec2 half, float h) {
+  for (int i = 0; i <= 200; ++i) {
+    Vec3 p = glm::mix(a, b, i / 200.0f);
+    Vec2 d = Vec2(p.x, p.z) - c;
+    if (std::abs(glm::dot(d, along)) < half.x && std::abs(glm::dot(d, across)) < half.y && p.y < h)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(BuilderLayout, TheDoorViewSeesTheFrontDoorOverEveryStopsShelter) {
+  auto* vehicles = engine().find("VehicleManager");
+  const auto& buses = content_->buses.buses;
+  for (const auto& stop : content_->town.busStops) {
+    if (!stop.shelter) continue;
+    Vec2 away = glm::normalize(stop.waitingSpot - stop.pos), along = headingDir(stop.heading);
+    Vec2 shelter = stop.waitingSpot + away * 1.4f;
+    for (size_t i = 0; i < buses.size(); ++i) {
+      SCOPED_TRACE(stop.id + " " + buses[i].id);
+      SceneObject* bus = vehicles->child(i);
+      bus->setPose(Vec3(stop.pos.x, 0, stop.pos.y), eulerDegrees({0, stop.heading, 0}));
+      SceneObject* target = bus->findChild("campos")->child(2);
+      Vec3 t = target->position(), f = target->forward();
+      Vec3 flat = glm::normalize(Vec3(f.x, 0, f.z));
+      Vec3 cam = t - flat * buses[i].camDistance + Vec3(0, buses[i].camHeight, 0);
+      Vec3 door = bus->transformPoint(buses[i].doors[0].pos + Vec3(0, 1.0f, 0));
+      EXPECT_LT(glm::length(Vec2(t.x, t.z) - Vec2(door.x, door.z)), 1.0f) << "the view is aimed at the door";
+      EXPECT_FALSE(crossesBox(cam, door, shelter, along, away, {2.4f, 1.2f}, 2.8f))
+          << "the shelter is in the way";
+    }
+  }
+}
+
 TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLamps) {
   auto* signals = engine().find("Signals");
   const auto& list = content_->town.intersections;
