@@ -1,4 +1,5 @@
-// The minimap as the player sees it, through the real UI path in a window: the top-down camera
+// The minimap as the player sees it (named with the window tests, which the sanitizer run leaves
+// out for the system GL libraries' own leaks), through the real UI path in a window: the top-down camera
 // over the bus draws into its texture, a HUD image shows that texture, and what lies ahead of the
 // bus must appear above the bus's arrow and what lies to its right, to the right.
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ Found findBoxes(const PixelImage& img, const UiRect& r, int height) {
   return f;
 }
 
-TEST(MinimapWindow, WhatIsAheadOfTheBusIsDrawnAboveItAndWhatIsRightToTheRight) {
+TEST(WindowSmokeMinimap, WhatIsAheadOfTheBusIsDrawnAboveItAndWhatIsRightToTheRight) {
   if (!display().ok()) GTEST_SKIP() << "no X server could be started: " << display().error();
   Engine engine;
   WindowOptions o;
