@@ -94,7 +94,8 @@ TEST(MissionBay, BothStopsMadeFacingTheBayCompleteTheLevelAndPay) {
   EXPECT_EQ(at(watched(r, "GPSSystem.Target"), "path"), Value("LevelManager/Level1/NextObjective/Finish"))
       << "the route moved on at each stop";
   const Value& prefs = at(r.dump, "prefs");
-  EXPECT_EQ(at(prefs, "cash"), Value(3500));
+  // 500 to start, the two walkers' fares at the first stop and the level's 3000.
+  EXPECT_EQ(at(prefs, "cash"), Value(500 + 2 * 1000 + 3000));
   EXPECT_EQ(at(prefs, "levelno"), Value(2));
   EXPECT_EQ(at(prefs, "unlocklevelno2"), Value(1));
   // Boarding, 4 s back to the controls, 19 frames of bar and 10 s of game time at double speed.

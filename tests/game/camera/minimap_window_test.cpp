@@ -1,7 +1,7 @@
-// The minimap as the player sees it (named with the window tests, which the sanitizer run leaves
-// out for the system GL libraries' own leaks), through the real UI path in a window: the top-down camera
+// The minimap as the player sees it, through the real UI path in a window: the top-down camera
 // over the bus draws into its texture, a HUD image shows that texture, and what lies ahead of the
-// bus must appear above the bus's arrow and what lies to its right, to the right.
+// bus must appear above the bus's arrow and what lies to its right, to the right. Named with the
+// window tests, which the sanitizer run leaves out for the system GL libraries' own leaks.
 #include <gtest/gtest.h>
 
 #include <memory>
