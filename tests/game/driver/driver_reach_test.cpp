@@ -9,6 +9,7 @@
 #include "app/host.h"
 #include "game/driver/CabWheel.h"
 #include "game/driver/hands.h"
+#include "game/town/GameContent.h"
 #include "platform/anim/animator.h"
 #include "platform/io/scene_list.h"
 #include "platform/prefs/prefs.h"
@@ -53,13 +54,15 @@ TEST(DriverReach, BothHandsReachTheirGoalsAtEveryWheelAngleAndTheCabWheelTurnsWi
   std::filesystem::create_directories(dir);
   auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir);
   Engine& engine = host->engine();
-  engine.loadSceneNow(5);
-  engine.frame(1 / 60.f);
-  Time::setTimeScale(0);  // the steering angle is ours to set
-  SceneObject* buses = engine.find("VehicleManager");
-  ASSERT_NE(buses, nullptr);
-  for (auto* bus : buses->children()) bus->setActive(false);
-  for (auto* bus : buses->children()) {
+  const size_t buses = loadValidContent(GS_CONTENT_DIR).buses.buses.size();
+  ASSERT_GT(buses, 0u);
+  for (size_t i = 0; i < buses; ++i) {
+    // The scene builds the chosen bus only.
+    Prefs::setInt("vehicle", static_cast<int>(i));
+    engine.loadSceneNow(5);
+    engine.frame(1 / 60.f);
+    Time::setTimeScale(0);  // the steering angle is ours to set
+    SceneObject* bus = engine.find("VehicleManager")->child(i);
     SCOPED_TRACE(bus->name());
     bus->setActive(true);
     auto* vp = bus->getComponent<VehiclePhysics>();
@@ -84,7 +87,7 @@ TEST(DriverReach, BothHandsReachTheirGoalsAtEveryWheelAngleAndTheCabWheelTurnsWi
     EXPECT_LT(worst, 0.02f) << "worst at wheel angle " << worstAt;
     EXPECT_FLOAT_EQ(cab->angle(), hands::kWheelLimit) << "full lock";
     expectCockpitHandsFollow(engine, *bus);
-    bus->setActive(false);
+    Time::setTimeScale(1);
   }
   Time::setTimeScale(1);
 }
