@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/ui/text.h"
+
 namespace gs::app {
 namespace {
 
@@ -13,6 +15,9 @@ Value objectReport(const SceneObject* o) {
   v["active"] = o->activeInHierarchy();
   Vec3 p = o->position();
   v["position"] = Value::array({Value(p.x), Value(p.y), Value(p.z)});
+  Vec3 s = o->localScale();
+  v["scale"] = Value::array({Value(s.x), Value(s.y), Value(s.z)});
+  if (auto* t = o->getComponent<Text>()) v["text"] = t->text;
   return v;
 }
 

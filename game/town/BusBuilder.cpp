@@ -450,7 +450,17 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
 // driver or any component that drives a bus.
 SceneObject* buildBusDisplay(gs::Engine& engine, SceneObject* parent, const BusData& b) {
   auto* bus = engine.createObject(b.id, parent);
-  buildBody(engine, bus, b);
+  Vec4 body = buildBody(engine, bus, b);
+  // Closed door leaves, so each bus shows its own doors rather than holes in the shell.
+  auto* doors = child(engine, bus, "Doors");
+  for (const BusDoor& d : b.doors) {
+    float x = (d.side == "right" ? 1.0f : -1.0f) * (b.width * 0.5f - 0.04f);
+    Vec3 at{x, kSkirtY + d.height * 0.5f, d.pos.z};
+    meshChild(engine, doors, "Leaf", sharedBox({0.06f, d.height, d.width}, body), at);
+    meshChild(engine, doors, "Glass",
+              sharedBox({0.07f, d.height * 0.45f, d.width * 0.8f}, {0.15f, 0.2f, 0.25f, 1}),
+              at + Vec3(0, d.height * 0.18f, 0));
+  }
   auto* wheels = child(engine, bus, "Wheels");
   for (int i = 0; i < 4; ++i) {
     float x = (i % 2 ? 0.5f : -0.5f) * b.track, z = (i < 2 ? 0.5f : -0.5f) * b.wheelbase;

@@ -146,6 +146,8 @@ TEST(LevelFlow, AnEmptyTankFailsTheLevelFrozenAndSilent) {
                     "--watch",
                     "Canvas/LevelFailed",
                     "--watch",
+                    "Canvas/LevelFailed/Panel/Body",
+                    "--watch",
                     "TimeerScript.sec",
                     "--watch",
                     "Constants.LevelOver",
@@ -156,6 +158,8 @@ TEST(LevelFlow, AnEmptyTankFailsTheLevelFrozenAndSilent) {
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "untilMet"), Value(true));
   EXPECT_EQ(at(watched(r, "Canvas/LevelFailed"), "active"), Value(true));
+  EXPECT_EQ(at(watched(r, "Canvas/LevelFailed/Panel/Body"), "text"),
+            Value("The bus ran out of fuel.\nTry again?"));
   EXPECT_EQ(num(watched(r, "TimeerScript.sec")), 0);
   EXPECT_EQ(at(r.dump, "timeScale"), Value(0.0));
   EXPECT_EQ(at(r.dump, "listenerVolume"), Value(0.0));

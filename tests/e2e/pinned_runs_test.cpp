@@ -83,10 +83,10 @@ TEST(PinnedRuns, SameSeedAndScriptGiveTheRecordedRun) {
     SCOPED_TRACE(p.name);
     RunResult r = run(p);
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    std::string pinned = std::string(GS_TEST_DIR) + "/e2e/pinned/" + p.name + ".json";
-    // After a change of the game's behaviour, GS_RECORD_PINNED=1 records the runs again.
-    if (std::getenv("GS_RECORD_PINNED")) {
-      writeJsonFile(pinned, r.dump);
+    const std::string pinned = std::string(GS_TEST_DIR) + "/e2e/pinned/" + p.name + ".json";
+    // A change that is meant to change the game re-pins on purpose: GS_REPIN=1, then review the diff.
+    if (const char* repin = std::getenv("GS_REPIN"); repin && std::string(repin) == "1") {
+      writeFile(pinned, r.dump.toString() + "\n");
       continue;
     }
     expectSame(parseJsonFile(pinned), r.dump, "dump");
