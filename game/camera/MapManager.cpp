@@ -24,7 +24,8 @@ bool shown(const gs::Ref<gs::SceneObject>& o) { return o && o->activeSelf(); }
 }  // namespace
 
 void MapManager::zoom() {
-  if (open) return;
+  // Over a paused game (the pause or an outcome dialog) the map would set time going on closing.
+  if (open || gs::Time::timeScale() == 0) return;
   open = true;
   mainCameraWasShown = shown(MainCamera);
   miniMapWasShown = shown(MiniMapCanvas);

@@ -79,5 +79,13 @@ TEST_F(MapFixture, ClosingBringsBackOnlyWhatWasShownAndTimeAtOne) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(MapFixture, AGameStoppedByADialogGetsNoMapSoClosingCannotRestartIt) {
+  Time::setTimeScale(0);
+  map->zoom();
+  EXPECT_FALSE(mapCam->activeSelf());
+  EXPECT_TRUE(hud->activeSelf());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+}
+
 }  // namespace
 }  // namespace gs::test
