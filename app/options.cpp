@@ -120,6 +120,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          }
          o.windowWidth = std::stoi(m[1]);
          o.windowHeight = std::stoi(m[2]);
+         o.windowGiven = true;
          return true;
        }},
   };

@@ -30,6 +30,7 @@ struct Options {
   std::string dump;
   int windowWidth = 1280;
   int windowHeight = 720;
+  bool windowGiven = false;  // --window was on the line: it wins over the remembered size
   std::string screenshot;
 };
 
