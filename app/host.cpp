@@ -4,6 +4,7 @@
 
 #include "app/window_state.h"
 #include "game/state/Keys.h"
+#include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
@@ -12,8 +13,10 @@ namespace gs::app {
 
 Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
            const std::string& dataDir) {
+  // Fonts and any other late loader read from the same content folder as the scenes.
+  setContentDir(contentDir);
   input_ = std::make_unique<Input>(engine_);
-  if (!o.headless) openWindow(o, dataDir);
+  if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
   analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
   LocalAdOptions ao;
@@ -44,13 +47,14 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, {contentDir, dataDir}));
+  engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
 }
 
 // A played window comes back where the player left it; screenshot runs are tests and keep to the
 // flags.
-void Host::openWindow(const Options& o, const std::string& dataDir) {
+void Host::openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir) {
   WindowOptions w;
+  w.iconPath = contentDir + "/icon.png";
   w.width = o.windowWidth;
   w.height = o.windowHeight;
   w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can

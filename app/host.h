@@ -38,7 +38,7 @@ class Host {
   void syncScreenSize();
 
  private:
-  void openWindow(const Options& o, const std::string& dataDir);
+  void openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir);
 
   Engine engine_;
   std::string placementFile_;  // where the window's place is kept; empty: not remembered

@@ -345,7 +345,8 @@ def scene():
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
             # The chase view leaves out layer 8, the minimap's route line.
             [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -257},
-                                  {"type": "SmoothFollow1", "distance": 15, "height": 5}]),
+                                  {"type": "SmoothFollow1", "distance": 15, "height": 5},
+                                  {"type": "AudioListener"}]),
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
                                     "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
                                     "fog": False, "shadows": False, "rain": False},

@@ -120,6 +120,17 @@ def toggle_row(name, y, label, handler, on_text, off_text):
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
+def volume_slider(row, handler):
+    """A 0..1 loudness slider between a sound row's caption and its on/off switch."""
+    path = C + "/SettingsDialog/Panel/" + row + "/Volume"
+    return obj("Volume", [rect((0, 0.5), (300, 0), (160, 24)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                          {"type": "Slider", "minValue": 0.0, "maxValue": 1.0, "value": 1.0,
+                           "fillRect": path + "/Fill", "handleRect": path + "/Handle",
+                           "onValueChanged": [st(handler)]}],
+               [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(KHAKI, "rounded", raycastTarget=False)]),
+                obj("Handle", [rect((1, 0.5), (0, 0), (34, 34)), image(SAND, "circle", raycastTarget=False)])]), path
+
+
 def settings_dialog():
     rows, paths = [], {}
     for i, (name, label, handler, on_t, off_t) in enumerate([
@@ -128,6 +139,9 @@ def settings_dialog():
             ("Transmission", "Gearbox", "TransmissionControl", "AUTOMATIC", "MANUAL"),
             ("Shadows", "Shadows", "ShadowNext", "ON", "OFF")]):
         row, path = toggle_row(name, -120 - i * 70, label, handler, on_t, off_t)
+        if name in ("Sound", "Music"):
+            slider, paths[name + "Volume"] = volume_slider(name, name + "Volume")
+            row["children"].insert(1, slider)
         rows.append(row)
         paths[name] = path
     tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
@@ -194,7 +208,8 @@ def mainmenu():
          "soundActive": sp("Sound", "On"), "soundInActive": sp("Sound", "Off"),
          "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
-         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off")}])
+         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
+         "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 

@@ -18,6 +18,7 @@
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/SoundManager.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/traffic/checkSignalForPlayer.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -138,20 +139,6 @@ void interior(Shell& s) {
   float front = b.length * 0.5f;
   s.box({0, 1.25f, front - 0.3f}, {b.width - 0.2f, 0.45f, 0.5f}, {0.16f, 0.16f, 0.17f, 1});
   s.box({0, 1.48f, front - 0.45f}, {b.width - 0.3f, 0.04f, 0.25f}, {0.22f, 0.22f, 0.23f, 1});
-}
-
-gs::MeshPtr wheelMesh(float radius) {
-  static std::map<float, gs::MeshPtr> cache;
-  auto& m = cache[radius];
-  if (m) return m;
-  auto data = std::make_shared<gs::MeshData>();
-  gs::Mat4 axisX = glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(0, 0, 1));
-  data->append(gs::mesh::cylinder(radius, 0.3f, 14, {0.08f, 0.08f, 0.08f, 1}), axisX);
-  data->append(gs::mesh::cylinder(radius * 0.55f, 0.32f, 10, {0.6f, 0.6f, 0.58f, 1}), axisX);
-  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f},
-                             {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
-  data->recomputeBounds();
-  return m = data;
 }
 
 gs::MeshPtr steeringWheelMesh(float radius) {
@@ -417,6 +404,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.5f;
+  src->spatial = true;  // the player's own bus stays full within the follow camera's reach
+  src->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);
   auto* signals = child(engine, bus, "carsignals");
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);
@@ -442,6 +431,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   auto* speedo = bus->addComponent<SpeedoMeterWorking>();
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
+  bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
   bus->setActive(false);
   return bus;
 }

@@ -46,7 +46,7 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
   cache.hash = hash;
   gs::NavBakeReport report =
       dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
+  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
 }
 
 // Only the level being played and the bus that drives it are built: the other levels' content
@@ -101,6 +101,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   townbuild::buildStaticTown(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   townbuild::buildMarchingSquads(engine, content.town);
+  townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
   buildBuses(engine, content.buses);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();

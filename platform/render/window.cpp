@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/render/png.h"
 
 namespace gs {
 namespace {
@@ -25,6 +28,38 @@ bool onSomeDisplay(int x, int y, int w, int h) {
   return false;
 }
 
+const char kNoDisplay[] = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+const char kUseHeadless[] = "; use --headless to run without one";
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// SDL would fall back to its off-screen driver when no display answers, and nobody would see
+// the window; a driver asked for by name (SDL_VIDEODRIVER) is taken as meant.
+void requireDisplay(bool sdlStarted) {
+  if (envSet("SDL_VIDEODRIVER")) return;
+  if (!sdlStarted && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
+    throw std::runtime_error(std::string(kNoDisplay) + kUseHeadless);
+  const char* driver = sdlStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    throw std::runtime_error(std::string("no display answered; only SDL's ") + driver + " driver started" +
+                             kUseHeadless);
+  }
+}
+
+void setIcon(SDL_Window* window, const std::string& path) {
+  PixelImage icon;
+  if (path.empty() || !readPng(path, icon)) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                      icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
 const char* keyName(SDL_Keycode sym) {
   // The phone's back key arrives as AC Back; the game knows it as Escape.
   return sym == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(sym);
@@ -33,7 +68,11 @@ const char* keyName(SDL_Keycode sym) {
 }  // namespace
 
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) fail("SDL video could not start");
+  requireDisplay(false);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+    throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() + ")" +
+                             kUseHeadless);
+  requireDisplay(true);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -47,6 +86,7 @@ Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   window_ = SDL_CreateWindow(o.title.c_str(), placed ? o.x : SDL_WINDOWPOS_CENTERED,
                              placed ? o.y : SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!window_) fail("no window");
+  setIcon(window_, o.iconPath);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);

@@ -33,11 +33,13 @@ struct WindowOptions {
   bool vsync = false;
   bool resizable = true;
   bool gles = false;  // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
+  std::string iconPath;  // a PNG for the title bar and task switcher; none when empty or unreadable
 };
 
 class Window : public Input::Source {
  public:
-  // Throws std::runtime_error with SDL's reason when no window or GL context can be made.
+  // Throws std::runtime_error with SDL's reason when no window or GL context can be made, and
+  // when there is no display (SDL would fall back to drawing off-screen, unseen).
   Window(Engine& engine, const WindowOptions& options = {});
   ~Window() override;
   Window(const Window&) = delete;

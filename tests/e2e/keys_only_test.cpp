@@ -124,7 +124,7 @@ TEST(KeysOnly, TheSettingsDialogTogglesAndItsSliderStepWithKeys) {
   std::string dir = freshDir("keys_settings");
   writeFile(dir + "/s.txt",
             "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\n"  // menu: down to settings, open
-            "key Return\nframes 2\n"                                    // the sound switch
+            "key Tab\nframes 2\nkey Return\nframes 2\n"  // past the effects volume to the sound switch
             "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
             "key Right\nframes 2\nkey Right\nframes 2\n"               // tilt sensitivity up two steps
             "key Down\nframes 2\nkey Return\nframes 3\n");             // done
