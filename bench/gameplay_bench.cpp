@@ -157,7 +157,8 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   const auto& s = host->renderer()->stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent.
 BENCHMARK(BM_GameplayDrawnFrame)

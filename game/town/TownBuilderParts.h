@@ -87,5 +87,11 @@ void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& tow
 // free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
                  SceneObject* levelsHolder, int chosenLevel);
+// An armed soldier: tagged so that the bus fails the level on hitting it, solid, with a rifle.
+void armSoldier(gs::Engine& engine, SceneObject* soldier);
+// The parade squads ("Parade" root).
+void buildMarchingSquads(gs::Engine& engine, const TownData& town);
+// Under a bay: the stop's door spot (tagged "door") and `count` walkers heading for it.
+void buildWalkers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int count);
 
 }  // namespace townbuild
