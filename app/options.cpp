@@ -49,7 +49,8 @@ std::optional<PrefSetting> parsePref(const std::string& text, std::string& error
 const char* usage() {
   return "usage: garrison [--headless] [--data-dir DIR] [--content DIR] [--seed N] [--scene N]\n"
          "                [--set-pref KEY=VALUE]... [--script FILE] [--watch WHAT]... [--seconds S]\n"
-         "                [--until WHAT=VALUE] [--dump FILE] [--window WxH] [--screenshot FILE]\n";
+         "                [--until WHAT=VALUE] [--dump FILE] [--window WxH] [--screenshot FILE]\n"
+         "                [--autopilot]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -127,6 +128,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     const std::string& a = args[i];
     if (a == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (a == "--autopilot") {
+      o.autopilot = true;
       continue;
     }
     if (a == "--help" || a == "-h") {

@@ -31,6 +31,7 @@ struct Options {
   int windowWidth = 1280;
   int windowHeight = 720;
   std::string screenshot;
+  bool autopilot = false;  // the bot drives the gameplay levels
 };
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.

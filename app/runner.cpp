@@ -14,6 +14,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/watch.h"
+#include "game/autopilot/Autopilot.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/script_player.h"
@@ -186,6 +187,12 @@ int run(int argc, char** argv) {
       host.engine().loadSceneNow(o.scene);
     } catch (const ContentError& e) {
       return failUsage(e.what());
+    }
+    if (o.autopilot) {
+      // Survives scene loads, so it takes over whenever a level starts.
+      SceneObject* bot = host.engine().createObject("Autopilot");
+      bot->addComponent<Autopilot>();
+      host.engine().dontDestroyOnLoad(bot);
     }
     status = runLoop(host, o, script ? &*script : nullptr);
     if (script) host.input().removeSource(&*script);

@@ -1,0 +1,169 @@
+#include "game/autopilot/Autopilot.h"
+
+#include <cmath>
+
+#include "game/camera/GPSSystem.h"
+#include "game/mission/BusWorking.h"
+#include "game/play/GameControl.h"
+#include "game/play/VehicleInputBridge.h"
+#include "game/state/Constants.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/vehicle/vehicle_physics.h"
+
+GS_REGISTER(Autopilot)
+
+void Autopilot::reflect(gs::Reflector<Autopilot>& r) {
+  r.field("wantedSpeed", &Autopilot::wantedSpeed)
+      .field("toStop", &Autopilot::toStop)
+      .field("stopError", &Autopilot::stopError);
+}
+
+namespace {
+
+gs::Vec2 flat(const gs::Vec3& p) { return {p.x, p.z}; }
+bool shown(const gs::Ref<gs::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+// The bay the route line leads to: the target itself, or the first child of the objective
+// holder that stands on the second bay.
+gs::SceneObject* bayOf(gs::SceneObject* target) {
+  if (!target) return nullptr;
+  if (target->compareTag("checkdirection")) return target;
+  gs::SceneObject* first = target->child(0);
+  return first && first->compareTag("checkdirection") ? first : nullptr;
+}
+
+autopilot::Tuning tuningOf(gs::SceneObject& bus, float& length) {
+  auto* vp = bus.getComponent<gs::VehiclePhysics>();
+  auto* body = bus.getComponent<gs::RigidBody>();
+  auto* box = bus.getComponent<gs::BoxCollider>();
+  length = box ? box->size.z : 10;
+  if (!vp) return {};
+  return autopilot::Tuning::fromBus(vp->wheelbase, vp->maxSteerAngle, length, vp->maxSpeedKmh, vp->brakeForce,
+                                    body ? body->mass : 10000);
+}
+
+}  // namespace
+
+void Autopilot::update() {
+  GameControl* gc = GameControl::gameController;
+  if (!gc || !gc->isActiveAndEnabled()) {
+    steer_ = 0;
+    accelerate_ = brake_ = handbrake_ = false;
+    bus_ = nullptr;
+    gps_ = nullptr;
+    return;  // not in a level: the menus are the player's or the script's
+  }
+  if (Constants::LevelOver || gc->paused()) return releaseAll(*gc);
+  if (answerDialogs(*gc)) return;
+  if (!shown(gc->vehicleUiControls)) {
+    // The bus is parked for boarding: hands off until the controls come back.
+    steer_ = 0;
+    accelerate_ = brake_ = handbrake_ = false;
+    return;
+  }
+  autopilot::View v;
+  if (!observe(*gc, v)) return;
+  autopilot::Command c = autopilot::decide(v, tuning_);
+  wantedSpeed = c.wantedSpeed;
+  toStop = c.toStop;
+  apply(*gc, c);
+}
+
+// One dialog at a time, as a player would tap it; never the advert for fuel.
+bool Autopilot::answerDialogs(GameControl& gc) {
+  if (shown(gc.ObjectiveDialoge)) return gc.objectiveok(), true;
+  if (shown(gc.controldialoge)) return gc.ButtonControl(), true;
+  if (shown(gc.fuelDialoge)) return gc.FuelDialogeNo(), true;
+  if (shown(gc.rateUsDialoge)) return gc.RateUs_NotNow(), true;
+  return false;
+}
+
+bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
+  if (!bus_) {
+    bus_ = engine().findWithTag("Player");
+    if (!bus_) return false;
+    tuning_ = tuningOf(*bus_, busLength_);
+  }
+  if (!gps_) gps_ = engine().findObjectOfType<GPSSystem>();
+  auto* vp = bus_->getComponent<gs::VehiclePhysics>();
+  VehicleInputBridge* bridge = gc.bridge();
+  if (!vp || !bridge || !gps_) return false;
+  v.pos = flat(bus_->position());
+  gs::Vec2 f = flat(bus_->forward());
+  v.forward = glm::length(f) > 1e-4f ? glm::normalize(f) : gs::Vec2(0, 1);
+  v.speed = vp->forwardSpeed();
+  v.steer = bridge->steerInput;
+  v.clearAhead = clearAhead(*bus_);
+  gs::SceneObject* bay = bayOf(gps_->Target.get());
+  if (bay) buildRoute(*gps_, *bay, v);
+
+  auto* mission = bus_->getComponent<BusWorking>();
+  bool filling = mission && mission->barFilling();
+  if (filling && !wasFilling_ && bay)
+    if (auto* marker = bay->findChild("Marker")) stopError = glm::length(flat(marker->position()) - v.pos);
+  wasFilling_ = filling;
+  return true;
+}
+
+// The route line's corners up to the bay's mouth, then a straight run in along the bay's axis so
+// the bus stands square on the painted outline, and on past it for the look-ahead.
+void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) const {
+  gs::SceneObject* marker = bay.findChild("Marker");
+  if (!marker || !marker->activeInHierarchy()) return;
+  gs::Vec2 centre = flat(marker->position());
+  gs::Vec2 h = flat(marker->forward());
+  if (glm::length(h) < 1e-4f) return;
+  h = glm::normalize(h);
+  const gs::Vec2 right{h.y, -h.x};
+  const float half = busLength_ * 0.5f;
+  const float entry = half + 22;  // where the bus leaves its lane for the bay
+  const gs::Vec2 run[] = {centre - h * entry - right * 3.0f, centre - h * (half + 3), centre, centre + h * 40.0f};
+  v.route.push_back(v.pos);
+  for (const gs::Vec3& p : gps.Path) {
+    gs::Vec2 q = flat(p);
+    if (glm::length(q - centre) < entry + 10) break;
+    if (glm::length(q - v.pos) > 1.0f) v.route.push_back(q);
+  }
+  float busAlong = glm::dot(v.pos - centre, h);
+  for (size_t i = 0; i < 4; ++i) {
+    // Points the bus has already passed would turn it round.
+    if (i < 2 && glm::dot(run[i] - centre, h) < busAlong + 2) continue;
+    v.route.push_back(run[i]);
+  }
+  v.stopIndex = static_cast<int>(v.route.size()) - 2;
+}
+
+// A ray along the bumper's height: anything with a body of its own (a car, a barrier) counts;
+// the town's fixed buildings do not, the route line keeps the bus clear of those.
+float Autopilot::clearAhead(gs::SceneObject& bus) const {
+  gs::PhysicsWorld* world = gs::PhysicsWorld::get();
+  if (!world) return std::numeric_limits<float>::infinity();
+  gs::Vec3 fwd = bus.forward();
+  gs::Vec3 from = bus.position() + fwd * (busLength_ * 0.5f + 0.3f) + gs::Vec3(0, 1.0f, 0);
+  gs::RaycastHit hit;
+  if (!world->raycast(from, fwd, 45, hit)) return std::numeric_limits<float>::infinity();
+  gs::SceneObject* other = hit.object ? hit.object : hit.collider;
+  if (!other || other == &bus) return std::numeric_limits<float>::infinity();
+  bool moving = other->getComponent<gs::RigidBody>() != nullptr || other->compareTag("trafic");
+  return moving ? hit.distance : std::numeric_limits<float>::infinity();
+}
+
+// Presses and releases only what changed, releases first: the pedal buttons' release handlers
+// clear both pedals.
+void Autopilot::apply(GameControl& gc, const autopilot::Command& c) {
+  if (accelerate_ && !c.accelerate) gc.RaceButtonReleased();
+  if (brake_ && !c.brake) gc.ReverseButtonReleased();
+  if (handbrake_ && !c.handbrake) gc.BreakButtonReleased();
+  if (!accelerate_ && c.accelerate) gc.RaceButtonPressed();
+  if (!brake_ && c.brake) gc.ReverseButtonPressed();
+  if (!handbrake_ && c.handbrake) gc.BreakButtonPressed();
+  if (steer_ != c.steer) gc.SteerBtn(static_cast<float>(c.steer));
+  accelerate_ = c.accelerate;
+  brake_ = c.brake;
+  handbrake_ = c.handbrake;
+  steer_ = c.steer;
+}
+
+void Autopilot::releaseAll(GameControl& gc) { apply(gc, autopilot::Command{}); }

@@ -1,0 +1,40 @@
+#pragma once
+// The bot that plays a gameplay level as a player would: it reads the screen's state (dialogs,
+// the route line, the bay marker, the speedometer) and presses the HUD's own buttons through
+// their handlers. It never moves the bus or writes game state. Outside the gameplay scene it
+// waits. It lives on an object that survives scene loads.
+#include <vector>
+
+#include "game/autopilot/AutopilotDriver.h"
+#include "platform/scene/scene.h"
+
+class GameControl;
+class GPSSystem;
+
+class Autopilot : public gs::Component {
+  GS_COMPONENT(Autopilot)
+ public:
+  static void reflect(gs::Reflector<Autopilot>& r);
+  // Read by watches and the level proof.
+  float wantedSpeed = 0;
+  float toStop = 0;
+  float stopError = 0;  // metres from the bay centre when the bar last started to fill
+
+  void update() override;
+
+ private:
+  bool answerDialogs(GameControl& gc);
+  bool observe(GameControl& gc, autopilot::View& v);
+  void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) const;
+  float clearAhead(gs::SceneObject& bus) const;
+  void apply(GameControl& gc, const autopilot::Command& c);
+  void releaseAll(GameControl& gc);
+
+  gs::Ref<gs::SceneObject> bus_;
+  gs::Ref<GPSSystem> gps_;
+  autopilot::Tuning tuning_;
+  float busLength_ = 10;
+  int steer_ = 0;
+  bool accelerate_ = false, brake_ = false, handbrake_ = false;
+  bool wasFilling_ = false;
+};
