@@ -50,7 +50,7 @@ const char* usage() {
   return "usage: garrison [--headless] [--data-dir DIR] [--content DIR] [--seed N] [--scene N]\n"
          "                [--set-pref KEY=VALUE]... [--script FILE] [--watch WHAT]... [--seconds S]\n"
          "                [--until WHAT=VALUE] [--dump FILE] [--window WxH] [--screenshot FILE]\n"
-         "                [--autopilot]\n";
+         "                [--autopilot] [--record FILE | --replay FILE] [--hash-every N]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -70,6 +70,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       {"--dump", [&](const std::string& v) { return o.dump = v, true; }},
       {"--screenshot", [&](const std::string& v) { return o.screenshot = v, true; }},
       {"--watch", [&](const std::string& v) { return o.watches.push_back(v), true; }},
+      {"--record", [&](const std::string& v) { return o.record = v, true; }},
+      {"--replay", [&](const std::string& v) { return o.replay = v, true; }},
+      {"--hash-every",
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!number("--hash-every", v, 1, 1000000, n)) return false;
+         o.hashEvery = static_cast<int>(n);
+         return true;
+       }},
       {"--seed",
        [&](const std::string& v) {
          long long n = 0;

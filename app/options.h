@@ -32,6 +32,9 @@ struct Options {
   int windowHeight = 720;
   std::string screenshot;
   bool autopilot = false;  // the bot drives the gameplay levels
+  std::string record;      // write every input to this file
+  std::string replay;      // feed a recording back instead of live input
+  int hashEvery = 0;       // frames between state hashes in the trail; 0: none
 };
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.

@@ -46,37 +46,43 @@ autopilot::Tuning tuningOf(gs::SceneObject& bus, float& length) {
 
 }  // namespace
 
-void Autopilot::update() {
+void Autopilot::onEnable() { gs::Input::get().addSource(this); }
+void Autopilot::onDisable() { gs::Input::get().removeSource(this); }
+
+void Autopilot::forget() {
+  steer_ = 0;
+  accelerate_ = brake_ = handbrake_ = false;
+}
+
+void Autopilot::poll(gs::Input& in) {
   GameControl* gc = GameControl::gameController;
   if (!gc || !gc->isActiveAndEnabled()) {
-    steer_ = 0;
-    accelerate_ = brake_ = handbrake_ = false;
+    forget();
     bus_ = nullptr;
     gps_ = nullptr;
     return;  // not in a level: the menus are the player's or the script's
   }
-  if (Constants::LevelOver || gc->paused()) return releaseAll(*gc);
-  if (answerDialogs(*gc)) return;
-  if (!shown(gc->vehicleUiControls)) {
-    // The bus is parked for boarding: hands off until the controls come back.
-    steer_ = 0;
-    accelerate_ = brake_ = handbrake_ = false;
-    return;
-  }
+  if (Constants::LevelOver || gc->paused()) return apply(in, autopilot::Command{});
+  if (answerDialogs(in, *gc)) return;
+  if (!shown(gc->vehicleUiControls)) return forget();  // parked for boarding: hands off
   autopilot::View v;
   if (!observe(*gc, v)) return;
   autopilot::Command c = autopilot::decide(v, tuning_);
   wantedSpeed = c.wantedSpeed;
   toStop = c.toStop;
-  apply(*gc, c);
+  apply(in, c);
 }
 
 // One dialog at a time, as a player would tap it; never the advert for fuel.
-bool Autopilot::answerDialogs(GameControl& gc) {
-  if (shown(gc.ObjectiveDialoge)) return gc.objectiveok(), true;
-  if (shown(gc.controldialoge)) return gc.ButtonControl(), true;
-  if (shown(gc.fuelDialoge)) return gc.FuelDialogeNo(), true;
-  if (shown(gc.rateUsDialoge)) return gc.RateUs_NotNow(), true;
+bool Autopilot::answerDialogs(gs::Input& in, GameControl& gc) {
+  static const std::pair<gs::Ref<gs::SceneObject> GameControl::*, const char*> answers[] = {
+      {&GameControl::ObjectiveDialoge, "GameControl.objectiveok"},
+      {&GameControl::controldialoge, "GameControl.ButtonControl"},
+      {&GameControl::fuelDialoge, "GameControl.FuelDialogeNo"},
+      {&GameControl::rateUsDialoge, "GameControl.RateUs_NotNow"},
+  };
+  for (auto& [dialog, handler] : answers)
+    if (shown(gc.*dialog)) return in.call(handler), true;
   return false;
 }
 
@@ -85,6 +91,7 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
     bus_ = engine().findWithTag("Player");
     if (!bus_) return false;
     tuning_ = tuningOf(*bus_, busLength_);
+    stopError = 0;
   }
   if (!gps_) gps_ = engine().findObjectOfType<GPSSystem>();
   auto* vp = bus_->getComponent<gs::VehiclePhysics>();
@@ -102,7 +109,7 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   auto* mission = bus_->getComponent<BusWorking>();
   bool filling = mission && mission->barFilling();
   if (filling && !wasFilling_ && bay)
-    if (auto* marker = bay->findChild("Marker")) stopError = glm::length(flat(marker->position()) - v.pos);
+    if (auto* marker = bay->findChild("Marker")) stopError = std::max(stopError, glm::length(flat(marker->position()) - v.pos));
   wasFilling_ = filling;
   return true;
 }
@@ -152,18 +159,16 @@ float Autopilot::clearAhead(gs::SceneObject& bus) const {
 
 // Presses and releases only what changed, releases first: the pedal buttons' release handlers
 // clear both pedals.
-void Autopilot::apply(GameControl& gc, const autopilot::Command& c) {
-  if (accelerate_ && !c.accelerate) gc.RaceButtonReleased();
-  if (brake_ && !c.brake) gc.ReverseButtonReleased();
-  if (handbrake_ && !c.handbrake) gc.BreakButtonReleased();
-  if (!accelerate_ && c.accelerate) gc.RaceButtonPressed();
-  if (!brake_ && c.brake) gc.ReverseButtonPressed();
-  if (!handbrake_ && c.handbrake) gc.BreakButtonPressed();
-  if (steer_ != c.steer) gc.SteerBtn(static_cast<float>(c.steer));
+void Autopilot::apply(gs::Input& in, const autopilot::Command& c) {
+  if (accelerate_ && !c.accelerate) in.call("GameControl.RaceButtonReleased");
+  if (brake_ && !c.brake) in.call("GameControl.ReverseButtonReleased");
+  if (handbrake_ && !c.handbrake) in.call("GameControl.BreakButtonReleased");
+  if (!accelerate_ && c.accelerate) in.call("GameControl.RaceButtonPressed");
+  if (!brake_ && c.brake) in.call("GameControl.ReverseButtonPressed");
+  if (!handbrake_ && c.handbrake) in.call("GameControl.BreakButtonPressed");
+  if (steer_ != c.steer) in.call("GameControl.SteerBtn", std::to_string(c.steer));
   accelerate_ = c.accelerate;
   brake_ = c.brake;
   handbrake_ = c.handbrake;
   steer_ = c.steer;
 }
-
-void Autopilot::releaseAll(GameControl& gc) { apply(gc, autopilot::Command{}); }

@@ -2,33 +2,37 @@
 // The bot that plays a gameplay level as a player would: it reads the screen's state (dialogs,
 // the route line, the bay marker, the speedometer) and presses the HUD's own buttons through
 // their handlers. It never moves the bus or writes game state. Outside the gameplay scene it
-// waits. It lives on an object that survives scene loads.
+// waits. It lives on an object that survives scene loads, and acts in the input phase of each
+// frame, where a finger or a key would, so a recording of its presses replays exactly.
 #include <vector>
 
 #include "game/autopilot/AutopilotDriver.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene.h"
 
 class GameControl;
 class GPSSystem;
 
-class Autopilot : public gs::Component {
+class Autopilot : public gs::Component, public gs::Input::Source {
   GS_COMPONENT(Autopilot)
  public:
   static void reflect(gs::Reflector<Autopilot>& r);
   // Read by watches and the level proof.
   float wantedSpeed = 0;
   float toStop = 0;
-  float stopError = 0;  // metres from the bay centre when the bar last started to fill
+  float stopError = 0;  // metres from the bay centre when a bar starts to fill, the worst of the level
 
-  void update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void poll(gs::Input& in) override;
 
  private:
-  bool answerDialogs(GameControl& gc);
+  bool answerDialogs(gs::Input& in, GameControl& gc);
   bool observe(GameControl& gc, autopilot::View& v);
   void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) const;
   float clearAhead(gs::SceneObject& bus) const;
-  void apply(GameControl& gc, const autopilot::Command& c);
-  void releaseAll(GameControl& gc);
+  void apply(gs::Input& in, const autopilot::Command& c);
+  void forget();
 
   gs::Ref<gs::SceneObject> bus_;
   gs::Ref<GPSSystem> gps_;
