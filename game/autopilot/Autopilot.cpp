@@ -1,5 +1,7 @@
 #include "game/autopilot/Autopilot.h"
 
+#include "game/autopilot/LaneRoute.h"
+#include "game/town/TownBuilder.h"
 #include <cmath>
 
 #include "game/camera/GPSSystem.h"
@@ -116,7 +118,7 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
 
 // The route line's corners up to the bay's mouth, then a straight run in along the bay's axis so
 // the bus stands square on the painted outline, and on past it for the look-ahead.
-void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) const {
+void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) {
   gs::SceneObject* marker = bay.findChild("Marker");
   if (!marker || !marker->activeInHierarchy()) return;
   gs::Vec2 centre = flat(marker->position());
@@ -127,12 +129,18 @@ void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot
   const float half = busLength_ * 0.5f;
   const float entry = half + 22;  // where the bus leaves its lane for the bay
   const gs::Vec2 run[] = {centre - h * entry - right * 3.0f, centre - h * (half + 3), centre, centre + h * 40.0f};
-  v.route.push_back(v.pos);
+  std::vector<gs::Vec2> way{v.pos};
   for (const gs::Vec3& p : gps.Path) {
     gs::Vec2 q = flat(p);
     if (glm::length(q - centre) < entry + 10) break;
-    if (glm::length(q - v.pos) > 1.0f) v.route.push_back(q);
+    if (glm::length(q - v.pos) > 1.0f) way.push_back(q);
   }
+  const TownData* town = townData();
+  if (town && (!roads_ || roadsOf_ != town)) {
+    roads_ = std::make_unique<RoadGraph>(*town);
+    roadsOf_ = town;
+  }
+  v.route = town ? autopilot::keepRight(way, *town, *roads_) : way;
   float busAlong = glm::dot(v.pos - centre, h);
   for (size_t i = 0; i < 4; ++i) {
     // Points the bus has already passed would turn it round.

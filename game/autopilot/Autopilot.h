@@ -4,6 +4,7 @@
 // their handlers. It never moves the bus or writes game state. Outside the gameplay scene it
 // waits. It lives on an object that survives scene loads, and acts in the input phase of each
 // frame, where a finger or a key would, so a recording of its presses replays exactly.
+#include <memory>
 #include <vector>
 
 #include "game/autopilot/AutopilotDriver.h"
@@ -11,6 +12,8 @@
 #include "platform/scene/scene.h"
 
 class GameControl;
+class RoadGraph;
+struct TownData;
 class GPSSystem;
 
 class Autopilot : public gs::Component, public gs::Input::Source {
@@ -29,13 +32,15 @@ class Autopilot : public gs::Component, public gs::Input::Source {
  private:
   bool answerDialogs(gs::Input& in, GameControl& gc);
   bool observe(GameControl& gc, autopilot::View& v);
-  void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v) const;
+  void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v);
   float clearAhead(gs::SceneObject& bus) const;
   void apply(gs::Input& in, const autopilot::Command& c);
   void forget();
 
   gs::Ref<gs::SceneObject> bus_;
   gs::Ref<GPSSystem> gps_;
+  std::unique_ptr<RoadGraph> roads_;
+  const TownData* roadsOf_ = nullptr;
   autopilot::Tuning tuning_;
   float busLength_ = 10;
   int steer_ = 0;

@@ -15,20 +15,19 @@ constexpr float kGap = 4;           // metres kept to whatever stands ahead
 float cross(gs::Vec2 a, gs::Vec2 b) { return a.x * b.y - a.y * b.x; }
 gs::Vec2 rightOf(gs::Vec2 f) { return {f.y, -f.x}; }
 
-// Turning angle at vertex i, radians.
-float turnAt(const std::vector<gs::Vec2>& r, size_t i) {
+// Turning angle at vertex i (radians) and the radius of the arc a driver makes of it: a corner
+// between short pieces is already a curve, a corner between long straights is turned tight.
+struct Bend {
+  float turn = 0, radius = 1e9f;
+};
+Bend bendAt(const std::vector<gs::Vec2>& r, size_t i, const Tuning& t) {
   gs::Vec2 a = r[i] - r[i - 1], b = r[i + 1] - r[i];
   float la = glm::length(a), lb = glm::length(b);
-  if (la < 1e-3f || lb < 1e-3f) return 0;
-  return std::abs(std::atan2(cross(a, b), glm::dot(a, b)));
-}
-
-// Comfortable speed through a corner: a sharper turn means a tighter arc.
-float cornerSpeed(float turn, const Tuning& t) {
-  if (turn < 0.15f) return t.cruise;
+  if (la < 1e-3f || lb < 1e-3f) return {};
+  float turn = std::abs(std::atan2(cross(a, b), glm::dot(a, b)));
+  if (turn < 0.05f) return {};
   float minRadius = t.wheelbase / std::tan(glm::radians(t.maxSteerDeg));
-  float radius = std::max(minRadius * 1.3f, 11.0f) * (kPi / 2) / turn;
-  return std::min(t.cruise, std::sqrt(t.cornerAccel * radius));
+  return {turn, std::max(minRadius * 1.2f, std::min(0.5f * (la + lb), 14.0f) / turn)};
 }
 
 float speedForRoute(const View& v, const Tuning& t, const Projection& pr) {
@@ -38,7 +37,7 @@ float speedForRoute(const View& v, const Tuning& t, const Projection& pr) {
     if (dist > kLookCorners) break;
     // Slow to the corner's speed by the time the front reaches it.
     float brakeRoom = std::max(0.0f, dist - t.length * 0.5f);
-    float vc = cornerSpeed(turnAt(v.route, i), t);
+    float vc = std::min(t.cruise, std::sqrt(t.cornerAccel * bendAt(v.route, i, t).radius));
     limit = std::min(limit, std::sqrt(vc * vc + 2 * t.decel * brakeRoom));
   }
   return limit;

@@ -1,0 +1,51 @@
+#include "game/autopilot/LaneRoute.h"
+
+#include <cmath>
+
+#include "game/autopilot/AutopilotDriver.h"
+#include "game/town/Geometry2D.h"
+
+namespace autopilot {
+namespace {
+
+gs::Vec2 pointOnRoad(const Road& road, float along) {
+  const auto& p = road.points;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    float len = glm::length(p[i + 1] - p[i]);
+    if (along <= len && len > 1e-4f) return p[i] + (p[i + 1] - p[i]) * (std::max(along, 0.0f) / len);
+    along -= len;
+  }
+  return p.back();
+}
+
+gs::Vec2 inLane(gs::Vec2 q, gs::Vec2 travel, const TownData& town, const RoadGraph& roads) {
+  RoadGraph::RoadHit hit = roads.nearestRoad(q);
+  if (hit.road < 0) return q;
+  const Road& road = town.roads[static_cast<size_t>(hit.road)];
+  if (hit.distance > road.width() * 0.5f + 1.0f) return q;  // off the road: a yard or a bay
+  gs::Vec2 dir = headingDir(hit.heading);
+  if (glm::dot(dir, travel) < 0) dir = -dir;
+  gs::Vec2 right{dir.y, -dir.x};
+  return pointOnRoad(road, hit.along) + right * (road.laneWidth * 0.5f);
+}
+
+}  // namespace
+
+std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownData& town, const RoadGraph& roads,
+                                float ahead, float step) {
+  if (path.size() < 2) return path;
+  std::vector<gs::Vec2> out{path.front()};
+  float total = arcTo(path, static_cast<int>(path.size()) - 1);
+  float end = std::min(ahead, total);
+  for (float s = step; s < end; s += step) {
+    gs::Vec2 a = pointAt(path, s - 1), b = pointAt(path, s + 1);
+    gs::Vec2 travel = glm::length(b - a) > 1e-4f ? glm::normalize(b - a) : gs::Vec2(0, 1);
+    out.push_back(inLane(pointAt(path, s), travel, town, roads));
+  }
+  for (size_t i = 1; i < path.size(); ++i)
+    if (arcTo(path, static_cast<int>(i)) > end) out.push_back(path[i]);
+  if (end >= total) out.push_back(path.back());
+  return out;
+}
+
+}  // namespace autopilot
