@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/autopilot/AutopilotDriver.h"
+#include "game/autopilot/LaneRoute.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 
 class GameControl;
-class RoadGraph;
-struct TownData;
+
 class GPSSystem;
 
 class Autopilot : public gs::Component, public gs::Input::Source {
@@ -41,6 +41,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   gs::Ref<GPSSystem> gps_;
   std::unique_ptr<RoadGraph> roads_;
   const TownData* roadsOf_ = nullptr;
+  autopilot::LanePlanner lanes_;
   autopilot::Tuning tuning_;
   float busLength_ = 10;
   int steer_ = 0;

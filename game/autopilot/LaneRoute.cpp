@@ -1,5 +1,6 @@
 #include "game/autopilot/LaneRoute.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/autopilot/AutopilotDriver.h"
@@ -46,6 +47,16 @@ std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownDat
     if (arcTo(path, static_cast<int>(i)) > end) out.push_back(path[i]);
   if (end >= total) out.push_back(path.back());
   return out;
+}
+
+const std::vector<gs::Vec2>& LanePlanner::route(const std::vector<gs::Vec2>& way, const TownData& town,
+                                                const RoadGraph& roads) {
+  constexpr float kReplanMetres = 3;
+  bool sameCorners = way.size() == corners_.size() && std::equal(way.begin() + 1, way.end(), corners_.begin() + 1);
+  if (sameCorners && !way.empty() && glm::length(way.front() - corners_.front()) < kReplanMetres) return route_;
+  corners_ = way;
+  route_ = keepRight(way, town, roads);
+  return route_;
 }
 
 }  // namespace autopilot
