@@ -52,7 +52,7 @@ void Autopilot::onEnable() { gs::Input::get().addSource(this); }
 void Autopilot::onDisable() { gs::Input::get().removeSource(this); }
 
 void Autopilot::forget() {
-  steer_ = 0;
+  steer_ = stuck_ = backing_ = 0;
   accelerate_ = brake_ = handbrake_ = false;
 }
 
@@ -69,7 +69,7 @@ void Autopilot::poll(gs::Input& in) {
   if (!shown(gc->vehicleUiControls)) return forget();  // parked for boarding: hands off
   autopilot::View v;
   if (!observe(*gc, v)) return;
-  autopilot::Command c = autopilot::decide(v, tuning_);
+  autopilot::Command c = unstick(v, autopilot::decide(v, tuning_));
   wantedSpeed = c.wantedSpeed;
   toStop = c.toStop;
   apply(in, c);
@@ -129,24 +129,24 @@ void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot
   const float half = busLength_ * 0.5f;
   const float entry = half + 22;  // where the bus leaves its lane for the bay
   const gs::Vec2 run[] = {centre - h * entry - right * 3.0f, centre - h * (half + 3), centre, centre + h * 40.0f};
+  float busAlong = glm::dot(v.pos - centre, h);
+  // Points the bus has already passed would turn it round.
+  auto ahead = [&](gs::Vec2 q) { return glm::dot(q - centre, h) >= busAlong + 2; };
   std::vector<gs::Vec2> way{v.pos};
   for (const gs::Vec3& p : gps.Path) {
     gs::Vec2 q = flat(p);
     if (glm::length(q - centre) < entry + 10) break;
     if (glm::length(q - v.pos) > 1.0f) way.push_back(q);
   }
+  if (ahead(run[0])) way.push_back(run[0]);
   const TownData* town = townData();
   if (town && (!roads_ || roadsOf_ != town)) {
     roads_ = std::make_unique<RoadGraph>(*town);
     roadsOf_ = town;
   }
-  v.route = town ? autopilot::keepRight(way, *town, *roads_) : way;
-  float busAlong = glm::dot(v.pos - centre, h);
-  for (size_t i = 0; i < 4; ++i) {
-    // Points the bus has already passed would turn it round.
-    if (i < 2 && glm::dot(run[i] - centre, h) < busAlong + 2) continue;
-    v.route.push_back(run[i]);
-  }
+  v.route = town ? lanes_.route(way, *town, *roads_) : way;
+  for (size_t i = 1; i < 4; ++i)
+    if (i > 1 || ahead(run[i])) v.route.push_back(run[i]);
   v.stopIndex = static_cast<int>(v.route.size()) - 2;
 }
 
@@ -163,6 +163,24 @@ float Autopilot::clearAhead(gs::SceneObject& bus) const {
   if (!other || other == &bus) return std::numeric_limits<float>::infinity();
   bool moving = other->getComponent<gs::RigidBody>() != nullptr || other->compareTag("trafic");
   return moving ? hit.distance : std::numeric_limits<float>::infinity();
+}
+
+// A bus that does not move while the accelerator is held has run into something: back off for
+// two seconds, then try again.
+autopilot::Command Autopilot::unstick(const autopilot::View& v, const autopilot::Command& c) {
+  constexpr int kStuckFrames = 150, kBackFrames = 120;
+  if (backing_ > 0) {
+    --backing_;
+    autopilot::Command back;
+    back.brake = true;  // a standing bus reverses on the brake pedal
+    back.wantedSpeed = -2;
+    return back;
+  }
+  stuck_ = accelerate_ && c.accelerate && std::abs(v.speed) < 0.3f ? stuck_ + 1 : 0;
+  if (stuck_ < kStuckFrames) return c;
+  stuck_ = 0;
+  backing_ = kBackFrames;
+  return autopilot::Command{};  // let go of the accelerator first
 }
 
 // Presses and releases only what changed, releases first: the pedal buttons' release handlers

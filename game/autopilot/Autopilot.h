@@ -36,6 +36,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   float clearAhead(gs::SceneObject& bus) const;
   void apply(gs::Input& in, const autopilot::Command& c);
   void forget();
+  autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
 
   gs::Ref<gs::SceneObject> bus_;
   gs::Ref<GPSSystem> gps_;
@@ -45,6 +46,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   autopilot::Tuning tuning_;
   float busLength_ = 10;
   int steer_ = 0;
+  int stuck_ = 0, backing_ = 0;  // frames
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
   bool wasFilling_ = false;
 };
