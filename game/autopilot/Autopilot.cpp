@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/camera/GPSSystem.h"
-#include "game/mission/BusWorking.h"
 #include "game/play/GameControl.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/Constants.h"
@@ -66,7 +65,15 @@ void Autopilot::poll(gs::Input& in) {
   }
   if (Constants::LevelOver || gc->paused()) return apply(in, autopilot::Command{});
   if (answerDialogs(in, *gc)) return;
-  if (!shown(gc->vehicleUiControls)) return forget();  // parked for boarding: hands off
+  if (!shown(gc->vehicleUiControls)) {
+    // Parked for boarding, the bus frozen where it stopped: fingers off every button, so no
+    // pedal is still down when the controls come back.
+    if (bus_ && !parked_) stopError = std::max(stopError, glm::length(flat(bus_->position()) - bayCentre_));
+    parked_ = true;
+    apply(in, autopilot::Command{});
+    return forget();
+  }
+  parked_ = false;
   autopilot::View v;
   if (!observe(*gc, v)) return;
   autopilot::Command c = unstick(v, autopilot::decide(v, tuning_));
@@ -107,12 +114,8 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   v.clearAhead = clearAhead(*bus_);
   gs::SceneObject* bay = bayOf(gps_->Target.get());
   if (bay) buildRoute(*gps_, *bay, v);
-
-  auto* mission = bus_->getComponent<BusWorking>();
-  bool filling = mission && mission->barFilling();
-  if (filling && !wasFilling_ && bay)
-    if (auto* marker = bay->findChild("Marker")) stopError = std::max(stopError, glm::length(flat(marker->position()) - v.pos));
-  wasFilling_ = filling;
+  if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr; marker && marker->activeInHierarchy())
+    bayCentre_ = flat(marker->position());
   return true;
 }
 

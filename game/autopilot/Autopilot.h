@@ -23,7 +23,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   // Read by watches and the level proof.
   float wantedSpeed = 0;
   float toStop = 0;
-  float stopError = 0;  // metres from the bay centre when a bar starts to fill, the worst of the level
+  float stopError = 0;  // metres from the bay centre where the bus stopped for boarding, the worst of the level
 
   void onEnable() override;
   void onDisable() override;
@@ -48,5 +48,6 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   int steer_ = 0;
   int stuck_ = 0, backing_ = 0;  // frames
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
-  bool wasFilling_ = false;
+  gs::Vec2 bayCentre_{0};  // of the bay the bus drives to
+  bool parked_ = false;
 };
