@@ -731,6 +731,11 @@ def make_levels(stops, checkposts, water, fuel):
         used.add((a, b))
         used_first.add(a)
         st = starts[si]
+        # The shortest way to the first bay may start behind the bus (the route line would ask for
+        # a U-turn on the spot): then the bus starts in the other lane, facing that way.
+        back = Spot(st.rid, st.len - st.s, -st.dir)
+        if leg(back, stop_spots[a])[0] < leg(st, stop_spots[a])[0]:
+            st = back
         rd = ROAD[st.rid]
         pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
         p, h = point_at(pts, st.s)
