@@ -26,6 +26,8 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
   ads_ = std::make_unique<LocalAdNetwork>(ao);
   review_ = std::make_unique<LocalStoreReview>();
   engine_.addSubsystem(ads_.get());
+  // In both modes: a headless run shows the same advert (and closes it by itself at the end).
+  advert_ = std::make_unique<AdvertOverlay>(engine_, *ads_);
   engine_.addSubsystem(review_.get());
   Services::setAnalytics(analytics_.get());
   Services::setAds(ads_.get());
@@ -58,6 +60,7 @@ Host::~Host() {
   engine_.clear();
   if (window_) input_->removeSource(window_.get());
   Services::reset();
+  advert_.reset();
   engine_.removeSubsystem(ads_.get());
   engine_.removeSubsystem(review_.get());
 }

@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
+#include "platform/services/advert_overlay.h"
 #include "platform/services/analytics.h"
 #include "platform/services/local_ad_network.h"
 #include "platform/services/local_store_review.h"
@@ -47,6 +48,7 @@ class Host {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<JsonLinesAnalytics> analytics_;
   std::unique_ptr<LocalAdNetwork> ads_;
+  std::unique_ptr<AdvertOverlay> advert_;
   std::unique_ptr<LocalStoreReview> review_;
   std::unique_ptr<UrlOpener> urls_;
 };

@@ -69,7 +69,9 @@ void GameSettings::start() {
   bool shadowsOn = Prefs::getInt(Keys::shadows) != Keys::switchOff;
   showPair(ShadowOn, ShadowOff, shadowsOn);
   gs::Graphics::setQualityLevel(shadowsOn ? shadowsOnQuality : shadowsOffQuality);
-  if (tiltslider) tiltslider->setValue(Prefs::getFloat(Keys::tiltSens));
+  // Shown without the value-changed notice: a saved value outside the slider's range is only
+  // displayed clamped, never rewritten by merely opening the menu.
+  if (tiltslider) tiltslider->setValueWithoutNotify(Prefs::getFloat(Keys::tiltSens));
   showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
 }
 
@@ -89,8 +91,12 @@ void GameSettings::MusicNext() {
   applyMusic(turnOn);
 }
 
+// Only a real change is written: the notice also comes for values the store already holds.
 void GameSettings::TiltSensitivity() {
-  if (tiltslider) Prefs::setFloat(Keys::tiltSens, tiltslider->value);
+  if (!tiltslider) return;
+  float value = tiltslider->value;
+  if (Prefs::hasKey(Keys::tiltSens) && Prefs::getFloat(Keys::tiltSens) == value) return;
+  Prefs::setFloat(Keys::tiltSens, value);
 }
 
 // Decides from the indicator on show, as the player sees it.

@@ -29,8 +29,9 @@ void KeyboardControls::releaseAll(size_t i) {
   held_[i] = false;
   gs::Button* b = buttons[i] ? buttons[i]->getComponent<gs::Button>() : nullptr;
   if (!b) return;
-  gs::invokeBindings(b->onPointerUp);
+  // As the pointer does: click first, so the release handler undoes a press look the click gave.
   if (buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
+  gs::invokeBindings(b->onPointerUp);
 }
 
 void KeyboardControls::update() {

@@ -69,7 +69,7 @@ gs::Routine TimeerScript::TimeRun() {
   for (;;) {
     co_await gs::waitSeconds(1);
     if (sec <= 0) {
-      if (gamecond) gamecond->LevelFail();
+      if (gamecond) gamecond->failBecause("The bus ran out of fuel.");
       continue;
     }
     if (!Constants::starttime) continue;

@@ -220,6 +220,9 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
       r.max[axis] = r.min[axis] + len;
     else
       r.min[axis] = r.max[axis] - len;
+    // A sliced sprite keeps its corners on the filled part (a rounded bar grows, it does not
+    // squeeze the whole picture into a point).
+    if (s.sliced()) return sliced(r, s, img.borderScale);
     if (uvFromMin)
       uv.max[axis] = uv.min[axis] + ulen;
     else

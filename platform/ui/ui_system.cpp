@@ -164,9 +164,11 @@ void UiSystem::release(int id, Vec2 pos, bool allowClick) {
   SceneObject* target = p.target.get();
   if (!target) return;
   PointerData d{id, pos, p.pressPos, pos - p.lastPos, target};
-  dispatch(target, Phase::Up, d);
-  if (allowClick && p.target.get() && pressTargetAt(pos) == p.target.get())
-    dispatch(p.target.get(), Phase::Click, d);
+  // Click before up: the release handler has the last word, so a click handler that gives the
+  // press look (0.8) is undone by the release (1) instead of the other way round. A click that
+  // hides its button still releases it, through Button::onDisable.
+  if (allowClick && pressTargetAt(pos) == target) dispatch(target, Phase::Click, d);
+  if (p.target.get()) dispatch(p.target.get(), Phase::Up, d);
 }
 
 void UiSystem::handlePointer(const PointerEvent& e) {

@@ -7,14 +7,6 @@
 namespace gs::e2e {
 namespace {
 
-std::string script(const std::string& dir, const std::string& text) {
-  std::string path = dir + "/s.txt";
-  writeFile(path, text);
-  return path;
-}
-
-const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
-
 TEST(MenusFlow, CareerFromStartUpThroughTheMenusIntoTheChosenLevelAndBus) {
   std::string dir = freshDir("menus_career");
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "0", "--set-pref", "unlocklevelno3=1", "--watch",

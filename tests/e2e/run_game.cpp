@@ -33,6 +33,13 @@ const Value& at(const Value& v, const std::string& key) {
 }
 
 const Value& watched(const RunResult& r, const std::string& what) { return at(at(r.dump, "watch"), what); }
+const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
+
+std::string script(const std::string& dir, const std::string& text) {
+  std::string path = dir + "/s.txt";
+  writeFile(path, text);
+  return path;
+}
 
 std::string freshDir(const std::string& name) {
   fs::path p = fs::temp_directory_path() / ("garrison-e2e-" + std::to_string(::getpid())) / name;

@@ -24,9 +24,14 @@ const Value& at(const Value& v, const std::string& key);
 // A watched value of a run's dump.
 const Value& watched(const RunResult& r, const std::string& what);
 
+// A saved key of a run's dump, or null when it is missing.
+const Value& pref(const RunResult& r, const char* key);
+
 // A fresh, empty folder under the test temp dir.
 std::string freshDir(const std::string& name);
 void writeFile(const std::string& path, const std::string& text);
+// Writes `text` as the script dir/s.txt and returns its path.
+std::string script(const std::string& dir, const std::string& text);
 // Runs `garrison --headless ARGS...`, with --dump into the run's own file.
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
 

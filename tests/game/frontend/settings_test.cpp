@@ -27,6 +27,7 @@ struct SettingsTest : MenuFixture {
     settings->Manual = manual, settings->Automatic = automatic;
     settings->ShadowOn = shadowOn, settings->ShadowOff = shadowOff;
     settings->tiltslider = slider;
+    slider->onValueChanged = {Binding{&settings->object(), "GameSettings", "TiltSensitivity", {}}};
     engine.endBatch();
     frames(1);
   }
@@ -67,6 +68,17 @@ TEST_F(SettingsTest, SavedKeysAreNeverOverwrittenEvenOutOfRange) {
   EXPECT_TRUE(shadowOn->activeSelf());
   EXPECT_EQ(Graphics::qualityLevel(), 4);
   EXPECT_FLOAT_EQ(slider->value, 1.7f);
+}
+
+// Opening the menu only shows a saved value the slider cannot reach; a real change is saved.
+TEST_F(SettingsTest, ASensitivityOutsideTheSliderIsShownClampedAndKept) {
+  Prefs::setFloat(Keys::tiltSens, 5.0f);
+  build();
+  EXPECT_FLOAT_EQ(slider->value, 2.0f);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 5.0f);
+  slider->setValue(1.2f);
+  settings->TiltSensitivity();
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.2f);
 }
 
 TEST_F(SettingsTest, TogglesSaveAtOnceAndTwiceComeBack) {

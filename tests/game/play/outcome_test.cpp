@@ -58,6 +58,19 @@ TEST_F(OutcomeTest, FailureThenLateCompletionChangesNothingSaved) {
   EXPECT_EQ(Prefs::getInt(Keys::levelNo), 6);
 }
 
+// The first reason wins: a soldier hit, then the water 1.2 s later, is told as the soldier.
+TEST_F(OutcomeTest, TheFailDialogSaysWhyOnlyForTheFailureThatEndedTheLevel) {
+  auto* body = engine.createObject("Body", failDialog)->addComponent<Text>();
+  body->text = "Mission failed.";
+  outcome->LevelFailText = body;
+  frames(1);
+  outcome->failBecause("You hit a soldier at the checkpost.");
+  outcome->failBecause("The bus drove into the water.");
+  EXPECT_TRUE(failDialog->activeSelf());
+  EXPECT_EQ(body->text, "You hit a soldier at the checkpost.\nTry again?");
+  Time::setTimeScale(1);
+}
+
 TEST_F(OutcomeTest, RateUsCounterStartsAtZeroOnTheFirstGameplayScene) {
   EXPECT_FALSE(Prefs::hasKey(Keys::rateUsCounter));
   frames(1);
