@@ -606,6 +606,28 @@ class Spot:
         self.ahead = rd["to"] if direction > 0 else rd["from"]
 
 
+def _road_x(spot):
+    """Where a spot lies along its road, from the road's first point."""
+    return spot.s if spot.dir > 0 else spot.len - spot.s
+
+
+def arrives_from_behind(a, b, margin=30.0):
+    """True when the shortest way from spot a to bay b, whichever way a faces (the route line does
+    not care), enters the bay from behind, the way a bus must drive in."""
+    def to_node(n):
+        return min(a.len - a.s + DIST[a.ahead][0].get(n, 1e9), a.s + DIST[a.behind][0].get(n, 1e9))
+    behind = to_node(b.behind) + b.s
+    ahead = to_node(b.ahead) + (b.len - b.s)
+    if a.rid == b.rid:
+        direct = _road_x(b) - _road_x(a)
+        towards = direct if b.dir > 0 else -direct
+        if towards > 0:
+            behind = min(behind, abs(direct))
+        else:
+            ahead = min(ahead, abs(direct))
+    return behind + margin < ahead
+
+
 def leg(a, b):
     """Metres and road ids from spot a (leaving ahead, no U-turn) to spot b (arriving from behind)."""
     if a.rid == b.rid and a.dir == b.dir and b.s > a.s:
@@ -725,6 +747,9 @@ def make_levels(stops, checkposts, water, fuel):
                     wat = count(r1 + r2_, water_near)
                     score = abs(total - target) / 100.0 - min(cps, 1 + k // 3) * 1.5 - min(wat, k) * 0.15
                     score += abs(ta - tight_lo) * 4 + (3.0 if a in used_first else 0.0)
+                    # the route line must lead into each bay from behind, or the bus arrives facing out
+                    if not arrives_from_behind(st, stop_spots[a]) or not arrives_from_behind(stop_spots[a], stop_spots[b]):
+                        score += 50
                     if best is None or score < best[0]:
                         best = (score, si, a, b, total, cps, wat)
         _, si, a, b, total, cps, wat = best

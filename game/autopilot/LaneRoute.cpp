@@ -23,7 +23,8 @@ gs::Vec2 inLane(gs::Vec2 q, gs::Vec2 travel, const TownData& town, const RoadGra
   RoadGraph::RoadHit hit = roads.nearestRoad(q);
   if (hit.road < 0) return q;
   const Road& road = town.roads[static_cast<size_t>(hit.road)];
-  if (hit.distance > road.width() * 0.5f + 1.0f) return q;  // off the road: a yard or a bay
+  // The route line may run along a pavement; beyond it lies a yard or a bay.
+  if (hit.distance > road.width() * 0.5f + road.pavementWidth + 1.5f) return q;
   gs::Vec2 dir = headingDir(hit.heading);
   if (glm::dot(dir, travel) < 0) dir = -dir;
   gs::Vec2 right{dir.y, -dir.x};
