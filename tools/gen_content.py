@@ -606,6 +606,12 @@ class Spot:
         self.ahead = rd["to"] if direction > 0 else rd["from"]
 
 
+# Bay pairs (stop indices) whose route line cuts across open ground where no bus can drive: from
+# stop17 every way but east runs over the reservoir's bank. The proof of the levels found them;
+# no level drives between them.
+NAV_SHORTCUTS = {(16, b) for b in range(18) if b != 17}
+
+
 def _road_x(spot):
     """Where a spot lies along its road, from the road's first point."""
     return spot.s if spot.dir > 0 else spot.len - spot.s
@@ -749,6 +755,8 @@ def make_levels(stops, checkposts, water, fuel):
                     score += abs(ta - tight_lo) * 4 + (3.0 if a in used_first else 0.0)
                     # the route line must lead into each bay from behind, or the bus arrives facing out
                     if not arrives_from_behind(st, stop_spots[a]) or not arrives_from_behind(stop_spots[a], stop_spots[b]):
+                        score += 50
+                    if (a, b) in NAV_SHORTCUTS:
                         score += 50
                     if best is None or score < best[0]:
                         best = (score, si, a, b, total, cps, wat)
