@@ -1,6 +1,10 @@
 #include "app/host.h"
 
+#include <cstdio>
+
+#include "app/window_state.h"
 #include "game/state/Keys.h"
+#include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
@@ -9,15 +13,10 @@ namespace gs::app {
 
 Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
            const std::string& dataDir) {
+  // Fonts and any other late loader read from the same content folder as the scenes.
+  setContentDir(contentDir);
   input_ = std::make_unique<Input>(engine_);
-  if (!o.headless) {
-    WindowOptions w;
-    w.width = o.windowWidth;
-    w.height = o.windowHeight;
-    w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
-    window_ = std::make_unique<Window>(engine_, w);
-    input_->addSource(window_.get());
-  }
+  if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
   analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
   LocalAdOptions ao;
@@ -48,7 +47,31 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, {contentDir, dataDir}));
+  engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
+}
+
+// A played window comes back where the player left it; screenshot runs are tests and keep to the
+// flags.
+void Host::openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir) {
+  WindowOptions w;
+  w.iconPath = contentDir + "/icon.png";
+  w.width = o.windowWidth;
+  w.height = o.windowHeight;
+  w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
+  if (o.screenshot.empty()) {
+    placementFile_ = dataDir + "/window.json";
+    std::string warning;
+    auto saved = loadWindowPlacement(placementFile_, warning);
+    if (!warning.empty()) std::fprintf(stderr, "garrison: %s\n", warning.c_str());
+    if (saved) {
+      if (!o.windowGiven) w.width = saved->width, w.height = saved->height;
+      w.x = saved->x;
+      w.y = saved->y;
+      w.fullscreen = saved->fullscreen;
+    }
+  }
+  window_ = std::make_unique<Window>(engine_, w);
+  input_->addSource(window_.get());
 }
 
 void Host::syncScreenSize() {
@@ -59,6 +82,9 @@ Host::~Host() {
   // Objects go first, while the services they talk to still exist.
   engine_.clear();
   if (window_) input_->removeSource(window_.get());
+  if (window_ && !placementFile_.empty() && !saveWindowPlacement(placementFile_, window_->placement()))
+    std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n",
+                 placementFile_.c_str());
   Services::reset();
   advert_.reset();
   engine_.removeSubsystem(ads_.get());

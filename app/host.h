@@ -38,7 +38,10 @@ class Host {
   void syncScreenSize();
 
  private:
+  void openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir);
+
   Engine engine_;
+  std::string placementFile_;  // where the window's place is kept; empty: not remembered
   std::unique_ptr<Input> input_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<PhysicsWorld> physics_;

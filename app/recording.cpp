@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/options.h"
 #include "platform/scene/engine.h"
 
 namespace gs::app {
@@ -13,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kMagic = "garrison-recording 1";
-constexpr const char* kRelease = "0.1";
 
 struct Fnv64 {
   uint64_t h = 1469598103934665603ull;
@@ -47,7 +47,7 @@ std::string hex8(uint32_t v) {
   return buf;
 }
 
-const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt", "stick", "call", "hash"};
+const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt", "stick", "call", "focus", "hash"};
 
 // One header line ("seed 7", "pref cash int 500") into the header; false when malformed.
 bool readHeader(const std::string& body, RecordingHeader& h) {
@@ -79,7 +79,7 @@ std::string buildVersion() {
   static const std::string version = [] {
     Fnv64 f;
     f.file("/proc/self/exe");
-    return std::string(kRelease) + " build " + f.hex();
+    return std::string(versionText()) + " build " + f.hex();
   }();
   return version;
 }
@@ -193,6 +193,7 @@ void ReplayPlayer::poll(Input& in) {
     std::istringstream w(r.rest);
     if (r.op == "keydown") in.pressKey(r.rest);
     else if (r.op == "keyup") in.releaseKey(r.rest);
+    else if (r.op == "focus") in.loseFocus();
     else if (r.op == "tilt") {
       Vec3 g{0};
       w >> g.x >> g.y >> g.z;

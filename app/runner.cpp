@@ -18,6 +18,7 @@
 #include "app/watch.h"
 #include "game/autopilot/Autopilot.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/input/script_player.h"
 #include "platform/io/json.h"
@@ -36,10 +37,23 @@ int failUsage(const std::string& line) {
   return kExitUsage;
 }
 
-std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/garrison-shuttle";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/garrison-shuttle";
-  return "garrison-shuttle-data";
+// --data-dir keeps saves, cache and logs together; otherwise each goes to its XDG home.
+struct UserDirs {
+  std::string data, cache, logs;
+};
+UserDirs userDirs(const Options& o) {
+  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir};
+  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state")};
+}
+
+std::string resolveContentDir(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  std::string found = findContentDir();
+  if (found.empty())
+    throw ContentError("no content folder found beside " + executableDir() +
+                       " (looked for content/ and ../share/garrison-shuttle/content); give one with "
+                       "--content DIR or $GARRISON_CONTENT");
+  return found;
 }
 
 // Creates the folder and proves it can be written to.
@@ -155,7 +169,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
-  if (o.until && !untilMet) logLine("until " + o.until->first + "=" + o.until->second + " not met in time");
+  if (o.until && !untilMet) logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
   if (trail.writer) trail.writer->finish(engine.clock().frameCount);
   if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail)))
     return failUsage("cannot write the dump to " + o.dump);
@@ -169,12 +183,28 @@ int run(int argc, char** argv) {
   auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) return failUsage(error + " (try --help)");
   Options o = *parsed;
-  if (o.help) {
-    std::fputs(usage(), stdout);
+  if (o.help || o.version) {
+    o.help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
-  const std::string contentDir = o.contentDir.empty() ? GS_CONTENT_DIR : o.contentDir;
+  setLogVerbose(o.verbose);
+  Random::seed(o.seed);
+
+  // Everything is read and checked before anything is written.
+  const UserDirs dirs = userDirs(o);
+  const std::string& dataDir = dirs.data;
+  o.cacheDir = dirs.cache;
+  std::string contentDir;
+  std::vector<SceneEntry> scenes;
   std::optional<Recording> replay;
+  try {
+    contentDir = resolveContentDir(o);
+    setContentDir(contentDir);
+    scenes = loadSceneList(contentDir);
+    checkScenes(scenes, {contentDir, ""});
+  } catch (const ContentError& e) {
+    return failUsage(e.what());
+  }
   if (!o.replay.empty()) {
     if (!o.record.empty() || o.autopilot || !o.script.empty())
       return failUsage("--replay plays a recording alone: leave out --record, --autopilot and --script");
@@ -187,17 +217,7 @@ int run(int argc, char** argv) {
       return failUsage(o.replay + ": recorded with other content than " + contentDir);
     o.seed = replay->header.seed;
     o.scene = replay->header.scene;
-  }
-  Random::seed(o.seed);
-
-  // Everything is read and checked before anything is written.
-  const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-  std::vector<SceneEntry> scenes;
-  try {
-    scenes = loadSceneList(contentDir);
-    checkScenes(scenes, {contentDir, ""});
-  } catch (const ContentError& e) {
-    return failUsage(e.what());
+    Random::seed(o.seed);
   }
   if (o.scene >= static_cast<int>(scenes.size()))
     return failUsage("--scene " + std::to_string(o.scene) + " is out of range: the game has " +
@@ -213,6 +233,8 @@ int run(int argc, char** argv) {
     if (auto err = checkWatch(o.until->first); !err.empty()) return failUsage("--until " + o.until->first + ": " + err);
 
   if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
+  if (!openRotatedLog(dirs.logs)) logWarning("log: cannot write a log file in " + dirs.logs);
+  logLine(std::string(versionText()) + ", content " + contentDir);
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
   for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
   if (replay)
@@ -275,6 +297,7 @@ int run(int argc, char** argv) {
     host.input().recorder = nullptr;
   }
   Prefs::close();
+  setLogFile("");
   return status;
 }
 

@@ -35,7 +35,8 @@ def title(t, y=-70, size=56):
 
 
 def keys(table):
-    """Keyboard keys that press the screen's own buttons (Return plays, arrows browse)."""
+    """Shortcut keys that press the screen's own buttons; the arrows and Return move and press the
+    focus."""
     return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
 
 
@@ -46,7 +47,7 @@ def sound_manager():
 
 
 def label_button(path, label, anchor, pos, size, click=(), down=(), up=(), colour=SOLID_OLIVE, sprite="rounded",
-                 icon=None, font_size=30, active=True, children=()):
+                 icon=None, font_size=30, active=True, children=(), focus=False):
     name = path.rsplit("/", 1)[-1]
     kids = []
     if icon:
@@ -54,8 +55,10 @@ def label_button(path, label, anchor, pos, size, click=(), down=(), up=(), colou
                                  image(SAND, icon, raycastTarget=False)]))
     kids.append(obj("Label", [rect(stretch=((0, 0), (1, 1), (size[1] if icon else 0, 0), (0, 0))),
                               text(label, font_size, SAND, font="bold")]))
-    return obj(name, [rect(anchor, pos, size), image(colour, sprite), button(click, down, up)], kids + list(children),
-               active=active)
+    b = button(click, down, up)
+    if focus:
+        b["defaultFocus"] = True  # the keyboard and gamepad start here
+    return obj(name, [rect(anchor, pos, size), image(colour, sprite), b], kids + list(children), active=active)
 
 
 def pressed(comp, target, path, handler, release):
@@ -117,6 +120,17 @@ def toggle_row(name, y, label, handler, on_text, off_text):
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
+def volume_slider(row, handler):
+    """A 0..1 loudness slider between a sound row's caption and its on/off switch."""
+    path = C + "/SettingsDialog/Panel/" + row + "/Volume"
+    return obj("Volume", [rect((0, 0.5), (300, 0), (160, 24)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                          {"type": "Slider", "minValue": 0.0, "maxValue": 1.0, "value": 1.0,
+                           "fillRect": path + "/Fill", "handleRect": path + "/Handle",
+                           "onValueChanged": [st(handler)]}],
+               [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(KHAKI, "rounded", raycastTarget=False)]),
+                obj("Handle", [rect((1, 0.5), (0, 0), (34, 34)), image(SAND, "circle", raycastTarget=False)])]), path
+
+
 def settings_dialog():
     rows, paths = [], {}
     for i, (name, label, handler, on_t, off_t) in enumerate([
@@ -125,6 +139,9 @@ def settings_dialog():
             ("Transmission", "Gearbox", "TransmissionControl", "AUTOMATIC", "MANUAL"),
             ("Shadows", "Shadows", "ShadowNext", "ON", "OFF")]):
         row, path = toggle_row(name, -120 - i * 70, label, handler, on_t, off_t)
+        if name in ("Sound", "Music"):
+            slider, paths[name + "Volume"] = volume_slider(name, name + "Volume")
+            row["children"].insert(1, slider)
         rows.append(row)
         paths[name] = path
     tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
@@ -151,7 +168,7 @@ def exit_dialog():
         label_button(C + "/ExitDialog/Panel/Yes", "YES", (0.5, 0), (-120, 60), (200, 70), click=[mm("yesButton")],
                      colour=RED),
         label_button(C + "/ExitDialog/Panel/No", "NO", (0.5, 0), (120, 60), (200, 70), click=[mm("noButton")],
-                     colour=GREEN)])
+                     colour=GREEN, focus=True)])
     return obj("ExitDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
 
 
@@ -191,8 +208,8 @@ def mainmenu():
          "soundActive": sp("Sound", "On"), "soundInActive": sp("Sound", "Off"),
          "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
-         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off")}])
-    main["components"].append(keys([("Return", play)]))
+         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
+         "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 
@@ -217,7 +234,7 @@ def modeselection():
     ui = canvas([
         backdrop(), title("SELECT MODE"), career, free,
         label_button(C + "/Play", "PLAY", (0.5, 0), (0, 80), (320, 90), click=ms("Play"), colour=GREEN, icon="play",
-                     font_size=40),
+                     font_size=40, focus=True),
         label_button(C + "/Back", "BACK", (0, 1), (110, -60), (180, 70), click=ms("Back"), icon="arrow-left",
                      font_size=26),
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
@@ -229,8 +246,7 @@ def modeselection():
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
                                "loadingbar": C + "/Loading/Bar"},
                               {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"},
-                              keys([("1", C + "/Career"), ("2", C + "/Free"), ("Left", C + "/Career"),
-                                    ("Right", C + "/Free"), ("Return", C + "/Play")])])]}
+                              keys([("1", C + "/Career"), ("2", C + "/Free")])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -250,8 +266,11 @@ def levelselection():
     buttons, locks = [], []
     for i in range(LEVELS):
         n = i + 1
+        pick = button([lb("LevelSelect", n)])
+        if n == 1:
+            pick["defaultFocus"] = True
         buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
-                                           button([lb("LevelSelect", n)])],
+                                           pick],
                            [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
         # Opaque, so the level's own number does not show through; the tile names its level itself.
         locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.24, 0.26, 0.18, 1), "rounded"),
@@ -323,7 +342,7 @@ def vehicleselection():
         arrow(prev, "arrow-left", -200, "PrevVehicle"),
         arrow(nxt, "arrow-right", 570, "NextVehicle"),
         label_button(play, "DRIVE", (1, 0), (-170, 70), (280, 90), colour=GREEN, icon="play", font_size=40,
-                     click=[vb("Play", play)], up=[vb("ButtonReleased", play)]),
+                     click=[vb("Play", play)], up=[vb("ButtonReleased", play)], focus=True),
         label_button(back, "BACK", (0, 1), (110, -60), (180, 70), icon="arrow-left", font_size=26,
                      click=[vb("Back", back)], up=[vb("ButtonReleased", back)]),
         label_button(C + "/WatchVideo", "+500", (0, 0), (170, 70), (240, 80), colour=AMBER[:3] + (1,), icon="play",
@@ -341,8 +360,8 @@ def vehicleselection():
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
              position=[-2.4, 4.4, -18.5], rotation=[10, 0, 0]),
         obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
-        obj(vs, [comp, keys([("Left", prev), ("Right", nxt), ("Return", play)])], [dict(obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 12, "swingDegrees": 22}], [obj("Vehicles")]),
-                 rotation=[0, 145, 0])]),  # front three-quarters, door side to the camera
+        obj(vs, [comp], [dict(obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 12, "swingDegrees": 22}], [obj("Vehicles")]),
+                  rotation=[0, 145, 0])]),  # front three-quarters, door side to the camera
         ui]}
 
 

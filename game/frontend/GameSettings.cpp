@@ -26,11 +26,15 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("Automatic", &GameSettings::Automatic)
       .field("ShadowOn", &GameSettings::ShadowOn)
       .field("ShadowOff", &GameSettings::ShadowOff)
+      .field("soundslider", &GameSettings::soundslider)
+      .field("musicslider", &GameSettings::musicslider)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
       .handler("TransmissionControl", &GameSettings::TransmissionControl)
-      .handler("ShadowNext", &GameSettings::ShadowNext);
+      .handler("ShadowNext", &GameSettings::ShadowNext)
+      .handler("SoundVolume", &GameSettings::SoundVolume)
+      .handler("MusicVolume", &GameSettings::MusicVolume);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -73,7 +77,19 @@ void GameSettings::start() {
   // displayed clamped, never rewritten by merely opening the menu.
   if (tiltslider) tiltslider->setValueWithoutNotify(Prefs::getFloat(Keys::tiltSens));
   showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
+  // Setting the sliders can notify their handlers, which save the same values back.
+  if (soundslider) soundslider->setValue(SoundManager::savedVolume(Keys::soundVolume));
+  if (musicslider) musicslider->setValue(SoundManager::savedVolume(Keys::musicVolume));
 }
+
+void GameSettings::saveVolume(const gs::Ref<gs::Slider>& slider, const char* key) {
+  if (!slider) return;
+  Prefs::setFloat(key, slider->value);
+  if (sound) sound->applyVolumes();
+}
+
+void GameSettings::SoundVolume() { saveVolume(soundslider, Keys::soundVolume); }
+void GameSettings::MusicVolume() { saveVolume(musicslider, Keys::musicVolume); }
 
 void GameSettings::soundNext() {
   gs::logLine("sound pref in fun: " + std::to_string(Prefs::getInt(Keys::sounds)));

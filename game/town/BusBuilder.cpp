@@ -362,6 +362,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.5f;
+  src->spatial = true;  // the player's own bus stays full within the follow camera's reach
+  src->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);
   auto* signals = child(engine, bus, "carsignals");
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);

@@ -32,7 +32,7 @@ void write(const std::string& key, PrefValue value) {
   s.cache[key] = value;
   std::string error;
   if (s.store && !s.store->write(key, value, error))
-    logLine("prefs: could not save '" + key + "' to " + s.store->path() + ": " + error);
+    logWarning("prefs: could not save '" + key + "' to " + s.store->path() + ": " + error);
 }
 
 }  // namespace

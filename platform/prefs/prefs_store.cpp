@@ -216,7 +216,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::string& path, PrefMap& l
     db.reset();
     std::string backup;
     if (!moveAside(path, backup, error)) return nullptr;
-    logLine("prefs: " + path + " is damaged (" + found.why + "); kept it as " + backup +
+    logWarning("prefs: " + path + " is damaged (" + found.why + "); kept it as " + backup +
             " and started an empty store");
     db.reset(connect(path, error));
     if (!db) return nullptr;

@@ -237,6 +237,18 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   }
 }
 
+void UiGeometry::frame(const std::string& sprite, const UiNode& node, Vec4 color, float grow) {
+  color_ = color;
+  xf_ = node.toScreen;
+  UiRect r{node.rect.min - Vec2(grow), node.rect.max + Vec2(grow)};
+  const Sprite& s = SpriteAtlas::shared().find(sprite);
+  use(kUiSpriteTexture, -1);
+  if (s.sliced())
+    sliced(r, s, 1);
+  else
+    quad(r, s.uv);
+}
+
 void UiGeometry::text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,
                       const UiRect& rect) {
   if (color.a <= 0 || s.empty()) return;

@@ -19,7 +19,7 @@ double scaleOf(const RunResult& r, const std::string& path) {
 TEST(FrontendFaults, MainMenuButtonsComeBackAfterAClickAndThePrivacyTextIsALink) {
   std::string dir = freshDir("fe_menu");
   auto r =
-      runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/Menu/RateUs", "--watch",
+      runGame({"--verbose", "--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/Menu/RateUs", "--watch",
                "Canvas/Menu/MoreApps", "--script",
                script(dir,
                       "frames 2\nclick Canvas/Menu/RateUs\nframes 2\nclick Canvas/Menu/MoreApps\nframes 2\n"
