@@ -47,7 +47,8 @@ std::string hex8(uint32_t v) {
   return buf;
 }
 
-const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt", "stick", "call", "focus", "hash"};
+const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt",
+                                       "stick",   "call",  "focus",   "hash"};
 
 // One header line ("seed 7", "pref cash int 500") into the header; false when malformed.
 bool readHeader(const std::string& body, RecordingHeader& h) {
@@ -114,8 +115,10 @@ bool RecordingWriter::open(const std::string& path, const RecordingHeader& h, st
   for (const auto& [key, v] : h.prefs) {
     std::ostringstream o;
     o.precision(9);
-    if (std::holds_alternative<int>(v)) o << "pref " << key << " int " << std::get<int>(v);
-    else o << "pref " << key << " float " << std::get<float>(v);
+    if (std::holds_alternative<int>(v))
+      o << "pref " << key << " int " << std::get<int>(v);
+    else
+      o << "pref " << key << " float " << std::get<float>(v);
     line(o.str());
   }
   return true;
@@ -191,9 +194,12 @@ void ReplayPlayer::poll(Input& in) {
   for (; next_ < rec_.records.size() && rec_.records[next_].frame <= now; ++next_) {
     const Recording::Record& r = rec_.records[next_];
     std::istringstream w(r.rest);
-    if (r.op == "keydown") in.pressKey(r.rest);
-    else if (r.op == "keyup") in.releaseKey(r.rest);
-    else if (r.op == "focus") in.loseFocus();
+    if (r.op == "keydown")
+      in.pressKey(r.rest);
+    else if (r.op == "keyup")
+      in.releaseKey(r.rest);
+    else if (r.op == "focus")
+      in.loseFocus();
     else if (r.op == "tilt") {
       Vec3 g{0};
       w >> g.x >> g.y >> g.z;
@@ -207,9 +213,12 @@ void ReplayPlayer::poll(Input& in) {
       int id = 0;
       Vec2 p{0};
       w >> phase >> id >> p.x >> p.y;
-      if (phase == "down") in.pointerDown(id, p);
-      else if (phase == "move") in.pointerMove(id, p);
-      else in.pointerUp(id, p);
+      if (phase == "down")
+        in.pointerDown(id, p);
+      else if (phase == "move")
+        in.pointerMove(id, p);
+      else
+        in.pointerUp(id, p);
     } else if (r.op == "call") {
       auto space = r.rest.find(' ');
       std::string target = r.rest.substr(0, space);

@@ -1,13 +1,13 @@
 #include "game/autopilot/Autopilot.h"
 
-#include "game/autopilot/LaneRoute.h"
-#include "game/town/TownBuilder.h"
 #include <cmath>
 
+#include "game/autopilot/LaneRoute.h"
 #include "game/camera/GPSSystem.h"
 #include "game/play/GameControl.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/Constants.h"
+#include "game/town/TownBuilder.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -114,7 +114,8 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   v.clearAhead = clearAhead(*bus_);
   gs::SceneObject* bay = bayOf(gps_->Target.get());
   if (bay) buildRoute(*gps_, *bay, v);
-  if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr; marker && marker->activeInHierarchy())
+  if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr;
+      marker && marker->activeInHierarchy())
     bayCentre_ = flat(marker->position());
   return true;
 }
@@ -131,7 +132,8 @@ void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot
   const gs::Vec2 right{h.y, -h.x};
   const float half = busLength_ * 0.5f;
   const float entry = half + 22;  // where the bus leaves its lane for the bay
-  const gs::Vec2 run[] = {centre - h * entry - right * 3.0f, centre - h * (half + 3), centre, centre + h * 40.0f};
+  const gs::Vec2 run[] = {centre - h * entry - right * 3.0f, centre - h * (half + 3), centre,
+                          centre + h * 40.0f};
   float busAlong = glm::dot(v.pos - centre, h);
   // Points the bus has already passed would turn it round.
   auto ahead = [&](gs::Vec2 q) { return glm::dot(q - centre, h) >= busAlong + 2; };

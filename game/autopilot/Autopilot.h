@@ -23,7 +23,8 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   // Read by watches and the level proof.
   float wantedSpeed = 0;
   float toStop = 0;
-  float stopError = 0;  // metres from the bay centre where the bus stopped for boarding, the worst of the level
+  float stopError =
+      0;  // metres from the bay centre where the bus stopped for boarding, the worst of the level
 
   void onEnable() override;
   void onDisable() override;

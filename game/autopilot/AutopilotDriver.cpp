@@ -98,7 +98,8 @@ gs::Vec2 pointAt(const std::vector<gs::Vec2>& line, float s) {
 
 float arcTo(const std::vector<gs::Vec2>& line, int i) {
   float s = 0;
-  for (int k = 0; k < i && k + 1 < static_cast<int>(line.size()); ++k) s += glm::length(line[k + 1] - line[k]);
+  for (int k = 0; k < i && k + 1 < static_cast<int>(line.size()); ++k)
+    s += glm::length(line[k + 1] - line[k]);
   return s;
 }
 
@@ -142,8 +143,10 @@ Command decide(const View& v, const Tuning& t) {
     c.handbrake = true;
     return c;
   }
-  if (v.speed < wanted - 0.3f) c.accelerate = true;
-  else if (v.speed > wanted + 0.4f && v.speed > 0.3f) c.brake = true;
+  if (v.speed < wanted - 0.3f)
+    c.accelerate = true;
+  else if (v.speed > wanted + 0.4f && v.speed > 0.3f)
+    c.brake = true;
   return c;
 }
 

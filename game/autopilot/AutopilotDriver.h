@@ -23,12 +23,12 @@ struct Tuning {
 };
 
 struct View {
-  gs::Vec2 pos{0};          // the bus's centre
-  gs::Vec2 forward{0, 1};   // unit heading
-  float speed = 0;          // m/s along the heading, negative backwards
-  float steer = 0;          // the steer input the controls hold now, -1..1
+  gs::Vec2 pos{0};              // the bus's centre
+  gs::Vec2 forward{0, 1};       // unit heading
+  float speed = 0;              // m/s along the heading, negative backwards
+  float steer = 0;              // the steer input the controls hold now, -1..1
   std::vector<gs::Vec2> route;  // from near the bus to past the stop
-  int stopIndex = -1;       // route point to stop the bus's centre on, -1: none
+  int stopIndex = -1;           // route point to stop the bus's centre on, -1: none
   float clearAhead = std::numeric_limits<float>::infinity();  // metres free in front of the bumper
 };
 

@@ -9,16 +9,6 @@
 namespace autopilot {
 namespace {
 
-gs::Vec2 pointOnRoad(const Road& road, float along) {
-  const auto& p = road.points;
-  for (size_t i = 0; i + 1 < p.size(); ++i) {
-    float len = glm::length(p[i + 1] - p[i]);
-    if (along <= len && len > 1e-4f) return p[i] + (p[i + 1] - p[i]) * (std::max(along, 0.0f) / len);
-    along -= len;
-  }
-  return p.back();
-}
-
 gs::Vec2 inLane(gs::Vec2 q, gs::Vec2 travel, const TownData& town, const RoadGraph& roads) {
   RoadGraph::RoadHit hit = roads.nearestRoad(q);
   if (hit.road < 0) return q;
@@ -28,13 +18,13 @@ gs::Vec2 inLane(gs::Vec2 q, gs::Vec2 travel, const TownData& town, const RoadGra
   gs::Vec2 dir = headingDir(hit.heading);
   if (glm::dot(dir, travel) < 0) dir = -dir;
   gs::Vec2 right{dir.y, -dir.x};
-  return pointOnRoad(road, hit.along) + right * (road.laneWidth * 0.5f);
+  return pointAt(road.points, hit.along) + right * (road.laneWidth * 0.5f);
 }
 
 }  // namespace
 
-std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownData& town, const RoadGraph& roads,
-                                float ahead, float step) {
+std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownData& town,
+                                const RoadGraph& roads, float ahead, float step) {
   if (path.size() < 2) return path;
   std::vector<gs::Vec2> out{path.front()};
   float total = arcTo(path, static_cast<int>(path.size()) - 1);
@@ -53,8 +43,10 @@ std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownDat
 const std::vector<gs::Vec2>& LanePlanner::route(const std::vector<gs::Vec2>& way, const TownData& town,
                                                 const RoadGraph& roads) {
   constexpr float kReplanMetres = 3;
-  bool sameCorners = way.size() == corners_.size() && std::equal(way.begin() + 1, way.end(), corners_.begin() + 1);
-  if (sameCorners && !way.empty() && glm::length(way.front() - corners_.front()) < kReplanMetres) return route_;
+  bool sameCorners =
+      way.size() == corners_.size() && std::equal(way.begin() + 1, way.end(), corners_.begin() + 1);
+  if (sameCorners && !way.empty() && glm::length(way.front() - corners_.front()) < kReplanMetres)
+    return route_;
   corners_ = way;
   route_ = keepRight(way, town, roads);
   return route_;

@@ -52,15 +52,17 @@ const Recorded& recorded() {
     Recorded x;
     x.dir = freshDir("recorded");
     x.file = x.dir + "/run.rec";
-    x.run = runGame({"--data-dir", x.dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--set-pref", "vehicle=1",
-                     "--seed", "5", "--autopilot", "--seconds", "45", "--hash-every", "30", "--record", x.file});
+    x.run = runGame({"--data-dir", x.dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--set-pref",
+                     "vehicle=1", "--seed", "5", "--autopilot", "--seconds", "45", "--hash-every", "30",
+                     "--record", x.file});
     return x;
   }();
   return r;
 }
 
 RunResult replay(const std::string& name, const std::string& file, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args = {"--data-dir", freshDir(name) + "/data", "--replay", file, "--hash-every", "30"};
+  std::vector<std::string> args = {"--data-dir", freshDir(name) + "/data", "--replay",
+                                   file,         "--hash-every",           "30"};
   args.insert(args.end(), extra.begin(), extra.end());
   return runGame(args);
 }
@@ -97,7 +99,8 @@ TEST(RecordReplay, AReplayOfOtherInputNamesTheFirstTickThatDiffers) {
   auto r = replay("edited", edited);
   EXPECT_EQ(r.status, 1);
   long firstHash = (pressFrame / 30 + 1) * 30;
-  EXPECT_NE(r.stderrText.find("differs from the recording at tick " + std::to_string(firstHash)), std::string::npos)
+  EXPECT_NE(r.stderrText.find("differs from the recording at tick " + std::to_string(firstHash)),
+            std::string::npos)
       << r.stderrText;
 }
 
@@ -133,7 +136,8 @@ TEST(RecordReplay, BadRecordingsAreRefusedWithOneLineNamingTheFileAndRecord) {
     auto r = replay(std::string("bad-") + c.what, c.file);
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << c.what << ": " << r.stderrText;
-    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.what << ": " << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1)
+        << c.what << ": " << r.stderrText;
     EXPECT_TRUE(r.dump.isNull()) << c.what << ": nothing runs";
   }
 }
