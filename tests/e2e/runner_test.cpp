@@ -71,6 +71,7 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--script", dir + "/bad-script.txt"}, "bad-script.txt:2: unknown command \"jump\""},
       {{"--scene", "9"}, "--scene 9 is out of range"},
       {{"--watch", "Constants.Nope"}, "Constants has no field Nope"},
+      {{"--watch", "type:Nope"}, "no component class Nope"},
       {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a number"},
   };
   if (!root) cases.push_back({{"--data-dir", dir + "/readonly/sub"}, "cannot be created"});
