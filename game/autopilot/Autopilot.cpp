@@ -112,6 +112,11 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   v.speed = vp->forwardSpeed();
   v.steer = bridge->steerInput;
   v.clearAhead = clearAhead(*bus_);
+  // Cars hold still while the bus stands beside them: after a wait, the bus edges past.
+  constexpr int kWaitFrames = 300, kPassFrames = 240;
+  blocked_ = std::isfinite(v.clearAhead) && std::abs(v.speed) < 0.3f ? blocked_ + 1 : 0;
+  if (blocked_ > kWaitFrames) passing_ = kPassFrames, blocked_ = 0;
+  if (passing_ > 0) --passing_, v.clearAhead = std::numeric_limits<float>::infinity();
   gs::SceneObject* bay = bayOf(gps_->Target.get());
   if (bay) buildRoute(*gps_, *bay, v);
   if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr;
