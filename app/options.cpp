@@ -75,6 +75,10 @@ Flags:
   --dump FILE            write the end state as JSON: scene, frames, time, saved keys, watches
   --screenshot FILE      window only: render fixed 1/60 s frames, write a PNG once the script has
                          ended and a second has passed (or at the end of --seconds), then exit
+  --autopilot            a bot plays the gameplay levels through the HUD's buttons
+  --record FILE          write every input the run receives to FILE
+  --replay FILE          play a recording back instead of live input
+  --hash-every N         every N frames put a state hash in the dump's trail (and the recording)
 
 Script commands (one a line, # starts a comment):
   wait S                 wait S real seconds (60 frames a second, whatever the time scale)
@@ -91,8 +95,9 @@ Script commands (one a line, # starts a comment):
   screenshot FILE        write a PNG of the window now (window runs only)
   quit                   end the run
 
-Exit status: 0 done, 1 a script command could not be carried out, 2 bad flags, unreadable or
-invalid files, an unwritable data dir, or no display without --headless.
+Exit status: 0 done, 1 a script command could not be carried out or a replay differs from its
+recording, 2 bad flags, unreadable or invalid files (a recording included), an unwritable data
+dir, or no display without --headless.
 )";
 }
 
@@ -113,6 +118,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       {"--dump", [&](const std::string& v) { return o.dump = v, true; }},
       {"--screenshot", [&](const std::string& v) { return o.screenshot = v, true; }},
       {"--watch", [&](const std::string& v) { return o.watches.push_back(v), true; }},
+      {"--record", [&](const std::string& v) { return o.record = v, true; }},
+      {"--replay", [&](const std::string& v) { return o.replay = v, true; }},
+      {"--hash-every",
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!number("--hash-every", v, 1, 1000000, n)) return false;
+         o.hashEvery = static_cast<int>(n);
+         return true;
+       }},
       {"--seed",
        [&](const std::string& v) {
          long long n = 0;
@@ -172,6 +186,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     const std::string& a = args[i];
     if (a == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (a == "--autopilot") {
+      o.autopilot = true;
       continue;
     }
     if (a == "--help" || a == "-h") {

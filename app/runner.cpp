@@ -13,7 +13,10 @@
 
 #include "app/host.h"
 #include "app/options.h"
+#include "app/recording.h"
+#include "app/state_hash.h"
 #include "app/watch.h"
+#include "game/autopilot/Autopilot.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
@@ -67,7 +70,32 @@ std::string prepareDataDir(const std::string& dir) {
   return "";
 }
 
-Value dumpValue(const Engine& engine, const Options& o, bool untilMet) {
+// What a run records and checks besides its input: the recording it writes or replays, and the
+// trail of state hashes.
+struct Trail {
+  RecordingWriter* writer = nullptr;
+  const Recording* replay = nullptr;
+  ReplayPlayer* player = nullptr;
+  Value hashes = Value::array();
+  std::string mismatch;  // the first tick the replay differs at
+};
+
+// Every --hash-every frames: into the trail, the recording, and checked against a replayed one.
+void hashFrame(const Engine& engine, const Options& o, Trail& t) {
+  int64_t frame = engine.clock().frameCount;
+  if (o.hashEvery <= 0 || frame % o.hashEvery != 0) return;
+  std::string h = hexOf(stateHash(engine));
+  Value entry = Value::array({Value(static_cast<long long>(frame)), Value(h)});
+  t.hashes.push(entry);
+  if (t.writer) t.writer->add(frame, "hash " + h);
+  if (!t.replay || !t.mismatch.empty()) return;
+  auto it = t.replay->hashes.find(frame);
+  if (it != t.replay->hashes.end() && it->second != h)
+    t.mismatch = "replay of " + o.replay + " differs from the recording at tick " + std::to_string(frame) +
+                 " (state " + h + ", recorded " + it->second + ")";
+}
+
+Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Trail& trail) {
   Value d = Value::object();
   d["scene"] = engine.activeSceneIndex();
   d["sceneName"] = engine.activeSceneName();
@@ -83,15 +111,18 @@ Value dumpValue(const Engine& engine, const Options& o, bool untilMet) {
   for (auto& w : o.watches) watch[w] = evaluateWatch(engine, w);
   d["watch"] = watch;
   if (o.until) d["untilMet"] = untilMet;
+  d["stateHash"] = hexOf(stateHash(engine));
+  if (o.hashEvery > 0) d["hashTrail"] = trail.hashes;
   return d;
 }
 
 // Window runs without --screenshot follow the real clock; everything else steps 1/60 s frames.
 bool realTime(const Options& o) { return !o.headless && o.screenshot.empty(); }
 
-int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
+int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
   Engine& engine = host.engine();
   long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
+  if (trail.replay && !o.seconds) frameCap = static_cast<long>(trail.replay->frames);
   if (realTime(o) && !o.seconds) frameCap = -1;
   // A screenshot waits for the script and at least a second of frames (or all of --seconds), so
   // the scene has settled.
@@ -122,6 +153,12 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
         std::fprintf(stderr, "garrison: %s\n", script->failure().c_str());
         return kExitRuntime;
       }
+      hashFrame(engine, o, trail);
+      const std::string& replayFailure = trail.player ? trail.player->failure() : trail.mismatch;
+      if (!trail.mismatch.empty() || !replayFailure.empty()) {
+        std::fprintf(stderr, "garrison: %s\n", (trail.mismatch.empty() ? replayFailure : trail.mismatch).c_str());
+        return kExitRuntime;
+      }
       if (o.until && watchEquals(evaluateWatch(engine, o.until->first), o.until->second)) {
         untilMet = true;
         break;
@@ -133,7 +170,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
     return failUsage(e.what());
   }
   if (o.until && !untilMet) logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
-  if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet)))
+  if (trail.writer) trail.writer->finish(engine.clock().frameCount);
+  if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail)))
     return failUsage("cannot write the dump to " + o.dump);
   return 0;
 }
@@ -158,6 +196,7 @@ int run(int argc, char** argv) {
   o.cacheDir = dirs.cache;
   std::string contentDir;
   std::vector<SceneEntry> scenes;
+  std::optional<Recording> replay;
   try {
     contentDir = resolveContentDir(o);
     setContentDir(contentDir);
@@ -165,6 +204,20 @@ int run(int argc, char** argv) {
     checkScenes(scenes, {contentDir, ""});
   } catch (const ContentError& e) {
     return failUsage(e.what());
+  }
+  if (!o.replay.empty()) {
+    if (!o.record.empty() || o.autopilot || !o.script.empty())
+      return failUsage("--replay plays a recording alone: leave out --record, --autopilot and --script");
+    replay = Recording::load(o.replay, error);
+    if (!replay) return failUsage(error);
+    if (replay->header.version != buildVersion())
+      return failUsage(o.replay + ": recorded by another build (" + replay->header.version + "), this is " +
+                       buildVersion());
+    if (replay->header.contentHash != contentHashOf(contentDir))
+      return failUsage(o.replay + ": recorded with other content than " + contentDir);
+    o.seed = replay->header.seed;
+    o.scene = replay->header.scene;
+    Random::seed(o.seed);
   }
   if (o.scene >= static_cast<int>(scenes.size()))
     return failUsage("--scene " + std::to_string(o.scene) + " is out of range: the game has " +
@@ -184,6 +237,19 @@ int run(int argc, char** argv) {
   logLine(std::string(versionText()) + ", content " + contentDir);
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
   for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
+  if (replay)
+    for (auto& [key, v] : replay->header.prefs)
+      std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v)) : Prefs::setFloat(key, std::get<float>(v));
+  RecordingWriter writer;
+  Trail trail;
+  if (!o.record.empty()) {
+    RecordingHeader h{buildVersion(), contentHashOf(contentDir), o.seed, o.scene, Prefs::all()};
+    if (!writer.open(o.record, h, error)) {
+      Prefs::close();
+      return failUsage(error);
+    }
+    trail.writer = &writer;
+  }
 
   if (!o.screenshot.empty() && o.headless) return failUsage("--screenshot needs the window (leave out --headless)");
   int status = 0;
@@ -208,8 +274,27 @@ int run(int argc, char** argv) {
     } catch (const ContentError& e) {
       return failUsage(e.what());
     }
-    status = runLoop(host, o, script ? &*script : nullptr);
+    std::optional<ReplayPlayer> player;
+    if (replay) {
+      trail.replay = &*replay;
+      player.emplace(*replay);
+      trail.player = &*player;
+      host.input().addSource(&*player);
+    }
+    if (trail.writer)
+      host.input().recorder = [&writer, &host](const std::string& line) {
+        writer.add(host.engine().clock().frameCount, line);
+      };
+    if (o.autopilot) {
+      // Survives scene loads, so it takes over whenever a level starts.
+      SceneObject* bot = host.engine().createObject("Autopilot");
+      bot->addComponent<Autopilot>();
+      host.engine().dontDestroyOnLoad(bot);
+    }
+    status = runLoop(host, o, script ? &*script : nullptr, trail);
     if (script) host.input().removeSource(&*script);
+    if (player) host.input().removeSource(&*player);
+    host.input().recorder = nullptr;
   }
   Prefs::close();
   setLogFile("");

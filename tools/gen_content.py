@@ -287,16 +287,79 @@ def along(rid, s, direction):
     return rd, p, h
 
 
-def bay_for(rd, p, h, length, width, min_bus, idx):
+# How far from the bay centre a bus may stand and still start the parking bar: along, across
+# (metres) and turned (degrees). Every bus, every bay.
+BAY_SLACK = (1.0, 0.4, 5.0)
+
+
+def _boxes_overlap(a, b):
+    """Separating-axis test of two rectangles given as (centre, half sizes (across, along), heading)."""
+    def axes(r):
+        f = dir_of(r[2])
+        return [right_of(r[2]), f]
+
+    def corners(r):
+        c, (hx, hz), hd = r
+        rt, f = right_of(hd), dir_of(hd)
+        return [add(add(c, rt, sx * hx), f, sz * hz) for sx in (-1, 1) for sz in (-1, 1)]
+    ca, cb = corners(a), corners(b)
+    for ax in axes(a) + axes(b):
+        pa = [q[0] * ax[0] + q[1] * ax[1] for q in ca]
+        pb = [q[0] * ax[0] + q[1] * ax[1] for q in cb]
+        if max(pa) <= min(pb) or max(pb) <= min(pa):
+            return False
+    return True
+
+
+def _sensors(length, width, corner):
+    """The four sensors in the bay's own frame (bay centre at the origin, heading 0)."""
+    out = []
+    for sf, sr in ((1, -1), (1, 1), (-1, 1), (-1, -1)):
+        c = (sr * (width / 2.0 - corner[1] / 2.0), sf * (length / 2.0 - corner[0] / 2.0))
+        out.append((c, (corner[1] / 2.0, corner[0] / 2.0), 0.0))
+    return out
+
+
+def bay_is_fair(length, width, corner, buses):
+    """True when every bus touches all four sensors at every pose within BAY_SLACK."""
+    da, dc, dh = BAY_SLACK
+    sensors = _sensors(length, width, corner)
+    for b in buses:
+        for a in (-da, 0, da):
+            for c in (-dc, 0, dc):
+                for hd in (-dh, 0, dh):
+                    bus = ((c, a), (b["width"] / 2.0, b["length"] / 2.0), hd)
+                    if not all(_boxes_overlap(bus, s) for s in sensors):
+                        return False
+    return True
+
+
+def fair_corner(length, width, buses):
+    """The smallest sensors (along, across) that make the bay fair, in 5 cm steps."""
+    min_len = min(b["length"] for b in buses)
+    min_w = min(b["width"] for b in buses)
+    along = (length - min_len) / 2.0 + BAY_SLACK[0]
+    across = min(width / 2.0, (width - min_w) / 2.0 + BAY_SLACK[1])
+    while not bay_is_fair(length, width, (along, across), buses):
+        along = min(length / 2.0, along + 0.05)
+        across = min(width / 2.0, across + 0.05)
+        if along >= length / 2.0 and across >= width / 2.0:
+            raise SystemExit(f"no sensors make a {length} x {width} m bay fair for every bus")
+    return r2(along), r2(across)
+
+
+def bay_for(rd, p, h, length, width, buses, idx):
     right = right_of(h)
     fwd = dir_of(h)
     offset = half_width(rd) + width / 2.0 + 0.3
     c = add(p, right, offset)
-    corner = (r2((length - min_bus[0]) / 2.0 + 0.5), r2(min(width / 2.0, (width - min_bus[1]) / 2.0 + 0.5)))
+    corner = fair_corner(length, width, buses)
     corners = []
-    # park1..park4: front-left, front-right, rear-right, rear-left (left/right seen facing the heading)
+    # park1..park4: front-left, front-right, rear-right, rear-left (left/right seen facing the heading);
+    # 2 cm inside the paint, so rounding the file's numbers keeps them inside the bay
     for sf, sr in ((1, -1), (1, 1), (-1, 1), (-1, -1)):
-        q = add(add(c, fwd, sf * (length / 2.0 - corner[0] / 2.0)), right, sr * (width / 2.0 - corner[1] / 2.0))
+        q = add(add(c, fwd, sf * (length / 2.0 - corner[0] / 2.0 - 0.02)), right,
+                sr * (width / 2.0 - corner[1] / 2.0 - 0.02))
         corners.append(pt(q))
     lead = 18.0
     app_w = width + rd["laneWidth"] + 1.0
@@ -315,9 +378,9 @@ def make_stops(buses):
         rd, p, h = along(rid, s, d)
         # bays get tighter down the list: the later levels pick from the end
         tight = i / (len(STOP_PLAN) - 1)
-        length = 17.0 - 3.6 * tight
-        width = 4.2 - 0.7 * tight
-        c, bay, wait = bay_for(rd, p, h, length, width, min_bus, i)
+        length = r2(17.0 - 3.6 * tight)
+        width = r2(4.2 - 0.7 * tight)
+        c, bay, wait = bay_for(rd, p, h, length, width, buses, i)
         groups = [min(b["seatCount"], 3 + (i + k) % 4 + k) for k, b in enumerate(buses)]
         stops.append({"id": f"stop{i + 1:02d}", "name": STOP_NAMES[i], "road": rid, "pos": pt(c),
                       "heading": r2(h), "bay": bay, "waitingSpot": pt(wait), "shelter": True,
@@ -543,6 +606,34 @@ class Spot:
         self.ahead = rd["to"] if direction > 0 else rd["from"]
 
 
+# Bay pairs (stop indices) whose route line cuts across open ground where no bus can drive: from
+# stop17 every way but east runs over the reservoir's bank. The proof of the levels found them;
+# no level drives between them.
+NAV_SHORTCUTS = {(16, b) for b in range(18) if b != 17}
+
+
+def _road_x(spot):
+    """Where a spot lies along its road, from the road's first point."""
+    return spot.s if spot.dir > 0 else spot.len - spot.s
+
+
+def arrives_from_behind(a, b, margin=30.0):
+    """True when the shortest way from spot a to bay b, whichever way a faces (the route line does
+    not care), enters the bay from behind, the way a bus must drive in."""
+    def to_node(n):
+        return min(a.len - a.s + DIST[a.ahead][0].get(n, 1e9), a.s + DIST[a.behind][0].get(n, 1e9))
+    behind = to_node(b.behind) + b.s
+    ahead = to_node(b.ahead) + (b.len - b.s)
+    if a.rid == b.rid:
+        direct = _road_x(b) - _road_x(a)
+        towards = direct if b.dir > 0 else -direct
+        if towards > 0:
+            behind = min(behind, abs(direct))
+        else:
+            ahead = min(ahead, abs(direct))
+    return behind + margin < ahead
+
+
 def leg(a, b):
     """Metres and road ids from spot a (leaving ahead, no U-turn) to spot b (arriving from behind)."""
     if a.rid == b.rid and a.dir == b.dir and b.s > a.s:
@@ -662,12 +753,22 @@ def make_levels(stops, checkposts, water, fuel):
                     wat = count(r1 + r2_, water_near)
                     score = abs(total - target) / 100.0 - min(cps, 1 + k // 3) * 1.5 - min(wat, k) * 0.15
                     score += abs(ta - tight_lo) * 4 + (3.0 if a in used_first else 0.0)
+                    # the route line must lead into each bay from behind, or the bus arrives facing out
+                    if not arrives_from_behind(st, stop_spots[a]) or not arrives_from_behind(stop_spots[a], stop_spots[b]):
+                        score += 50
+                    if (a, b) in NAV_SHORTCUTS:
+                        score += 50
                     if best is None or score < best[0]:
                         best = (score, si, a, b, total, cps, wat)
         _, si, a, b, total, cps, wat = best
         used.add((a, b))
         used_first.add(a)
         st = starts[si]
+        # The shortest way to the first bay may start behind the bus (the route line would ask for
+        # a U-turn on the spot): then the bus starts in the other lane, facing that way.
+        back = Spot(st.rid, st.len - st.s, -st.dir)
+        if leg(back, stop_spots[a])[0] < leg(st, stop_spots[a])[0]:
+            st = back
         rd = ROAD[st.rid]
         pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
         p, h = point_at(pts, st.s)

@@ -87,6 +87,14 @@ void showObjective(gs::Engine& engine, const LevelsData& levels) {
   body->text = levels.levels[level - 1].objective;
 }
 
+std::unique_ptr<TownData>& lastTown();
+
+// Kept while the town stays the same, so what holds on to it stays valid.
+void rememberTown(const TownData& town) {
+  auto& kept = lastTown();
+  if (!kept || kept->roads.size() != town.roads.size()) kept = std::make_unique<TownData>(town);
+}
+
 }  // namespace
 
 void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
@@ -109,6 +117,16 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   }
   showObjective(engine, content.levels);
   bakeNavMesh(content.town, context.dataDir);
+  rememberTown(content.town);
 }
 
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
+
+namespace {
+std::unique_ptr<TownData>& lastTown() {
+  static std::unique_ptr<TownData> town;
+  return town;
+}
+}  // namespace
+
+const TownData* townData() { return lastTown().get(); }

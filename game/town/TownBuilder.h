@@ -13,3 +13,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context);
 void checkTownContent(const gs::SceneContext& context);
 // The navigation mesh baked from the roads of the last town built (nullptr before the first).
 gs::NavMesh* townNavMesh();
+// The roads and places of the last town built (nullptr before the first), for drivers that keep
+// to their lane.
+struct TownData;
+const TownData* townData();

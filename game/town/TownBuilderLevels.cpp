@@ -12,6 +12,7 @@
 #include "platform/anim/legacy_animation.h"
 #include "platform/movers/waypoint_mover.h"
 #include "platform/physics/collider.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace townbuild {
@@ -20,8 +21,9 @@ namespace {
 const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
 constexpr int kWalkersPerStop = 2;
 
-// The painted outline of a bay.
-gs::MeshPtr outlineMesh(const Bay& bay) {
+// The painted outline of a bay, with a white line across it where the chosen bus's front
+// bumper stands when the bus is in the middle.
+gs::MeshPtr outlineMesh(const Bay& bay, float busLength) {
   auto m = std::make_shared<gs::MeshData>();
   float w = bay.width, l = bay.length, t = 0.2f;
   auto put = [&](const gs::MeshData& part, const Vec3& at) {
@@ -31,6 +33,8 @@ gs::MeshPtr outlineMesh(const Bay& bay) {
   put(gs::mesh::box({t, 0.02f, l}, kBayYellow), {w * 0.5f, 0.01f, 0});
   put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, l * 0.5f});
   put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, -l * 0.5f});
+  if (busLength > 0 && busLength < l)
+    put(gs::mesh::box({w - 2 * t, 0.025f, 0.3f}, Vec4(0.95f, 0.95f, 0.92f, 1)), {0, 0.012f, busLength * 0.5f});
   m->recomputeBounds();
   return m;
 }
@@ -84,6 +88,13 @@ void addMarkerClip() {
 
 // The bus models the passenger groups are made for, by group index (set while the levels build).
 const BusesData* passengerBuses = nullptr;
+
+// The length of the bus the player chose, for the bays' stop lines; 0 when unknown.
+float chosenBusLength() {
+  int i = gs::Prefs::getInt("vehicle");
+  if (!passengerBuses || i < 0 || i >= static_cast<int>(passengerBuses->buses.size())) return 0;
+  return passengerBuses->buses[static_cast<size_t>(i)].length;
+}
 
 // A passenger's walk in the frame of the bus it boards (the bus tagged "Player" when it starts):
 // a spot of its own a few metres from the door, the kerb beside the front door, the door step,
@@ -158,7 +169,7 @@ SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& st
   marker->setPosition(ground(stop.pos, 0.2f));  // over the lay-by's asphalt
   marker->setRotation(yaw(stop.heading));
   auto* r = marker->addComponent<gs::MeshRenderer>();
-  r->mesh = outlineMesh(bay);
+  r->mesh = outlineMesh(bay, chosenBusLength());
   r->castShadows = false;
   // Three chevrons on the bay's floor, blinking in turn towards the kerb end.
   for (int i = 0; i < 3; ++i) {

@@ -2,8 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/scene/component.h"
+#include "platform/scene/type_info.h"
 
 namespace gs {
+namespace {
+
+bool isNumber(const std::string& s) {
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size();
+}
+
+// A handler argument from its text: a number, true/false, or a string (quotes optional).
+Value argValue(const std::string& s) {
+  if (s.empty()) return Value();
+  if (s == "true") return Value(true);
+  if (s == "false") return Value(false);
+  if (isNumber(s)) {
+    double d = std::strtod(s.c_str(), nullptr);
+    if (std::floor(d) == d && s.find('.') == std::string::npos) return Value(static_cast<long long>(d));
+    return Value(d);
+  }
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Value(s.substr(1, s.size() - 2));
+  return Value(s);
+}
+
+std::string numbers(std::initializer_list<float> xs) {
+  std::ostringstream o;
+  o.precision(9);
+  for (float x : xs) o << ' ' << x;
+  return o.str();
+}
+
+const char* phaseName(PointerEvent::Phase p) {
+  return p == PointerEvent::Phase::Down ? "down" : p == PointerEvent::Phase::Move ? "move" : "up";
+}
+
+}  // namespace
 
 Input::Input(Engine& engine) : engine_(&engine) { engine_->addSubsystem(this); }
 Input::~Input() {
@@ -75,13 +114,39 @@ void Input::rampAxes(float dt) {
 
 void Input::removeSource(Source* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
 
+std::string Input::call(const std::string& target, const std::string& arg) {
+  auto dot = target.find('.');
+  if (dot == std::string::npos) return "call needs CLASS.HANDLER";
+  std::string cls = target.substr(0, dot), handler = target.substr(dot + 1);
+  Component* comp = Engine::hasCurrent() ? Engine::current().findFirstActive(cls) : nullptr;
+  if (!comp) return "no active " + cls;
+  const HandlerInfo* h = comp->type().handler(handler);
+  if (!h) return cls + " has no handler " + handler;
+  HandlerArg value;
+  if (auto err = convertArg(h->arg, argValue(arg), value); !err.empty()) return err;
+  record("call " + target + (arg.empty() ? "" : " " + arg));
+  h->call(*comp, value);
+  return "";
+}
+
+// Tilt and stick are levels, not events: a change is recorded once, when the frame reads it.
+void Input::recordChanges() {
+  if (!recorder) return;
+  if (tilt_ != recordedTilt_) record("tilt" + numbers({tilt_.x, tilt_.y, tilt_.z}));
+  if (stickX_ != recordedStickX_) record("stick" + numbers({stickX_}));
+  recordedTilt_ = tilt_;
+  recordedStickX_ = stickX_;
+}
+
 void Input::input() {
   down_.clear();
   up_.clear();
   frameEvents_.clear();
   auto sources = sources_;
   for (auto* s : sources) s->poll(*this);
+  recordChanges();
   for (auto& k : queuedKeys_) {
+    record((k.down ? "keydown " : "keyup ") + k.name);
     if (k.down) {
       if (held_keys_.insert(k.name).second) down_.insert(k.name);
     } else if (held_keys_.erase(k.name)) {
@@ -89,10 +154,12 @@ void Input::input() {
     }
   }
   queuedKeys_.clear();
+  if (focusLostQueued_) record("focus lost");
   focusLost_ = focusLostQueued_;
   focusLostQueued_ = false;
   rampAxes(engine_ ? engine_->clock().unscaledDeltaTime : 0.f);
   for (auto& p : queuedPointers_) {
+    record(std::string("pointer ") + phaseName(p.phase) + " " + std::to_string(p.id) + numbers({p.position.x, p.position.y}));
     if (p.phase == PointerEvent::Phase::Up) held_.erase(p.id);
     else held_[p.id] = p.position;
     frameEvents_.push_back(p);

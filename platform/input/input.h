@@ -3,6 +3,7 @@
 // axes, pointers (mouse and touch alike, several at once), the mouse's hover, device tilt, the
 // back key, gamepad buttons (as the keys they stand for) and the window losing focus. The window
 // feeds it from SDL, the headless runner from a script; both go through the same calls.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -76,6 +77,14 @@ class Input : public Subsystem {
   void addSource(Source* s) { sources_.push_back(s); }
   void removeSource(Source* s);
 
+  // Runs a bindable handler of the first active component of a class ("GameControl.SteerBtn")
+  // with its argument as text ("-1", "true", a name), the way its button would. Bots and scripts
+  // press the HUD through here so a recording sees them. Returns "" or what went wrong.
+  std::string call(const std::string& target, const std::string& arg = "");
+  // Sees every input as it takes effect, one line each in the script's words ("keydown Up",
+  // "down 1 640 360", "tilt 0.3 0 0", "call GameControl.objectiveok"), in the order applied.
+  std::function<void(const std::string&)> recorder;
+
   void input() override;
 
  private:
@@ -91,6 +100,10 @@ class Input : public Subsystem {
   std::set<std::string> held_keys_, down_, up_;
   std::vector<PointerEvent> frameEvents_;
   std::map<int, Vec2> held_;
+  void record(const std::string& line) {
+    if (recorder) recorder(line);
+  }
+  void recordChanges();
   void rampAxes(float dt);
   float keysHorizontal() const;
   Vec3 tilt_{0};
@@ -98,6 +111,8 @@ class Input : public Subsystem {
   float rampedX_ = 0;  // the keyboard's Horizontal, on its way to the keys' value
   std::optional<Vec2> hover_;
   bool focusLost_ = false, focusLostQueued_ = false;
+  Vec3 recordedTilt_{0};
+  float recordedStickX_ = 0;
 };
 
 }  // namespace gs

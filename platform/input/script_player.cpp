@@ -30,19 +30,6 @@ bool isNumber(const std::string& s) {
 
 float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
 
-// A handler argument from its text: a number, true/false, or a string (quotes optional).
-Value argValue(const std::string& s) {
-  if (s == "true") return Value(true);
-  if (s == "false") return Value(false);
-  if (isNumber(s)) {
-    double d = std::strtod(s.c_str(), nullptr);
-    if (std::floor(d) == d && s.find('.') == std::string::npos) return Value(static_cast<long long>(d));
-    return Value(d);
-  }
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Value(s.substr(1, s.size() - 2));
-  return Value(s);
-}
-
 }  // namespace
 
 std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
@@ -152,16 +139,7 @@ bool ScriptPlayer::execute(const Command& c, Input& in) {
     return false;
   }
   if (op == "call") {
-    auto dot = c.args[0].find('.');
-    std::string cls = c.args[0].substr(0, dot), handler = c.args[0].substr(dot + 1);
-    Component* comp = Engine::current().findFirstActive(cls);
-    if (!comp) return fail(c, "no active " + cls), true;
-    const HandlerInfo* h = comp->type().handler(handler);
-    if (!h) return fail(c, cls + " has no handler " + handler), true;
-    HandlerArg arg;
-    if (auto err = convertArg(h->arg, c.args.size() > 1 ? argValue(c.args[1]) : Value(), arg); !err.empty())
-      return fail(c, err), true;
-    h->call(*comp, arg);
+    if (auto err = in.call(c.args[0], c.args.size() > 1 ? c.args[1] : ""); !err.empty()) fail(c, err);
     return true;
   }
   if (op == "key") {

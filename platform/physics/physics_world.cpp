@@ -555,6 +555,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 
 btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+const std::vector<RigidBody*>& PhysicsWorld::bodies() const { return impl_->bodies; }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 
 void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {

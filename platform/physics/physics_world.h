@@ -41,6 +41,8 @@ class PhysicsWorld : public Subsystem {
   void removeStepHooks(const void* owner);
   btDiscreteDynamicsWorld* bulletWorld() const;
   size_t bodyCount() const;
+  // Every body in the world, in the order they joined it.
+  const std::vector<RigidBody*>& bodies() const;
   size_t colliderCount() const;
 
   void simulate(float fixedDt) override;

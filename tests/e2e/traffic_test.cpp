@@ -83,18 +83,18 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
 }
 
 // Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
-// still on its lane, clear of the others, and has moved on. Level 14 (17 route cars, 4 kit cars):
-// level 15's bus starts in the main loop's lane, where the cars rightly queue behind it for as
-// long as it stands there.
+// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars):
+// the buses of levels 14 and 15 start in the main loop's lane, where the cars rightly queue behind
+// them for as long as they stand there.
 TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) {
   std::string dir = freshDir("traffic_soak");
   std::map<std::string, Flat> before;
   for (const char* seconds : {"580", "600"}) {
-    auto r = runGame({"--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=14",
+    auto r = runGame({"--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=13",
                       "--seconds", seconds, "--watch", "tags:trafic"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& cars = watched(r, "tags:trafic").items();
-    ASSERT_EQ(cars.size(), 17u);
+    ASSERT_EQ(cars.size(), 16u);
     auto all = lanes();
     for (size_t i = 0; i < cars.size(); ++i) {
       std::string path = at(cars[i], "path").asString();

@@ -1,0 +1,232 @@
+#include "app/recording.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "app/options.h"
+#include "platform/scene/engine.h"
+
+namespace gs::app {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kMagic = "garrison-recording 1";
+
+struct Fnv64 {
+  uint64_t h = 1469598103934665603ull;
+  void add(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+  }
+  void add(const std::string& s) { add(s.data(), s.size() + 1); }
+  bool file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) add(buf, static_cast<size_t>(in.gcount()));
+    return true;
+  }
+  std::string hex() const {
+    std::ostringstream o;
+    o << std::hex << h;
+    return o.str();
+  }
+};
+
+uint32_t chained(uint32_t prev, const std::string& body) {
+  uint32_t h = 2166136261u ^ prev;
+  for (unsigned char c : body) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::string hex8(uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", v);
+  return buf;
+}
+
+const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt",
+                                       "stick",   "call",  "focus",   "hash"};
+
+// One header line ("seed 7", "pref cash int 500") into the header; false when malformed.
+bool readHeader(const std::string& body, RecordingHeader& h) {
+  std::istringstream w(body);
+  std::string key;
+  w >> key;
+  if (key == "version") return static_cast<bool>(std::getline(w >> std::ws, h.version));
+  if (key == "content") return static_cast<bool>(w >> h.contentHash);
+  if (key == "seed") return static_cast<bool>(w >> h.seed);
+  if (key == "scene") return static_cast<bool>(w >> h.scene);
+  if (key != "pref") return false;
+  std::string name, kind;
+  if (!(w >> name >> kind)) return false;
+  if (kind == "int") {
+    int i = 0;
+    if (!(w >> i)) return false;
+    h.prefs[name] = i;
+    return true;
+  }
+  float f = 0;
+  if (kind != "float" || !(w >> f)) return false;
+  h.prefs[name] = f;
+  return true;
+}
+
+}  // namespace
+
+std::string buildVersion() {
+  static const std::string version = [] {
+    Fnv64 f;
+    f.file("/proc/self/exe");
+    return std::string(versionText()) + " build " + f.hex();
+  }();
+  return version;
+}
+
+std::string contentHashOf(const std::string& dir) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file()) files.push_back(fs::relative(it->path(), dir).generic_string());
+  if (ec) return "";
+  std::sort(files.begin(), files.end());
+  Fnv64 f;
+  for (const auto& rel : files) {
+    f.add(rel);
+    if (!f.file(dir + "/" + rel)) return "";
+  }
+  return f.hex();
+}
+
+bool RecordingWriter::open(const std::string& path, const RecordingHeader& h, std::string& error) {
+  out_.open(path, std::ios::trunc);
+  if (!out_) {
+    error = "cannot write the recording to " + path;
+    return false;
+  }
+  out_ << kMagic << "\n";
+  line("version " + h.version);
+  line("content " + h.contentHash);
+  line("seed " + std::to_string(h.seed));
+  line("scene " + std::to_string(h.scene));
+  for (const auto& [key, v] : h.prefs) {
+    std::ostringstream o;
+    o.precision(9);
+    if (std::holds_alternative<int>(v))
+      o << "pref " << key << " int " << std::get<int>(v);
+    else
+      o << "pref " << key << " float " << std::get<float>(v);
+    line(o.str());
+  }
+  return true;
+}
+
+void RecordingWriter::line(const std::string& body) {
+  chain_ = chained(chain_, body);
+  out_ << body << " *" << hex8(chain_) << "\n";
+}
+
+void RecordingWriter::add(int64_t frame, const std::string& what) {
+  if (out_) line(std::to_string(frame) + " " + what);
+}
+
+void RecordingWriter::finish(int64_t frames) {
+  if (!out_) return;
+  line("end " + std::to_string(frames));
+  out_.flush();
+}
+
+std::optional<Recording> Recording::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": the recording cannot be read";
+    return std::nullopt;
+  }
+  Recording r;
+  std::string text;
+  int number = 1;
+  auto bad = [&](const std::string& what) {
+    error = path + ":" + std::to_string(number) + ": " + what;
+    return std::nullopt;
+  };
+  if (!std::getline(in, text) || text != kMagic) return bad("not a garrison recording");
+  uint32_t chain = 0;
+  bool ended = false;
+  while (std::getline(in, text)) {
+    ++number;
+    if (ended) return bad("record after the end record");
+    auto star = text.rfind(" *");
+    if (star == std::string::npos || text.size() != star + 10) return bad("record without its checksum");
+    std::string body = text.substr(0, star);
+    chain = chained(chain, body);
+    if (text.substr(star + 2) != hex8(chain)) return bad("record altered (its checksum does not match)");
+    std::istringstream w(body);
+    std::string first;
+    w >> first;
+    if (first == "end") {
+      if (!(w >> r.frames)) return bad("bad end record");
+      ended = true;
+      continue;
+    }
+    if (first.empty() || !std::all_of(first.begin(), first.end(), ::isdigit)) {
+      if (!r.records.empty() || !readHeader(body, r.header)) return bad("bad record \"" + body + "\"");
+      continue;
+    }
+    Record rec;
+    rec.frame = std::stoll(first);
+    w >> rec.op;
+    std::getline(w >> std::ws, rec.rest);
+    if (std::find(kOps.begin(), kOps.end(), rec.op) == kOps.end()) return bad("bad record \"" + body + "\"");
+    if (!r.records.empty() && rec.frame < r.records.back().frame) return bad("record out of frame order");
+    if (rec.op == "hash") r.hashes[rec.frame] = rec.rest;
+    r.records.push_back(std::move(rec));
+  }
+  ++number;
+  if (!ended) return bad("truncated: the recording ends without its end record");
+  return r;
+}
+
+void ReplayPlayer::poll(Input& in) {
+  const int64_t now = Engine::current().clock().frameCount;
+  for (; next_ < rec_.records.size() && rec_.records[next_].frame <= now; ++next_) {
+    const Recording::Record& r = rec_.records[next_];
+    std::istringstream w(r.rest);
+    if (r.op == "keydown")
+      in.pressKey(r.rest);
+    else if (r.op == "keyup")
+      in.releaseKey(r.rest);
+    else if (r.op == "focus")
+      in.loseFocus();
+    else if (r.op == "tilt") {
+      Vec3 g{0};
+      w >> g.x >> g.y >> g.z;
+      in.setTilt(g);
+    } else if (r.op == "stick") {
+      float x = 0;
+      w >> x;
+      in.setStickX(x);
+    } else if (r.op == "pointer") {
+      std::string phase;
+      int id = 0;
+      Vec2 p{0};
+      w >> phase >> id >> p.x >> p.y;
+      if (phase == "down")
+        in.pointerDown(id, p);
+      else if (phase == "move")
+        in.pointerMove(id, p);
+      else
+        in.pointerUp(id, p);
+    } else if (r.op == "call") {
+      auto space = r.rest.find(' ');
+      std::string target = r.rest.substr(0, space);
+      std::string arg = space == std::string::npos ? "" : r.rest.substr(space + 1);
+      if (auto err = in.call(target, arg); !err.empty() && failure_.empty())
+        failure_ = "replay frame " + std::to_string(r.frame) + ": " + err;
+    }
+  }
+}
+
+}  // namespace gs::app

@@ -1,0 +1,55 @@
+#pragma once
+// The bot that plays a gameplay level as a player would: it reads the screen's state (dialogs,
+// the route line, the bay marker, the speedometer) and presses the HUD's own buttons through
+// their handlers. It never moves the bus or writes game state. Outside the gameplay scene it
+// waits. It lives on an object that survives scene loads, and acts in the input phase of each
+// frame, where a finger or a key would, so a recording of its presses replays exactly.
+#include <memory>
+#include <vector>
+
+#include "game/autopilot/AutopilotDriver.h"
+#include "game/autopilot/LaneRoute.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+
+class GameControl;
+
+class GPSSystem;
+
+class Autopilot : public gs::Component, public gs::Input::Source {
+  GS_COMPONENT(Autopilot)
+ public:
+  static void reflect(gs::Reflector<Autopilot>& r);
+  // Read by watches and the level proof.
+  float wantedSpeed = 0;
+  float toStop = 0;
+  float stopError =
+      0;  // metres from the bay centre where the bus stopped for boarding, the worst of the level
+
+  void onEnable() override;
+  void onDisable() override;
+  void poll(gs::Input& in) override;
+
+ private:
+  bool answerDialogs(gs::Input& in, GameControl& gc);
+  bool observe(GameControl& gc, autopilot::View& v);
+  void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v);
+  float clearAhead(gs::SceneObject& bus) const;
+  void apply(gs::Input& in, const autopilot::Command& c);
+  void forget();
+  autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
+
+  gs::Ref<gs::SceneObject> bus_;
+  gs::Ref<GPSSystem> gps_;
+  std::unique_ptr<RoadGraph> roads_;
+  const TownData* roadsOf_ = nullptr;
+  autopilot::LanePlanner lanes_;
+  autopilot::Tuning tuning_;
+  float busLength_ = 10;
+  int steer_ = 0;
+  int stuck_ = 0, backing_ = 0;    // frames
+  int blocked_ = 0, passing_ = 0;  // frames
+  bool accelerate_ = false, brake_ = false, handbrake_ = false;
+  gs::Vec2 bayCentre_{0};  // of the bay the bus drives to
+  bool parked_ = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Turns the route line (the shortest way, which hugs the inside of every corner and may cross the
+// road) into a line a bus driver follows: the centre of the right-hand lane of the road under it.
+#include <vector>
+
+#include "game/town/RoadGraph.h"
+
+namespace autopilot {
+
+// The first `ahead` metres of `path` every `step` metres, each point moved to the middle of the
+// right-hand lane (for the way the path runs) of the road it lies on; points off every road and
+// the rest of the path stay as they are.
+std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownData& town,
+                                const RoadGraph& roads, float ahead = 140, float step = 4);
+
+// keepRight, redone only when the route line's corners change or the bus has gone a few metres
+// since: the lane search costs more than a frame's decision may.
+class LanePlanner {
+ public:
+  const std::vector<gs::Vec2>& route(const std::vector<gs::Vec2>& way, const TownData& town,
+                                     const RoadGraph& roads);
+
+ private:
+  std::vector<gs::Vec2> corners_, route_;
+};
+
+}  // namespace autopilot

@@ -1,0 +1,173 @@
+// Recordings of real autopilot runs, replayed in the real game: the same hash trail, and every
+// kind of bad recording refused with one line naming the file and its first bad record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/run_game.h"
+
+namespace gs::e2e {
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path);
+  for (auto& l : lines) out << l << "\n";
+}
+
+// The recording's checksum chain, so a test can make a well-formed recording of other input.
+uint32_t chained(uint32_t prev, const std::string& body) {
+  uint32_t h = 2166136261u ^ prev;
+  for (unsigned char c : body) h = (h ^ c) * 16777619u;
+  return h;
+}
+std::vector<std::string> rechain(const std::vector<std::string>& lines) {
+  std::vector<std::string> out{lines[0]};
+  uint32_t chain = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string body = lines[i].substr(0, lines[i].rfind(" *"));
+    chain = chained(chain, body);
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08x", chain);
+    out.push_back(body + " *" + sum);
+  }
+  return out;
+}
+
+// One autopilot run of level 1 recorded with a hash every 30 frames (shared by the tests).
+struct Recorded {
+  std::string dir, file;
+  RunResult run;
+};
+const Recorded& recorded() {
+  static Recorded r = [] {
+    Recorded x;
+    x.dir = freshDir("recorded");
+    x.file = x.dir + "/run.rec";
+    x.run = runGame({"--data-dir", x.dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--set-pref",
+                     "vehicle=1", "--seed", "5", "--autopilot", "--seconds", "45", "--hash-every", "30",
+                     "--record", x.file});
+    return x;
+  }();
+  return r;
+}
+
+RunResult replay(const std::string& name, const std::string& file, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"--data-dir", freshDir(name) + "/data", "--replay",
+                                   file,         "--hash-every",           "30"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return runGame(args);
+}
+
+TEST(RecordReplay, AReplayReproducesTheWholeHashTrail) {
+  const Recorded& rec = recorded();
+  ASSERT_EQ(rec.run.status, 0) << rec.run.stderrText;
+  const Value& trail = at(rec.run.dump, "hashTrail");
+  ASSERT_TRUE(trail.isArray());
+  EXPECT_EQ(trail.items().size(), 45u * 60 / 30);
+  auto r = replay("again", rec.file);
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(r.dump, "hashTrail"), trail);
+  EXPECT_EQ(at(r.dump, "stateHash"), at(rec.run.dump, "stateHash"));
+  EXPECT_EQ(at(r.dump, "frames"), at(rec.run.dump, "frames"));
+  EXPECT_EQ(at(r.dump, "scene"), Value(5)) << "the recording names the scene it started in";
+}
+
+TEST(RecordReplay, AReplayOfOtherInputNamesTheFirstTickThatDiffers) {
+  const Recorded& rec = recorded();
+  ASSERT_EQ(rec.run.status, 0) << rec.run.stderrText;
+  auto lines = readLines(rec.file);
+  // Take out the first press of the accelerator: the bus stands, and the next hash differs.
+  long pressFrame = -1;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("call GameControl.RaceButtonPressed") != std::string::npos) {
+      pressFrame = std::stol(lines[i]);
+      lines.erase(lines.begin() + static_cast<long>(i));
+      break;
+    }
+  ASSERT_GE(pressFrame, 0);
+  std::string edited = rec.dir + "/edited.rec";
+  writeLines(edited, rechain(lines));
+  auto r = replay("edited", edited);
+  EXPECT_EQ(r.status, 1);
+  long firstHash = (pressFrame / 30 + 1) * 30;
+  EXPECT_NE(r.stderrText.find("differs from the recording at tick " + std::to_string(firstHash)),
+            std::string::npos)
+      << r.stderrText;
+}
+
+TEST(RecordReplay, BadRecordingsAreRefusedWithOneLineNamingTheFileAndRecord) {
+  const Recorded& rec = recorded();
+  ASSERT_EQ(rec.run.status, 0) << rec.run.stderrText;
+  auto lines = readLines(rec.file);
+  ASSERT_GT(lines.size(), 20u);
+  auto variant = [&](const std::string& name, std::vector<std::string> content) {
+    std::string path = rec.dir + "/" + name + ".rec";
+    writeLines(path, content);
+    return path;
+  };
+  std::vector<std::string> altered = lines;
+  altered[12][0] = altered[12][0] == '9' ? '8' : '9';  // a frame number changed by hand
+  std::vector<std::string> truncated(lines.begin(), lines.end() - 5);
+  std::vector<std::string> foreign = lines;
+  foreign[1] = "version 0.0 build 0 *00000000";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string says;
+  };
+  const std::string missing = rec.dir + "/no-such.rec";
+  const Case cases[] = {
+      {"missing", missing, missing + ": the recording cannot be read"},
+      {"altered", variant("altered", altered), ":13: record altered"},
+      {"truncated", variant("truncated", truncated),
+       ":" + std::to_string(truncated.size() + 1) + ": truncated"},
+      {"foreign build", variant("foreign", rechain(foreign)), "recorded by another build (0.0 build 0)"},
+  };
+  for (const Case& c : cases) {
+    auto r = replay(std::string("bad-") + c.what, c.file);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << c.what << ": " << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1)
+        << c.what << ": " << r.stderrText;
+    EXPECT_TRUE(r.dump.isNull()) << c.what << ": nothing runs";
+  }
+}
+
+TEST(RecordReplay, ARecordingOfOtherContentIsRefused) {
+  const Recorded& rec = recorded();
+  ASSERT_EQ(rec.run.status, 0) << rec.run.stderrText;
+  namespace fs = std::filesystem;
+  std::string content = freshDir("other-content") + "/content";
+  fs::copy(GS_CONTENT_DIR, content, fs::copy_options::recursive);
+  std::ofstream(content + "/levels.json", std::ios::app) << "\n";
+  auto r = replay("other-content-run", rec.file, {"--content", content});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.stderrText.find("recorded with other content"), std::string::npos) << r.stderrText;
+}
+
+TEST(Autopilot, WaitsOutsideTheGameplaySceneAndCompletesTheFirstBay) {
+  std::string dir = freshDir("autopilot-menu");
+  auto menu = runGame({"--data-dir", dir + "/menu", "--scene", "1", "--autopilot", "--seconds", "3"});
+  ASSERT_EQ(menu.status, 0) << menu.stderrText;
+  EXPECT_EQ(at(menu.dump, "scene"), Value(1)) << "the menus are the player's";
+
+  auto level = runGame({"--data-dir", dir + "/level", "--scene", "5", "--set-pref", "levelno=1", "--set-pref",
+                        "vehicle=3", "--autopilot", "--seconds", "200", "--until", "BusWorking.taskTotal=1",
+                        "--watch", "Autopilot.stopError", "--watch", "BusWorking.taskTotal"});
+  ASSERT_EQ(level.status, 0) << level.stderrText;
+  EXPECT_EQ(at(level.dump, "untilMet"), Value(true)) << "the biggest bus parks in the first bay";
+  // Level 1's bay is 17 m long: the 11 m bus stands inside its paint within 3 m of the centre.
+  EXPECT_LT(watched(level, "Autopilot.stopError").asNumber(), 3.0);
+}
+
+}  // namespace
+}  // namespace gs::e2e
