@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/core/number.h"
 #include "platform/scene/engine.h"
 
 namespace gs {
@@ -22,12 +23,41 @@ const std::map<std::string, Arity> kCommands = {
 };
 
 bool isNumber(const std::string& s) {
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
+  double d = 0;
+  return parseFinite(s, d).empty();
 }
 
+// Numbers were checked when the script was read.
 float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
+
+// The range of each numeric argument: (command, first argument index) -> [lo, hi].
+struct NumberRule {
+  const char* op;
+  size_t from;
+  double lo, hi;
+};
+constexpr double kMaxWaitSeconds = 24 * 3600;
+constexpr NumberRule kNumberRules[] = {
+    {"wait", 0, 0, kMaxWaitSeconds}, {"frames", 0, 0, kMaxWaitSeconds * 60}, {"tilt", 0, -16, 16},
+    {"stick", 0, -1, 1},             {"down", 1, -1e5, 1e5},                 {"move", 1, -1e5, 1e5},
+    {"up", 1, -1e5, 1e5},
+};
+
+// The pointer id (the fourth argument of down, move and up) is a small whole number.
+std::string checkNumbers(const std::string& op, const std::vector<std::string>& args) {
+  for (auto& r : kNumberRules) {
+    if (op != r.op) continue;
+    for (size_t i = r.from; i < args.size(); ++i) {
+      double d = 0;
+      std::string err = parseFinite(args[i], d);
+      bool pointerId = r.from == 1 && i == 3;
+      if (err.empty()) err = pointerId ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
+      if (err.empty() && pointerId && std::floor(d) != d) err = args[i] + " is not a whole number";
+      if (!err.empty()) return op + ": \"" + args[i] + "\" is not a valid number (" + err + ")";
+    }
+  }
+  return "";
+}
 
 // A handler argument from its text: a number, true/false, or a string (quotes optional).
 Value argValue(const std::string& s) {
@@ -35,7 +65,9 @@ Value argValue(const std::string& s) {
   if (s == "false") return Value(false);
   if (isNumber(s)) {
     double d = std::strtod(s.c_str(), nullptr);
-    if (std::floor(d) == d && s.find('.') == std::string::npos) return Value(static_cast<long long>(d));
+    // Beyond 2^53 a double holds no exact integer; the handler's range check refuses it later.
+    if (std::floor(d) == d && std::abs(d) < 9e15 && s.find('.') == std::string::npos)
+      return Value(static_cast<long long>(d));
     return Value(d);
   }
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Value(s.substr(1, s.size() - 2));
@@ -90,13 +122,10 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
               " arguments";
       return std::nullopt;
     }
-    bool numeric = c.op == "wait" || c.op == "frames" || c.op == "tilt" || c.op == "stick";
-    for (size_t i = numeric ? 0 : (c.op == "down" || c.op == "move" || c.op == "up" ? 1 : c.args.size());
-         i < c.args.size(); ++i)
-      if (!isNumber(c.args[i]) || (num(c.args[i]) < 0 && (c.op == "wait" || c.op == "frames"))) {
-        error = where + c.op + ": \"" + c.args[i] + "\" is not a valid number";
-        return std::nullopt;
-      }
+    if (auto err = checkNumbers(c.op, c.args); !err.empty()) {
+      error = where + err;
+      return std::nullopt;
+    }
     if (c.op == "call" && c.args[0].find('.') == std::string::npos) {
       error = where + "call needs CLASS.HANDLER";
       return std::nullopt;
