@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace gs {
 namespace {
 
+// The shortest text that reads back as the same double: "1e+300", not 1.0000000000000001e+300.
 std::string shown(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 std::string outOfRange(double v, double lo, double hi) {

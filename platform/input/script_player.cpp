@@ -49,11 +49,11 @@ std::string checkNumbers(const std::string& op, const std::vector<std::string>& 
     if (op != r.op) continue;
     for (size_t i = r.from; i < args.size(); ++i) {
       double d = 0;
-      std::string err = parseFinite(args[i], d);
+      if (!parseFinite(args[i], d).empty()) return op + ": \"" + args[i] + "\" is not a valid number";
       bool pointerId = r.from == 1 && i == 3;
-      if (err.empty()) err = pointerId ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
+      std::string err = pointerId ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
       if (err.empty() && pointerId && std::floor(d) != d) err = args[i] + " is not a whole number";
-      if (!err.empty()) return op + ": \"" + args[i] + "\" is not a valid number (" + err + ")";
+      if (!err.empty()) return op + ": " + err;
     }
   }
   return "";

@@ -43,6 +43,7 @@ struct FieldCodec<int> {
   static const char* name() { return "int"; }
   static std::string decode(const Value& v, int& out, RefResolver&) {
     if (!v.isNumber()) return detail::expected("an integer", v);
+    if (std::floor(v.asNumber()) != v.asNumber()) return "expected an integer, got " + v.toString();
     return toInt(v.asNumber(), out);
   }
   static Value encode(int v) { return Value(v); }
