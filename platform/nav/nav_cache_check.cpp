@@ -9,6 +9,18 @@ namespace gs {
 namespace {
 
 constexpr int kMaxCount = 1 << 20;
+constexpr float kMinTileWidth = 1, kMaxTileWidth = 10000;
+constexpr int kMaxTileIndex = 1 << 12;
+// Two bits of edge flags per triangle edge; the low bit marks an edge on the polygon's outline.
+constexpr unsigned char kAnyOutlineEdge = 0x15;
+
+// Every point of the tile within its bounds (a little slack for rounding).
+bool inside(const float* v, int n, const dtMeshHeader& h) {
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 3; ++a)
+      if (v[i * 3 + a] < h.bmin[a] - 1 || v[i * 3 + a] > h.bmax[a] + 1) return false;
+  return true;
+}
 
 int64_t align4(int64_t x) { return (x + 3) & ~int64_t(3); }
 
@@ -83,13 +95,19 @@ std::string checkPolys(const Layout& l) {
       if (!external && p.neis[j] > h.polyCount) return "polygon " + std::to_string(i) + " names a missing neighbour";
     }
     const dtPolyDetail& d = l.details[i];
+    // Detour's nearest-point search takes a polygon's detail triangles as covering it.
+    if (d.triCount < p.vertCount - 2) return "detail mesh " + std::to_string(i) + " has too few triangles";
     if (int64_t(d.vertBase) + d.vertCount > h.detailVertCount || int64_t(d.triBase) + d.triCount > h.detailTriCount)
       return "detail mesh " + std::to_string(i) + " reaches past the tile";
+    // ... and looks among the triangles' edges flagged as the polygon's outline for the nearest.
+    bool outlined = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = l.detailTris + (size_t(d.triBase) + t) * 4;
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= p.vertCount + d.vertCount) return "detail mesh " + std::to_string(i) + " names a missing vertex";
+      outlined |= (tri[3] & kAnyOutlineEdge) != 0;
     }
+    if (!outlined) return "detail mesh " + std::to_string(i) + " has no outline edge";
   }
   return "";
 }
@@ -105,12 +123,27 @@ std::string checkTree(const Layout& l) {
   return "";
 }
 
+// A tile sits in its own slot of the grid and its bounds lie in that slot.
+std::string checkPlace(const dtMeshHeader& h, const dtNavMeshParams& p) {
+  if (h.x < 0 || h.y < 0 || h.x >= kMaxTileIndex || h.y >= kMaxTileIndex || h.layer != 0)
+    return "tile is at an impossible place";
+  float x0 = p.orig[0] + h.x * p.tileWidth, z0 = p.orig[2] + h.y * p.tileHeight;
+  float slack = p.tileWidth;
+  if (h.bmin[0] < x0 - slack || h.bmax[0] > x0 + p.tileWidth + slack || h.bmin[2] < z0 - slack ||
+      h.bmax[2] > z0 + p.tileHeight + slack || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] || h.bmin[2] > h.bmax[2])
+    return "tile bounds lie outside its place";
+  return "";
+}
+
 }  // namespace
 
 std::string checkNavParams(const dtNavMeshParams& p, int tileCount) {
   if (!finite(p.orig, 3) || !std::isfinite(p.tileWidth) || !std::isfinite(p.tileHeight) || p.tileWidth <= 0 ||
-      p.tileHeight <= 0 || p.tileWidth > 1e5f || p.tileHeight > 1e5f)
+      p.tileHeight <= 0)
     return "mesh parameters are not finite or not positive";
+  // Queries walk every tile slot their box covers: a tiny tile would make that billions.
+  if (p.tileWidth < kMinTileWidth || p.tileWidth > kMaxTileWidth || p.tileHeight != p.tileWidth)
+    return "mesh tiles are " + std::to_string(p.tileWidth) + " by " + std::to_string(p.tileHeight) + " m";
   auto bits = [](int n) {
     int b = 0;
     while (b < 31 && (1 << b) < n) ++b;
@@ -122,12 +155,15 @@ std::string checkNavParams(const dtNavMeshParams& p, int tileCount) {
   return "";
 }
 
-std::string checkNavTile(const unsigned char* data, int size) {
+std::string checkNavTile(const unsigned char* data, int size, const dtNavMeshParams& p) {
   Layout l;
   if (auto err = layOut(data, size, l); !err.empty()) return err;
   if (auto err = checkHeader(*l.header); !err.empty()) return err;
+  if (auto err = checkPlace(*l.header, p); !err.empty()) return err;
   if (!finite(l.verts, 3 * l.header->vertCount) || !finite(l.detailVerts, 3 * l.header->detailVertCount))
     return "tile has a non-finite vertex";
+  if (!inside(l.verts, l.header->vertCount, *l.header) || !inside(l.detailVerts, l.header->detailVertCount, *l.header))
+    return "tile has a vertex outside its bounds";
   if (auto err = checkPolys(l); !err.empty()) return err;
   return checkTree(l);
 }

@@ -9,8 +9,8 @@ namespace gs {
 
 // "" when the mesh parameters can come from a bake of ours, otherwise what is wrong.
 std::string checkNavParams(const dtNavMeshParams& p, int tileCount);
-// "" when `size` bytes of tile data hold exactly what their header says and every index in them
-// stays inside the tile.
-std::string checkNavTile(const unsigned char* data, int size);
+// "" when `size` bytes of tile data hold exactly what their header says, every index in them
+// stays inside the tile and the tile sits where the mesh parameters put it.
+std::string checkNavTile(const unsigned char* data, int size, const dtNavMeshParams& params);
 
 }  // namespace gs

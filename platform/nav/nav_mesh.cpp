@@ -265,7 +265,7 @@ dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::stri
     if (!data) return error = "out of memory", nullptr;
     std::memcpy(data, bytes.data() + at, static_cast<size_t>(th.dataSize));
     at += static_cast<size_t>(th.dataSize);
-    std::string bad = checkNavTile(data, th.dataSize);
+    std::string bad = checkNavTile(data, th.dataSize, header.params);
     if (bad.empty() && reinterpret_cast<dtMeshHeader*>(data)->polyCount > header.params.maxPolys)
       bad = "tile has more polygons than the mesh allows";
     if (bad.empty() && dtStatusFailed(mesh->addTile(data, th.dataSize, DT_TILE_FREE_DATA, th.ref, nullptr)))
