@@ -368,3 +368,28 @@ TEST_F(PrefsFile, SavedFloatNoFloatCanHoldReadsAsMissing) {
 
 }  // namespace
 }  // namespace gs
+
+namespace gs {
+namespace {
+
+TEST_F(PrefsFile, DamagedStoreIsKeptTogetherWithItsWal) {
+  // A store of the wrong shape whose rows are still in its WAL, as a killed process leaves it.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE scores(who TEXT); INSERT INTO scores VALUES('me')",
+               nullptr, nullptr, nullptr);
+  std::string main = readBytes(path), wal = readBytes(path.string() + "-wal");
+  sqlite3_close(db);
+  ASSERT_FALSE(wal.empty());
+  writeBytes(path, main);
+  writeBytes(path.string() + "-wal", wal);
+
+  ASSERT_TRUE(open()) << error;
+  auto backups = backupsOf(path);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(readBytes(backups[0]), main);
+  EXPECT_EQ(readBytes(backups[0].string() + "-wal"), wal);
+}
+
+}  // namespace
+}  // namespace gs
