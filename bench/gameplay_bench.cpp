@@ -1,26 +1,58 @@
-// The gameplay scene built from the bundled content: how long a load takes, and one idle frame
-// headless and (when a display is there, e.g. under xvfb-run) drawn, with its draw calls.
+// The gameplay scene built from the bundled content: how long a load takes, the load to the first
+// steady frame, a driving frame with every subsystem, a whole level's real-time factor, and (when
+// a display is there, e.g. under xvfb-run) the window's tick without the draw and drawn frames.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "app/host.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
 
 constexpr int kGameplayScene = 5;
+constexpr float kFrame = 1.0f / 60.0f;
 
-std::unique_ptr<gs::app::Host> makeHost(bool headless) {
+std::unique_ptr<gs::app::Host> makeHost(bool headless, int level = 1) {
   gs::Prefs::useMemory();
-  gs::Prefs::setInt("levelno", 1);
+  gs::Prefs::setInt("levelno", level);
   gs::Prefs::setInt("vehicle", 0);
   std::string dataDir = std::filesystem::temp_directory_path() / "gameplay_bench";
   std::filesystem::create_directories(dataDir);
   gs::app::Options o;
   o.headless = headless;
   return std::make_unique<gs::app::Host>(o, gs::loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir);
+}
+
+bool hasDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY")) return true;
+  state.SkipWithError("no display (run under xvfb-run)");
+  return false;
+}
+
+// A bindable handler of the first active component, as its button would call it.
+void call(gs::Engine& e, const char* cls, const char* handler) {
+  if (gs::Component* c = e.findFirstActive(cls))
+    if (const gs::HandlerInfo* h = c->type().handler(handler)) h->call(*c, {});
+}
+
+// The player's first taps (objective OK, the button scheme), then the accelerator held.
+void startDriving(gs::app::Host& host) {
+  gs::Engine& e = host.engine();
+  e.loadSceneNow(kGameplayScene);
+  e.frame(kFrame);
+  call(e, "GameControl", "objectiveok");
+  call(e, "GameControl", "ButtonControl");
+  host.input().pressKey("Up");
+}
+
+// Frames per second of real time over frames per second of game time.
+benchmark::Counter realTimeFactor(benchmark::State& state, double framesPerIteration) {
+  return benchmark::Counter(static_cast<double>(state.iterations()) * framesPerIteration / 60.0,
+                            benchmark::Counter::kIsRate);
 }
 
 void BM_GameplaySceneLoad(benchmark::State& state) {
@@ -34,38 +66,99 @@ void BM_GameplaySceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplaySceneLoad)->Unit(benchmark::kMillisecond);
 
+// Warm (the navigation mesh baked once in the process): the load and the frames until one costs
+// no more than a steady frame's budget, the first start calls and physics binding included.
+void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
+  auto host = makeHost(true);
+  gs::Engine& e = host->engine();
+  e.loadSceneNow(kGameplayScene);
+  int frames = 0;
+  for (auto _ : state) {
+    e.loadSceneNow(kGameplayScene);
+    for (frames = 1; frames < 60; ++frames) {
+      auto t0 = std::chrono::steady_clock::now();
+      e.frame(kFrame);
+      if (std::chrono::steady_clock::now() - t0 < std::chrono::microseconds(500)) break;
+    }
+  }
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LoadToFirstSteadyFrame)->Unit(benchmark::kMillisecond);
+
 // The bus standing on its marker with the objective dialog up: physics, animation, UI, audio.
 void BM_GameplayIdleFrame(benchmark::State& state) {
   auto host = makeHost(true);
   gs::Engine& e = host->engine();
   e.loadSceneNow(kGameplayScene);
-  for (int i = 0; i < 30; ++i) e.frame(1.0f / 60.0f);
-  for (auto _ : state) e.frame(1.0f / 60.0f);
+  for (int i = 0; i < 30; ++i) e.frame(kFrame);
+  for (auto _ : state) e.frame(kFrame);
+  state.counters["x_realtime"] = realTimeFactor(state, 1);
 }
-BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_GameplayDrawnFrame(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display (run under xvfb-run)");
-    return;
+// Driving with the accelerator held on the given level: every subsystem of a real gameplay frame.
+void BM_GameplayDrivingFrame(benchmark::State& state) {
+  auto host = makeHost(true, static_cast<int>(state.range(0)));
+  gs::Engine& e = host->engine();
+  startDriving(*host);
+  for (int i = 0; i < 60; ++i) e.frame(kFrame);
+  for (auto _ : state) e.frame(kFrame);
+  state.counters["x_realtime"] = realTimeFactor(state, 1);
+  state.counters["components"] = static_cast<double>(e.componentCount());
+}
+BENCHMARK(BM_GameplayDrivingFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+// A whole level: the load, the first taps and 30 s of driving with turns, as one run.
+void BM_LevelRealTime(benchmark::State& state) {
+  auto host = makeHost(true);
+  constexpr int kFrames = 1800;
+  for (auto _ : state) {
+    startDriving(*host);
+    for (int i = 0; i < kFrames; ++i) {
+      if (i % 300 == 100) host->input().pressKey(i % 600 < 300 ? "Left" : "Right");
+      if (i % 300 == 160) host->input().releaseKey(i % 600 < 300 ? "Left" : "Right");
+      host->engine().frame(kFrame);
+    }
+    host->input().releaseKey("Up");
   }
+  state.counters["x_realtime"] = realTimeFactor(state, kFrames);
+}
+BENCHMARK(BM_LevelRealTime)->Unit(benchmark::kMillisecond);
+
+// The window's frame without the renderer: input, UI, physics, game, animation and audio.
+void BM_WindowTickWithoutDraw(benchmark::State& state) {
+  if (!hasDisplay(state)) return;
+  auto host = makeHost(false);
+  gs::Engine& e = host->engine();
+  startDriving(*host);
+  for (int i = 0; i < 30; ++i) e.frame(kFrame);
+  e.removeSubsystem(host->renderer());
+  for (auto _ : state) e.frame(kFrame);
+  e.addSubsystem(host->renderer());
+}
+BENCHMARK(BM_WindowTickWithoutDraw)->Unit(benchmark::kMicrosecond);
+
+// 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget.
+void BM_GameplayDrawnFrame(benchmark::State& state) {
+  if (!hasDisplay(state)) return;
   auto host = makeHost(false);
   host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
   gs::Engine& e = host->engine();
-  e.loadSceneNow(kGameplayScene);
+  startDriving(*host);
   for (int i = 0; i < 10; ++i) {
-    e.frame(1.0f / 60.0f);
+    e.frame(kFrame);
     host->window()->swap();
   }
   for (auto _ : state) {
-    e.frame(1.0f / 60.0f);
+    e.frame(kFrame);
     host->window()->swap();
   }
   const auto& s = host->renderer()->stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Argument: graphics quality, 4 with the sun's shadows, 3 without.
-BENCHMARK(BM_GameplayDrawnFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameplayDrawnFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "game/town/TownBuilder.h"
 
+#include "game/frontend/ModeSelection.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
 #include "game/town/BusBuilder.h"
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownNavGeometry.h"
 #include "platform/core/log.h"
+#include "game/state/Keys.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
@@ -47,13 +49,34 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
   if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
 }
 
+// Only the level being played and the bus that drives it are built: the other levels' content
+// and the other buses stay as empty, inactive holders, so every index the game reads resolves
+// while the per-frame passes see one level. Out-of-range saves fall back as the level set-up does.
+int chosenLevel(const LevelsData& levels) {
+  if (ModeSelection::FreeMoode) return 0;
+  int level = gs::Prefs::getInt(Keys::levelNo);
+  return level >= 1 && level <= static_cast<int>(levels.levels.size()) ? level : 1;
+}
+
+size_t chosenBus(const BusesData& buses) {
+  int bus = gs::Prefs::getInt(Keys::vehicle);
+  return bus >= 0 && bus < static_cast<int>(buses.buses.size()) ? static_cast<size_t>(bus) : 0;
+}
+
 void buildBuses(gs::Engine& engine, const BusesData& buses) {
   BusHud hud;
   hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/SteeringWheel/Wheel");
   hud.speedNeedle = engine.find("Canvas/Hud/Speedometer/Needle", true);
   hud.speedText = componentAt<gs::Text>(engine, "Canvas/Hud/Speedometer/Speed");
   auto* manager = need(engine, "VehicleManager");
-  for (const auto& bus : buses.buses) buildBus(engine, manager, bus, hud);
+  size_t chosen = chosenBus(buses);
+  for (size_t i = 0; i < buses.buses.size(); ++i) {
+    if (i == chosen) {
+      buildBus(engine, manager, buses.buses[i], hud);
+      continue;
+    }
+    engine.createObject(buses.buses[i].id, manager)->setActive(false);
+  }
 }
 
 // The objective dialog tells the chosen level's task (free drive puts its own sentence there).
@@ -76,7 +99,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
-  townbuild::buildLevels(engine, content, levelManager, levels);
+  townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   buildBuses(engine, content.buses);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();

@@ -149,8 +149,14 @@ SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& st
 }
 
 void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level, SceneObject* levelManager,
-                SceneObject* levelsHolder) {
+                SceneObject* levelsHolder, bool withContent) {
   auto* content = engine.createObject("Level" + std::to_string(level.index), levelManager);
+  content->setActive(false);
+  auto* markers = engine.createObject("Level" + std::to_string(level.index), levelsHolder);
+  auto* start = engine.createObject("Start", markers);
+  start->setPosition(level.start.pos);
+  start->setRotation(yaw(level.start.heading));
+  if (!withContent) return;
   const auto& stops = c.town.busStops;
   buildBay(engine, content, stops[level.firstBay], level.firstBay);
   auto* next = engine.createObject("NextObjective", content);
@@ -161,21 +167,16 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
   engine.createObject("Finish", next)->setPosition(secondBay);
   next->child(1)->setActive(false);
   next->setActive(false);
-  content->setActive(false);
-
-  auto* markers = engine.createObject("Level" + std::to_string(level.index), levelsHolder);
-  auto* start = engine.createObject("Start", markers);
-  start->setPosition(level.start.pos);
-  start->setRotation(yaw(level.start.heading));
 }
 
 }  // namespace
 
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
-                 SceneObject* levelsHolder) {
+                 SceneObject* levelsHolder, int chosenLevel) {
   passengerBuses = &content.buses;
-  for (const auto& level : content.levels.levels)
-    buildLevel(engine, content, level, levelManager, levelsHolder);
+  const auto& levels = content.levels.levels;
+  for (size_t i = 0; i < levels.size(); ++i)
+    buildLevel(engine, content, levels[i], levelManager, levelsHolder, static_cast<int>(i) + 1 == chosenLevel);
 }
 
 }  // namespace townbuild

@@ -75,7 +75,9 @@ struct TownStats {
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
+// Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
+// free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
-                 SceneObject* levelsHolder);
+                 SceneObject* levelsHolder, int chosenLevel);
 
 }  // namespace townbuild

@@ -10,8 +10,8 @@ AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { engine_.add
 AnimationSystem::~AnimationSystem() { engine_.removeSubsystem(this); }
 
 void AnimationSystem::animate(float dt) {
-  for (LegacyAnimation* l : engine_.findObjectsOfType<LegacyAnimation>()) l->advance(dt);
-  std::vector<Animator*> animators = engine_.findObjectsOfType<Animator>();
+  for (LegacyAnimation* l : engine_.enabledOfType<LegacyAnimation>()) l->advance(dt);
+  std::vector<Animator*> animators = engine_.enabledOfType<Animator>();
   for (Animator* a : animators) {
     a->advance(dt);
     a->applyPose();

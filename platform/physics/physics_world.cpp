@@ -614,6 +614,8 @@ void PhysicsWorld::simulate(float fixedDt) {
 
 void PhysicsWorld::afterStep() { impl_->dispatch(); }
 
+void PhysicsWorld::sceneLoaded() { impl_->flush(); }
+
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   RayCallback(const btVector3& from, const btVector3& to, bool triggers)

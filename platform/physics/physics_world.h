@@ -45,6 +45,8 @@ class PhysicsWorld : public Subsystem {
 
   void simulate(float fixedDt) override;
   void afterStep() override;
+  // Binds the new scene's colliders now, so the first step does not build the town's collision tree.
+  void sceneLoaded() override;
   void engineDestroyed() override;
 
   // Used by the components' enable and disable calls.

@@ -95,7 +95,7 @@ Renderer::Impl::~Impl() {
 
 void Renderer::Impl::collect() {
   items.clear();
-  for (auto* r : engine.findObjectsOfType<MeshRenderer>()) {
+  for (auto* r : engine.enabledOfType<MeshRenderer>()) {
     MeshPtr m = r->meshData();
     if (!r->visible || !m || m->empty()) continue;
     Mat4 model = r->modelMatrix();
@@ -104,7 +104,7 @@ void Renderer::Impl::collect() {
     items.back().radius = items.back().mesh->boundsRadius() * maxScale(model);
   }
   cameras.clear();
-  for (auto* c : engine.findObjectsOfType<Camera>()) cameras.push_back(c);
+  for (auto* c : engine.enabledOfType<Camera>()) cameras.push_back(c);
   // Texture targets first so the screen's UI can show them this frame; then by depth.
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
     bool ta = a->renderTargetId >= 0, tb = b->renderTargetId >= 0;
@@ -117,13 +117,13 @@ void Renderer::Impl::collect() {
     if (c->renderTargetId < 0 && area >= bestArea) viewer = const_cast<Camera*>(c), bestArea = area;
   }
   lines.clear();
-  for (auto* l : engine.findObjectsOfType<LineRenderer>())
+  for (auto* l : engine.enabledOfType<LineRenderer>())
     if (l->visible && l->points.size() >= 2) lines.push_back(l);
   rainEffect = nullptr;
-  for (auto* r : engine.findObjectsOfType<RainEffect>())
+  for (auto* r : engine.enabledOfType<RainEffect>())
     if (r->showing()) rainEffect = r;
-  light = engine.findObjectOfType<Light>();
-  settings = engine.findObjectOfType<RenderSettings>();
+  light = engine.firstEnabledOfType<Light>();
+  settings = engine.firstEnabledOfType<RenderSettings>();
   if (!settings) settings = &defaults;
 }
 

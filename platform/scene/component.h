@@ -32,6 +32,8 @@ class Component : public Tracked {
   // Enabled, on an object active in the hierarchy, and not being destroyed.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  // Creation order, which is the scene order every per-frame pass follows.
+  uint64_t sceneOrder() const { return seq_; }
 
   // Call points.
   virtual void onCreate() {}
@@ -66,6 +68,7 @@ class Component : public Tracked {
   friend class Engine;
   friend class SceneObject;
   SceneObject* object_ = nullptr;
+  uint64_t seq_ = 0;  // creation order: the scene order the engine's lists keep
   bool enabled_ = true;
   bool created_ = false;   // onCreate has run
   bool live_ = false;      // onEnable has run without a matching onDisable

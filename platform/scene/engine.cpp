@@ -94,6 +94,13 @@ std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
 }
 
 Component* Engine::findFirstActive(const std::string& typeName) const {
+  if (const TypeInfo* type = ComponentRegistry::find(typeName)) {
+    auto it = classes_.find(type);
+    if (it == classes_.end()) return nullptr;
+    for (auto* c : it->second.exact.items())
+      if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+  }
   for (auto* c : components_)
     if (c->type().name == typeName && c->isActiveAndEnabled()) return c;
   return nullptr;
@@ -124,7 +131,7 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
     for (auto& c : o->components_) comps.push_back(c.get());
   for (auto* c : comps)
     if (c->live_) {
-      c->live_ = false;
+      setLive(c, false);
       c->onDisable();
     }
   for (auto* c : comps)
@@ -156,7 +163,7 @@ void Engine::flushDestroys() {
       Component* c = ref.get();
       if (!c) continue;
       if (c->live_) {
-        c->live_ = false;
+        setLive(c, false);
         c->onDisable();
       }
       if (c->created_) c->onDestroy();
@@ -198,6 +205,7 @@ void Engine::endBatch() {
 
 void Engine::onComponentAdded(Component* c) {
   components_.push_back(c);
+  c->seq_ = nextSeq_++;
   if (batchDepth_ > 0) {
     batchComponents_.push_back(c);
     return;
@@ -215,16 +223,45 @@ void Engine::refreshComponent(Component* c) {
   }
   bool shouldLive = objectLive() && c->enabled_ && c->created_;
   if (shouldLive && !c->live_) {
-    c->live_ = true;
+    setLive(c, true);
     c->onEnable();
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
       pendingStart_.push_back(c);
     }
   } else if (!shouldLive && c->live_) {
-    c->live_ = false;
+    setLive(c, false);
     c->onDisable();
   }
+}
+
+Engine::ClassEntry& Engine::classEntry(Component* c) const {
+  ClassEntry& e = classes_[&c->type()];
+  if (e.listsSeen == typedListCount_) return e;
+  // A typed list was made since this class was last seen: ask each list once about it.
+  e.lists.clear();
+  for (auto& t : typedLists_)
+    if (t && t->accepts(c)) e.lists.push_back(t.get());
+  e.listsSeen = typedListCount_;
+  return e;
+}
+
+void Engine::fillTypedList(TypedList& t) const {
+  ++typedListCount_;
+  for (auto* c : components_)
+    if (c->live_ && t.accepts(c)) t.list.insert(c);
+}
+
+void Engine::setLive(Component* c, bool live) {
+  c->live_ = live;
+  ClassEntry& known = classEntry(c);
+  live ? known.exact.insert(c) : known.exact.erase(c);
+  unsigned points = c->type().callPoints;
+  for (auto [bit, list] :
+       {std::pair{kCallsUpdate, &updateList_}, std::pair{kCallsLateUpdate, &lateUpdateList_},
+        std::pair{kCallsPhysicsStep, &physicsStepList_}})
+    if (points & bit) live ? list->insert(c) : list->erase(c);
+  for (TypedList* t : known.lists) live ? t->list.insert(c) : t->list.erase(c);
 }
 
 void Engine::runPendingStarts() {
@@ -244,13 +281,14 @@ void Engine::runPendingStarts() {
 }
 
 template <typename Fn>
-void Engine::forEachLive(Fn fn) {
-  // Components added during the pass are appended and wait for their start; none is removed
-  // before the end of the frame, so indices stay valid.
-  size_t n = components_.size();
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->live_ && c->started_ && !c->destroyPending_ && !c->object_->destroyPending_) fn(c);
+void Engine::forEachLive(const LiveList& list, Fn fn) {
+  const auto& items = list.items();
+  for (size_t i = 0; i < items.size();) {
+    Component* c = items[i];
+    uint64_t seq = c->seq_;
+    if (c->started_ && !c->destroyPending_ && !c->object_->destroyPending_) fn(c);
+    // The call may enable or disable others: go on from the next component in scene order.
+    i = i < items.size() && items[i] == c ? i + 1 : list.upperBound(seq);
   }
 }
 
@@ -373,6 +411,7 @@ void Engine::doLoadScene(int index) {
     throw;
   }
   endBatch();
+  for (auto* s : subsystems_) s->sceneLoaded();
 }
 
 void Engine::registerTemplate(const std::string& name, TemplateBuilder build) { templates_[name] = std::move(build); }
@@ -392,9 +431,13 @@ SceneObject* Engine::instantiate(const std::string& templateName, SceneObject* p
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
-void Engine::addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+void Engine::addSubsystem(Subsystem* s) {
+  subsystems_.push_back(s);
+  subsystemCache_.clear();
+}
 void Engine::removeSubsystem(Subsystem* s) {
   subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
+  subsystemCache_.clear();
 }
 
 void Engine::stepPhysics() {
@@ -402,9 +445,10 @@ void Engine::stepPhysics() {
   const float saved = clock_.deltaTime;
   int steps = 0;
   while (accumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && steps < maxStepsPerFrame) {
+  subsystemCache_.clear();
     clock_.inPhysicsStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
-    forEachLive([](Component* c) { c->physicsStep(); });
+    forEachLive(physicsStepList_, [](Component* c) { c->physicsStep(); });
     for (auto* s : subsystems_) s->simulate(clock_.fixedDeltaTime);
     // Triggers and collisions are reported after the step, never from inside it.
     for (auto* s : subsystems_) s->afterStep();
@@ -436,14 +480,14 @@ void Engine::frame(float unscaledDt) {
   // physics: fixed steps of scaled time
   stepPhysics();
   // update
-  forEachLive([](Component* c) { c->update(); });
+  forEachLive(updateList_, [](Component* c) { c->update(); });
   // timed routines, then due delayed calls
   runRoutines();
   runInvokes();
   // animation and the IK pass
   for (auto* s : subsystems_) s->animate(clock_.deltaTime);
   // late update
-  forEachLive([](Component* c) { c->lateUpdate(); });
+  forEachLive(lateUpdateList_, [](Component* c) { c->lateUpdate(); });
   // render
   for (auto* s : subsystems_) s->render();
   // deferred destroys, then a requested scene load

@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/scene/live_list.h"
 #include "platform/scene/scene_object.h"
 #include "platform/time/time.h"
 
@@ -25,6 +27,8 @@ class Subsystem {
   virtual void render() {}
   // After the old scene's objects are gone and before the new scene is built.
   virtual void sceneUnloaded() {}
+  // A scene load has built its objects and run their creation and enable calls.
+  virtual void sceneLoaded() {}
   // The engine is being destroyed (its objects are already gone); drop every pointer to it.
   virtual void engineDestroyed() {}
 };
@@ -61,6 +65,7 @@ class Engine {
   std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
   // The first enabled component of a class on an active object, in scene order.
   Component* findFirstActive(const std::string& typeName) const;
+  // Set-up code: every component is cast. Per-frame code uses enabledOfType below.
   template <typename T>
   T* findObjectOfType() const {
     for (auto* c : components_)
@@ -73,6 +78,22 @@ class Engine {
     for (auto* c : components_)
       if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
     return out;
+  }
+  // The enabled components of class T (subclasses too) on active objects, in scene order. The
+  // list is made on the first request and kept as components are enabled and disabled, so a
+  // per-frame lookup costs the number of matches. Components being destroyed are left out.
+  template <typename T>
+  std::vector<T*> enabledOfType() const {
+    std::vector<T*> out;
+    for (Component* c : typedList<T>().items())
+      if (!c->destroyPending_ && !c->object_->destroyPending_) out.push_back(static_cast<T*>(c));
+    return out;
+  }
+  template <typename T>
+  T* firstEnabledOfType() const {
+    for (Component* c : typedList<T>().items())
+      if (!c->destroyPending_ && !c->object_->destroyPending_) return static_cast<T*>(c);
+    return nullptr;
   }
   size_t objectCount() const { return objects_.size(); }
   size_t componentCount() const { return components_.size(); }
@@ -104,11 +125,22 @@ class Engine {
   void frame(float unscaledDt);
   void addSubsystem(Subsystem* s);
   void removeSubsystem(Subsystem* s);
+  // Looked up once per type and kept until the set of subsystems changes.
   template <typename T>
   T* subsystem() const {
-    for (auto* s : subsystems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+    size_t key = detail::typeKey<T>();
+    if (key >= subsystemCache_.size()) subsystemCache_.resize(key + 1);
+    SubsystemSlot& slot = subsystemCache_[key];
+    if (!slot.known) {
+      slot.known = true;
+      slot.ptr = nullptr;
+      for (auto* s : subsystems_)
+        if (auto* t = dynamic_cast<T*>(s)) {
+          slot.ptr = t;
+          break;
+        }
+    }
+    return static_cast<T*>(slot.ptr);
   }
   // At most this many fixed steps per frame; the rest of the backlog is dropped.
   int maxStepsPerFrame = 5;
@@ -147,6 +179,37 @@ class Engine {
     double rate = -1;
     bool cancelled = false;
   };
+  // Enabled components of one C++ class and its subclasses.
+  struct TypedList {
+    LiveList list;
+    bool (*accepts)(Component*) = nullptr;
+  };
+  // What the engine knows per component class: its enabled components, and which typed lists
+  // take it (worked out once per class).
+  struct ClassEntry {
+    LiveList exact;
+    std::vector<TypedList*> lists;
+    size_t listsSeen = 0;  // typed lists made when `lists` was worked out
+  };
+  struct SubsystemSlot {
+    bool known = false;
+    void* ptr = nullptr;
+  };
+  template <typename T>
+  const LiveList& typedList() const {
+    size_t key = detail::typeKey<T>();
+    if (key >= typedLists_.size()) typedLists_.resize(key + 1);
+    if (!typedLists_[key]) {
+      typedLists_[key] = std::make_unique<TypedList>();
+      typedLists_[key]->accepts = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+      fillTypedList(*typedLists_[key]);
+    }
+    return typedLists_[key]->list;
+  }
+  void fillTypedList(TypedList& t) const;
+  ClassEntry& classEntry(Component* c) const;
+  // Sets live_ and keeps every list of live components in step.
+  void setLive(Component* c, bool live);
   void runPendingStarts();
   void stepPhysics();
   void runRoutines();
@@ -156,7 +219,7 @@ class Engine {
   void destroyObjects(const std::vector<SceneObject*>& doomedRoots);
   void collectSubtree(SceneObject* obj, std::vector<SceneObject*>& out);
   template <typename Fn>
-  void forEachLive(Fn fn);
+  void forEachLive(const LiveList& list, Fn fn);
 
   Clock clock_;
   double accumulator_ = 0;
@@ -166,6 +229,12 @@ class Engine {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;
+  uint64_t nextSeq_ = 1;
+  LiveList updateList_, lateUpdateList_, physicsStepList_;
+  mutable std::vector<std::unique_ptr<TypedList>> typedLists_;
+  mutable size_t typedListCount_ = 0;
+  mutable std::unordered_map<const TypeInfo*, ClassEntry> classes_;
+  mutable std::vector<SubsystemSlot> subsystemCache_;
   std::vector<Ref<Component>> pendingStart_;
   std::map<std::string, std::vector<SceneObject*>> tagIndex_;
   std::vector<Ref<SceneObject>> destroyQueue_;

@@ -251,6 +251,7 @@ template <typename T>
 TypeInfo makeTypeInfo(const char* name) {
   TypeInfo info;
   info.name = name;
+  if constexpr (requires { T::gsCallPoints(); }) info.callPoints = T::gsCallPoints();
   if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
   if constexpr (requires(Reflector<T>& r) { T::reflect(r); }) {
     Reflector<T> r(info);
@@ -259,12 +260,26 @@ TypeInfo makeTypeInfo(const char* name) {
   return info;
 }
 
+// &Type::update names Component's own function exactly when no class down to Type overrides it;
+// asked inside the class (GS_COMPONENT), so an override declared private still counts.
+template <typename Update, typename LateUpdate, typename PhysicsStep>
+constexpr unsigned callPointBits() {
+  using Plain = void (Component::*)();
+  return (std::is_same_v<Update, Plain> ? 0u : kCallsUpdate) |
+         (std::is_same_v<LateUpdate, Plain> ? 0u : kCallsLateUpdate) |
+         (std::is_same_v<PhysicsStep, Plain> ? 0u : kCallsPhysicsStep);
+}
+
 }  // namespace gs
 
 #define GS_COMPONENT(Type)                                        \
  public:                                                          \
   static const ::gs::TypeInfo& staticType();                      \
   const ::gs::TypeInfo& type() const override { return staticType(); } \
+  static constexpr unsigned gsCallPoints() {                      \
+    return ::gs::callPointBits<decltype(&Type::update), decltype(&Type::lateUpdate),    \
+                               decltype(&Type::physicsStep)>();   \
+  }                                                               \
                                                                   \
  private:
 

@@ -47,8 +47,13 @@ struct HandlerInfo {
   std::function<void(Component&, const HandlerArg&)> call;
 };
 
+// The per-frame call points a class overrides; the engine lists only those components for them.
+enum CallPoint : unsigned { kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsPhysicsStep = 4, kCallsAll = 7 };
+
 struct TypeInfo {
   std::string name;
+  // Hand-made tables keep every call point; reflected classes name only the ones they override.
+  unsigned callPoints = kCallsAll;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;

@@ -64,7 +64,7 @@ void walk(const UiNode& node, std::vector<UiNode>& out) {
 
 std::vector<UiNode> layoutAll(const Engine& engine, Vec2 screen) {
   std::vector<Canvas*> roots;
-  for (auto* c : engine.findObjectsOfType<Canvas>())
+  for (auto* c : engine.enabledOfType<Canvas>())
     if (rootCanvasObject(&c->object()) == &c->object() && !c->object().destroyPending()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(),
                    [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });

@@ -117,6 +117,7 @@ TEST_F(GameplayBootstrap, EdgeCases) {
     EXPECT_TRUE(bus->activeSelf());
     expectOnMarker(bus, e.find("Levels")->child(c.level - 1)->child(0));
     EXPECT_EQ(activeChildren(manager).size(), c.freeMode ? 0u : 1u);
+    EXPECT_EQ(manager->child(c.level - 1)->childCount(), c.freeMode ? 0u : 2u) << "free drive builds no bays";
     EXPECT_EQ(LevelManager::TotalsParking, c.freeMode ? 7 : 2);
     EXPECT_EQ(e.findAllWithTag("checkdirection").size(), c.freeMode ? 0u : 1u);
     EXPECT_EQ(bus->findChild("Audio")->activeSelf(), c.soundsOff == 0);

@@ -1,53 +1,12 @@
-// The bus mission in the real game, headless, through the physics triggers: a copy of the bundled
-// content whose first level starts with the bus standing in its first bay, and whose second bay
-// is a twin of the first, so both stops happen where the bus stands.
+// The bus mission in the real game, headless, through the physics triggers, on the bay content
+// (the bus starts standing in its first bay; the second bay is a twin of the first).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "platform/io/json.h"
+#include "tests/e2e/bay_content.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
 namespace {
-
-Value& member(Value& v, const std::string& key) { return v[key]; }
-
-void shiftZ(Value& point, int index, double dz) {
-  Value& c = point.items()[index];
-  c = Value(c.asNumber() + dz);
-}
-
-// Level 1 starts at its first bay facing `heading`; its second bay is the same bay again.
-std::string bayContent(const std::string& dir, double heading) {
-  namespace fs = std::filesystem;
-  std::string content = dir + "/content";
-  fs::copy(GS_CONTENT_DIR, content, fs::copy_options::recursive);
-  Value town = parseJsonFile(content + "/town.json");
-  Value levels = parseJsonFile(content + "/levels.json");
-  Value& stops = member(town, "busStops");
-  Value& stop = stops.items()[0];
-  // One metre towards the road, so the start marker in the bay counts as on the road.
-  const double dz = 1.0;
-  shiftZ(member(stop, "pos"), 1, dz);
-  shiftZ(member(stop, "waitingSpot"), 1, dz);
-  Value& bay = member(stop, "bay");
-  for (Value& c : member(bay, "corners").items()) shiftZ(c, 1, dz);
-  shiftZ(member(member(bay, "approach"), "pos"), 2, dz);
-  Value twin = stop;
-  twin["id"] = Value("stop01-twin");
-  stops.push(twin);
-  Value& level = member(levels, "levels").items()[0];
-  Value start = Value::object();
-  const Value& at = member(stop, "pos");
-  start["pos"] = Value::array({at.items()[0], Value(0.5), at.items()[1]});
-  start["heading"] = Value(heading);
-  level["start"] = start;
-  level["secondBay"] = Value(static_cast<int>(stops.items().size()) - 1);
-  writeJsonFile(content + "/town.json", town);
-  writeJsonFile(content + "/levels.json", levels);
-  return content;
-}
 
 RunResult runAtBay(const std::string& name, double heading, const std::string& seconds) {
   std::string dir = freshDir(name);

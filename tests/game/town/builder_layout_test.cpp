@@ -45,6 +45,13 @@ class BuilderLayout : public ::testing::Test {
     content_.reset();
   }
   static Engine& engine() { return host_->engine(); }
+  // The scene builds the saved level's content and bus only.
+  static Engine& load(int level, int bus) {
+    Prefs::setInt("levelno", level);
+    Prefs::setInt("vehicle", bus);
+    host_->engine().loadSceneNow(5);
+    return host_->engine();
+  }
   static inline std::unique_ptr<app::Host> host_;
   static inline std::unique_ptr<GameContent> content_;
   static inline std::string dataDir_;
@@ -84,13 +91,22 @@ void expectBay(SceneObject* bay, const BusStop& stop, size_t buses) {
   EXPECT_NE(bay->parent()->child(1), nullptr);  // the next objective
 }
 
+// Each level's content when it is the one played; every other level keeps an empty, inactive
+// holder, and every start marker is there whichever level is played.
 TEST_F(BuilderLayout, EveryLevelHasItsTwoBaysAndStartMarker) {
-  auto* manager = engine().find("LevelManager");
-  auto* markers = engine().find("Levels");
   const auto& levels = content_->levels.levels;
-  ASSERT_EQ(manager->childCount(), levels.size());
-  ASSERT_EQ(markers->childCount(), levels.size());
   for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    load(static_cast<int>(i) + 1, 0);
+    auto* manager = engine().find("LevelManager");
+    auto* markers = engine().find("Levels");
+    ASSERT_EQ(manager->childCount(), levels.size());
+    ASSERT_EQ(markers->childCount(), levels.size());
+    for (size_t k = 0; k < levels.size(); ++k) {
+      EXPECT_EQ(manager->child(k)->name(), "Level" + std::to_string(k + 1));
+      EXPECT_EQ(manager->child(k)->childCount(), k == i ? 2u : 0u);
+      EXPECT_EQ(markers->child(k)->child(0)->name(), "Start");
+    }
     SceneObject* level = manager->child(i);
     expectBay(level->child(0), content_->town.busStops[levels[i].firstBay], content_->buses.buses.size());
     SceneObject* next = level->child(1);
@@ -102,12 +118,18 @@ TEST_F(BuilderLayout, EveryLevelHasItsTwoBaysAndStartMarker) {
   }
 }
 
+// Each bus when it is the one chosen; the others are empty, inactive holders with their names.
 TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
-  auto* vehicles = engine().find("VehicleManager");
   const auto& buses = content_->buses.buses;
-  ASSERT_EQ(vehicles->childCount(), buses.size());
-  auto* hudWheel = engine().find("Canvas/Hud/SteeringWheel/Wheel", true);
   for (size_t i = 0; i < buses.size(); ++i) {
+    load(1, static_cast<int>(i));
+    auto* vehicles = engine().find("VehicleManager");
+    ASSERT_EQ(vehicles->childCount(), buses.size());
+    for (size_t k = 0; k < buses.size(); ++k) {
+      EXPECT_EQ(vehicles->child(k)->name(), buses[k].id);
+      if (k != i) EXPECT_EQ(vehicles->child(k)->childCount(), 0u);
+    }
+    auto* hudWheel = engine().find("Canvas/Hud/SteeringWheel/Wheel", true);
     SceneObject* bus = vehicles->child(i);
     SCOPED_TRACE(bus->name());
     auto* rb = bus->getComponent<RigidBody>();
