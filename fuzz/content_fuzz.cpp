@@ -14,9 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     gs::Value doc = gs::parseJsonText(text, "fuzz.json");
     switch (data[0] % 3) {
-      case 0: c.town = readTown(doc, "town.json"); break;
-      case 1: c.levels = readLevels(doc, "levels.json"); break;
-      default: c.buses = readBuses(doc, "buses.json"); break;
+      case 0:
+        c.town = readTown(doc, "town.json");
+        break;
+      case 1:
+        c.levels = readLevels(doc, "levels.json");
+        break;
+      default:
+        c.buses = readBuses(doc, "buses.json");
+        break;
     }
     (void)validateContent(c.town, c.levels, c.buses);
   } catch (const gs::ContentError&) {

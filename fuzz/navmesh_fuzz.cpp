@@ -1,11 +1,12 @@
 // The navmesh cache loader. Random bytes rarely get past the header, so the input is mostly read
 // as damage to a real bake: pairs of (offset, xor) bytes applied to it. An input that starts like
 // a cache file is also loaded as it stands. Whatever loads must answer a path query.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
-#include <unistd.h>
+#include <cstring>
 
 #include "platform/nav/nav_mesh.h"
 

@@ -23,13 +23,15 @@ std::string outOfRange(double v, double lo, double hi) {
 }  // namespace
 
 std::string parseFinite(const std::string& text, double& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return "\"" + text + "\" is not a number";
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    return "\"" + text + "\" is not a number";
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size()) return "\"" + text + "\" is not a number";
   // strtod turns 1e999 into inf with ERANGE; an underflow to a tiny value is harmless.
-  if (!std::isfinite(v) || (errno == ERANGE && std::abs(v) > 1)) return "\"" + text + "\" is not a finite number";
+  if (!std::isfinite(v) || (errno == ERANGE && std::abs(v) > 1))
+    return "\"" + text + "\" is not a finite number";
   out = v;
   return "";
 }
@@ -37,7 +39,8 @@ std::string parseFinite(const std::string& text, double& out) {
 std::string toInteger(double v, long long& out, long long lo, long long hi) {
   if (!std::isfinite(v)) return shown(v) + " is not a finite number";
   if (std::floor(v) != v) return shown(v) + " is not a whole number";
-  if (v < static_cast<double>(lo) || v > static_cast<double>(hi)) return outOfRange(v, double(lo), double(hi));
+  if (v < static_cast<double>(lo) || v > static_cast<double>(hi))
+    return outOfRange(v, double(lo), double(hi));
   out = static_cast<long long>(v);
   // Near the ends of a 64-bit range a double rounds; the integer check is exact.
   if (out < lo || out > hi) return outOfRange(v, double(lo), double(hi));

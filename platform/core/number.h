@@ -3,8 +3,8 @@
 // saved keys). Each refuses what is not finite or does not fit the field, so nothing downstream
 // casts out of range or runs on NaN. They return "" on success, otherwise what is wrong, for the
 // caller to prefix with where the number came from.
-#include <climits>
 #include <cfloat>
+#include <climits>
 #include <string>
 
 namespace gs {

@@ -44,9 +44,10 @@ struct Layout {
 std::string layOut(const unsigned char* data, int size, Layout& l) {
   if (size < static_cast<int>(sizeof(dtMeshHeader))) return "tile shorter than its header";
   const auto* h = reinterpret_cast<const dtMeshHeader*>(data);
-  if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION) return "tile header has a wrong magic or version";
-  const int counts[] = {h->vertCount,      h->polyCount,      h->maxLinkCount,  h->detailMeshCount,
-                        h->detailVertCount, h->detailTriCount, h->bvNodeCount,   h->offMeshConCount};
+  if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION)
+    return "tile header has a wrong magic or version";
+  const int counts[] = {h->vertCount,       h->polyCount,      h->maxLinkCount, h->detailMeshCount,
+                        h->detailVertCount, h->detailTriCount, h->bvNodeCount,  h->offMeshConCount};
   for (int c : counts)
     if (c < 0 || c > kMaxCount) return "tile header has a count out of range";
   const int64_t sizes[] = {align4(sizeof(dtMeshHeader)),
@@ -61,7 +62,8 @@ std::string layOut(const unsigned char* data, int size, Layout& l) {
   int64_t offsets[9] = {};
   int64_t total = 0;
   for (int i = 0; i < 9; ++i) offsets[i] = total, total += sizes[i];
-  if (total != size) return "tile holds " + std::to_string(size) + " bytes, its header says " + std::to_string(total);
+  if (total != size)
+    return "tile holds " + std::to_string(size) + " bytes, its header says " + std::to_string(total);
   l.header = h;
   l.verts = reinterpret_cast<const float*>(data + offsets[1]);
   l.polys = reinterpret_cast<const dtPoly*>(data + offsets[2]);
@@ -77,8 +79,8 @@ std::string checkHeader(const dtMeshHeader& h) {
   if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount) return "tile has off-mesh links";
   if (h.polyCount > 0 && (h.maxLinkCount < 1 || h.detailMeshCount != h.polyCount))
     return "tile has too few links or detail meshes";
-  if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) || !std::isfinite(h.walkableHeight) ||
-      !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
+  if (!finite(h.bmin, 3) || !finite(h.bmax, 3) || !std::isfinite(h.bvQuantFactor) ||
+      !std::isfinite(h.walkableHeight) || !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
     return "tile header has a non-finite number";
   return "";
 }
@@ -92,19 +94,22 @@ std::string checkPolys(const Layout& l) {
     for (int j = 0; j < p.vertCount; ++j) {
       if (p.verts[j] >= h.vertCount) return "polygon " + std::to_string(i) + " names a missing vertex";
       bool external = p.neis[j] & DT_EXT_LINK;
-      if (!external && p.neis[j] > h.polyCount) return "polygon " + std::to_string(i) + " names a missing neighbour";
+      if (!external && p.neis[j] > h.polyCount)
+        return "polygon " + std::to_string(i) + " names a missing neighbour";
     }
     const dtPolyDetail& d = l.details[i];
     // Detour's nearest-point search takes a polygon's detail triangles as covering it.
     if (d.triCount < p.vertCount - 2) return "detail mesh " + std::to_string(i) + " has too few triangles";
-    if (int64_t(d.vertBase) + d.vertCount > h.detailVertCount || int64_t(d.triBase) + d.triCount > h.detailTriCount)
+    if (int64_t(d.vertBase) + d.vertCount > h.detailVertCount ||
+        int64_t(d.triBase) + d.triCount > h.detailTriCount)
       return "detail mesh " + std::to_string(i) + " reaches past the tile";
     // ... and looks among the triangles' edges flagged as the polygon's outline for the nearest.
     bool outlined = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = l.detailTris + (size_t(d.triBase) + t) * 4;
       for (int k = 0; k < 3; ++k)
-        if (tri[k] >= p.vertCount + d.vertCount) return "detail mesh " + std::to_string(i) + " names a missing vertex";
+        if (tri[k] >= p.vertCount + d.vertCount)
+          return "detail mesh " + std::to_string(i) + " names a missing vertex";
       outlined |= (tri[3] & kAnyOutlineEdge) != 0;
     }
     if (!outlined) return "detail mesh " + std::to_string(i) + " has no outline edge";
@@ -130,7 +135,8 @@ std::string checkPlace(const dtMeshHeader& h, const dtNavMeshParams& p) {
   float x0 = p.orig[0] + h.x * p.tileWidth, z0 = p.orig[2] + h.y * p.tileHeight;
   float slack = p.tileWidth;
   if (h.bmin[0] < x0 - slack || h.bmax[0] > x0 + p.tileWidth + slack || h.bmin[2] < z0 - slack ||
-      h.bmax[2] > z0 + p.tileHeight + slack || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] || h.bmin[2] > h.bmax[2])
+      h.bmax[2] > z0 + p.tileHeight + slack || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] ||
+      h.bmin[2] > h.bmax[2])
     return "tile bounds lie outside its place";
   return "";
 }
@@ -150,7 +156,8 @@ std::string checkNavParams(const dtNavMeshParams& p, int tileCount) {
     return (1 << b) == n ? b : -1;
   };
   int tileBits = bits(p.maxTiles), polyBits = bits(p.maxPolys);
-  if (tileBits < 0 || polyBits < 0 || tileBits + polyBits > 22) return "mesh parameters have a wrong tile or polygon count";
+  if (tileBits < 0 || polyBits < 0 || tileBits + polyBits > 22)
+    return "mesh parameters have a wrong tile or polygon count";
   if (tileCount <= 0 || tileCount > p.maxTiles) return "file holds " + std::to_string(tileCount) + " tiles";
   return "";
 }
@@ -162,7 +169,8 @@ std::string checkNavTile(const unsigned char* data, int size, const dtNavMeshPar
   if (auto err = checkPlace(*l.header, p); !err.empty()) return err;
   if (!finite(l.verts, 3 * l.header->vertCount) || !finite(l.detailVerts, 3 * l.header->detailVertCount))
     return "tile has a non-finite vertex";
-  if (!inside(l.verts, l.header->vertCount, *l.header) || !inside(l.detailVerts, l.header->detailVertCount, *l.header))
+  if (!inside(l.verts, l.header->vertCount, *l.header) ||
+      !inside(l.detailVerts, l.header->detailVertCount, *l.header))
     return "tile has a vertex outside its bounds";
   if (auto err = checkPolys(l); !err.empty()) return err;
   return checkTree(l);

@@ -47,8 +47,9 @@ std::string check(int reported, int before, const std::vector<std::string>& logs
   int counter = gs::Prefs::getInt("counter");
   float half = gs::Prefs::getFloat("half");
   if (gs::Prefs::getInt("keep") != 4242) return "a key written before the trials is lost";
-  if (counter < reported || counter < before) return "counter " + std::to_string(counter) + " but " +
-                                                     std::to_string(std::max(reported, before)) + " was committed";
+  if (counter < reported || counter < before)
+    return "counter " + std::to_string(counter) + " but " + std::to_string(std::max(reported, before)) +
+           " was committed";
   // The kill may fall between the two writes of one step; never anywhere else.
   if (half != counter * 0.5f && half != (counter - 1) * 0.5f)
     return "half is " + std::to_string(half) + " for counter " + std::to_string(counter);
@@ -89,9 +90,11 @@ int main(int argc, char** argv) {
     waitpid(child, &status, 0);
     int reported = lastReported(pipefd[0]);
     close(pipefd[0]);
-    if (WIFEXITED(status)) return std::fprintf(stderr, "kill_trial: trial %d: writer failed (%d)\n", t, WEXITSTATUS(status)), 1;
+    if (WIFEXITED(status))
+      return std::fprintf(stderr, "kill_trial: trial %d: writer failed (%d)\n", t, WEXITSTATUS(status)), 1;
     logs.clear();
-    if (!gs::Prefs::open(path, &error)) return std::fprintf(stderr, "kill_trial: trial %d: %s\n", t, error.c_str()), 1;
+    if (!gs::Prefs::open(path, &error))
+      return std::fprintf(stderr, "kill_trial: trial %d: %s\n", t, error.c_str()), 1;
     std::string fault = check(reported, committed, logs);
     committed = std::max(committed, gs::Prefs::getInt("counter"));
     gs::Prefs::close();

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 constexpr int kNaN = 3;
 constexpr int kHangSeconds = 60;  // beyond any frame of the real game, even under the sanitizers
 
-const char* const kKeys[] = {"Up", "Down", "Left", "Right", "Space", "H", "Q", "E", "X",
-                             "R",  "F",    "C",    "Return", "1",   "2", "3", "Escape"};
+const char* const kKeys[] = {"Up", "Down", "Left", "Right",  "Space", "H", "Q", "E",     "X",
+                             "R",  "F",    "C",    "Return", "1",     "2", "3", "Escape"};
 
 // Random input as an input source: one action every few frames.
 class Monkey : public gs::Input::Source {
@@ -59,10 +59,14 @@ class Monkey : public gs::Input::Source {
 
   void act(gs::Input& in) {
     int roll = pick(100);
-    if (roll < 40) click(in);
-    else if (roll < 70) hold(in, kKeys[pick(std::size(kKeys))]);
-    else if (roll < 80) drag(in);
-    else if (roll < 85) in.setTilt({uniform(-1, 1), 0, 0});
+    if (roll < 40)
+      click(in);
+    else if (roll < 70)
+      hold(in, kKeys[pick(std::size(kKeys))]);
+    else if (roll < 80)
+      drag(in);
+    else if (roll < 85)
+      in.setTilt({uniform(-1, 1), 0, 0});
     wait_ = pick(roll < 85 ? 20 : 180);
   }
   void click(gs::Input& in) {
@@ -128,7 +132,8 @@ int session(uint64_t seed, double seconds, const std::string& dataDir) {
     for (auto* root : host.engine().roots())
       if (auto* bad = notFinite(root)) {
         std::fprintf(stderr, "monkey: seed %llu: %s has a non-finite position after %ld frames (scene %d)\n",
-                     static_cast<unsigned long long>(seed), bad->path().c_str(), f, host.engine().activeSceneIndex());
+                     static_cast<unsigned long long>(seed), bad->path().c_str(), f,
+                     host.engine().activeSceneIndex());
         return kNaN;
       }
   }
@@ -147,7 +152,8 @@ std::string trial(uint64_t seed, double seconds) {
   pid_t child = fork();
   if (child == 0) _exit(session(seed, seconds, tmpl));
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * 4 + kHangSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * 4 + kHangSeconds);
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
@@ -178,7 +184,8 @@ int main(int argc, char** argv) {
     if (fault.empty()) continue;
     ++failures;
     std::fprintf(stderr, "monkey: seed %llu: %s; replay with: build/tools/monkey 1 %g %llu\n",
-                 static_cast<unsigned long long>(s), fault.c_str(), seconds, static_cast<unsigned long long>(s));
+                 static_cast<unsigned long long>(s), fault.c_str(), seconds,
+                 static_cast<unsigned long long>(s));
   }
   if (failures) return 1;
   std::printf("monkey: %d seeds of %g s each, no crash, hang or NaN\n", seeds, seconds);
