@@ -1,6 +1,10 @@
 #include "app/host.h"
 
+#include <cstdio>
+
+#include "app/window_state.h"
 #include "game/state/Keys.h"
+#include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
@@ -21,15 +25,10 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
 
 void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
                  const std::string& dataDir) {
+  // Fonts and any other late loader read from the same content folder as the scenes.
+  setContentDir(contentDir);
   input_ = std::make_unique<Input>(engine_);
-  if (!o.headless) {
-    WindowOptions w;
-    w.width = o.windowWidth;
-    w.height = o.windowHeight;
-    w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
-    window_ = std::make_unique<Window>(engine_, w);
-    input_->addSource(window_.get());
-  }
+  if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
   analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
   LocalAdOptions ao;
@@ -38,6 +37,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   ads_ = std::make_unique<LocalAdNetwork>(ao);
   review_ = std::make_unique<LocalStoreReview>();
   engine_.addSubsystem(ads_.get());
+  // In both modes: a headless run shows the same advert (and closes it by itself at the end).
+  advert_ = std::make_unique<AdvertOverlay>(engine_, *ads_);
   engine_.addSubsystem(review_.get());
   Services::setAnalytics(analytics_.get());
   Services::setAds(ads_.get());
@@ -53,13 +54,41 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   saveGuard_ = std::make_unique<SaveGuard>(engine_, *ui_);
   // The graphics quality follows the saved shadow switch as the settings screen sets it; before
   // that screen has written its default (off), the default applies.
-  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
+  applySavedSettings();
   if (window_) {
     renderer_ = std::make_unique<Renderer>(engine_, *window_);
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, {contentDir, dataDir}));
+  engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
+}
+
+// A played window comes back where the player left it; screenshot runs are tests and keep to the
+// flags.
+void Host::openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir) {
+  WindowOptions w;
+  w.iconPath = contentDir + "/icon.png";
+  w.width = o.windowWidth;
+  w.height = o.windowHeight;
+  w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
+  if (o.screenshot.empty()) {
+    placementFile_ = dataDir + "/window.json";
+    std::string warning;
+    auto saved = loadWindowPlacement(placementFile_, warning);
+    if (!warning.empty()) std::fprintf(stderr, "garrison: %s\n", warning.c_str());
+    if (saved) {
+      if (!o.windowGiven) w.width = saved->width, w.height = saved->height;
+      w.x = saved->x;
+      w.y = saved->y;
+      w.fullscreen = saved->fullscreen;
+    }
+  }
+  window_ = std::make_unique<Window>(engine_, w);
+  input_->addSource(window_.get());
+}
+
+void Host::applySavedSettings() {
+  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
 }
 
 void Host::syncScreenSize() {
@@ -72,7 +101,11 @@ void Host::teardown() {
   // Objects go first, while the services they talk to still exist.
   engine_.clear();
   if (window_ && input_) input_->removeSource(window_.get());
+  if (window_ && !placementFile_.empty() && !saveWindowPlacement(placementFile_, window_->placement()))
+    std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n",
+                 placementFile_.c_str());
   Services::reset();
+  advert_.reset();
   engine_.removeSubsystem(ads_.get());
   engine_.removeSubsystem(review_.get());
 }

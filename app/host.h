@@ -15,6 +15,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
+#include "platform/services/advert_overlay.h"
 #include "platform/services/analytics.h"
 #include "platform/services/local_ad_network.h"
 #include "platform/services/local_store_review.h"
@@ -37,14 +38,18 @@ class Host {
   // Keeps the UI's layout in step with the window's size.
   void syncScreenSize();
   const SaveGuard& saveGuard() const { return *saveGuard_; }
+  // Settings read from the saved keys (the graphics quality follows the shadow switch).
+  void applySavedSettings();
 
  private:
   void build(const Options& options, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
              const std::string& dataDir);
   // Unregisters what the engine must not call any more; safe on a half-built host.
   void teardown();
+  void openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir);
 
   Engine engine_;
+  std::string placementFile_;  // where the window's place is kept; empty: not remembered
   std::unique_ptr<Input> input_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<PhysicsWorld> physics_;
@@ -54,6 +59,7 @@ class Host {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<JsonLinesAnalytics> analytics_;
   std::unique_ptr<LocalAdNetwork> ads_;
+  std::unique_ptr<AdvertOverlay> advert_;
   std::unique_ptr<LocalStoreReview> review_;
   std::unique_ptr<UrlOpener> urls_;
   std::unique_ptr<SaveGuard> saveGuard_;

@@ -45,9 +45,53 @@ std::optional<PrefSetting> parsePref(const std::string& text, std::string& error
 }  // namespace
 
 const char* usage() {
-  return "usage: garrison [--headless] [--data-dir DIR] [--content DIR] [--seed N] [--scene N]\n"
-         "                [--set-pref KEY=VALUE]... [--script FILE] [--watch WHAT]... [--seconds S]\n"
-         "                [--until WHAT=VALUE] [--dump FILE] [--window WxH] [--screenshot FILE]\n";
+  return R"(usage: garrison [FLAG]...
+Garrison Shuttle: drive a military shuttle bus through a garrison town. Without flags the game
+opens in a window on the start-up screen.
+
+Flags:
+  --help, -h             this text, then exit
+  --version              the version and the commit it was built from, then exit
+  --verbose              print the debug log on the console too (it always goes to the log file)
+  --headless             no window, GL or sound device; fixed 1/60 s frames as fast as the CPU allows
+  --window WxH           the window's size, e.g. 1280x720 (default)
+  --data-dir DIR         keep saves (prefs.db), analytics, logs and caches all in DIR; default
+                         saves in $XDG_DATA_HOME/garrison-shuttle, logs in $XDG_STATE_HOME/...,
+                         the navigation-mesh cache in $XDG_CACHE_HOME/...
+  --content DIR          read the game's content (scenes, town, fonts) from DIR; default
+                         $GARRISON_CONTENT, else the folder installed beside the executable
+  --seed N               seed every random draw: the same seed and input give the same run
+  --scene N              start at scene N (0 start-up, 1 main menu, 2 mode, 3 level, 4 garage,
+                         5 gameplay)
+  --set-pref KEY=VALUE   save a preference before the first scene loads (3 is stored as an
+                         integer, 1.5 as a float); repeatable
+  --script FILE          play scripted input from FILE (commands below)
+  --watch WHAT           report a value in the dump: an object path (Canvas/PauseDialog), tag:NAME,
+                         CLASS.FIELD (TimeerScript.fuelPercentage) or scene; repeatable
+  --seconds S            stop after S seconds (headless default: 10 s, or the end of the script)
+  --until WHAT=VALUE     stop as soon as a watched value equals VALUE; --seconds caps it
+  --dump FILE            write the end state as JSON: scene, frames, time, saved keys, watches
+  --screenshot FILE      window only: render fixed 1/60 s frames, write a PNG once the script has
+                         ended and a second has passed (or at the end of --seconds), then exit
+
+Script commands (one a line, # starts a comment):
+  wait S                 wait S real seconds (60 frames a second, whatever the time scale)
+  frames N               wait N frames
+  call CLASS.HANDLER [ARG]  call a handler of the first active component, as its button would
+  key NAME               press a key now, release it next frame (SDL names: Return, Left, Space, A)
+  keydown NAME / keyup NAME  hold a key down / let it go
+  click PATH             pointer down and up on the UI object at PATH
+  down PATH [DX DY [ID]] pointer ID (default 1) down at the object's centre, moved by DX DY
+  move PATH DX DY [ID]   drag the pointer there
+  up PATH [DX DY [ID]]   let the pointer go there
+  tilt X [Y Z]           the device's acceleration in g
+  stick X                the gamepad stick's sideways position, -1 to 1
+  screenshot FILE        write a PNG of the window now (window runs only)
+  quit                   end the run
+
+Exit status: 0 done, 1 a script command could not be carried out, 2 bad flags, unreadable or
+invalid files, an unwritable data dir, or no display without --headless.
+)";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -118,6 +162,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          }
          o.windowWidth = std::stoi(m[1]);
          o.windowHeight = std::stoi(m[2]);
+         o.windowGiven = true;
          return true;
        }},
   };
@@ -129,6 +174,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (a == "--help" || a == "-h") {
       o.help = true;
+      continue;
+    }
+    if (a == "--version" || a == "--verbose") {
+      (a == "--version" ? o.version : o.verbose) = true;
       continue;
     }
     auto it = withValue.find(a);

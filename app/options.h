@@ -18,8 +18,11 @@ struct PrefSetting {
 struct Options {
   bool headless = false;
   bool help = false;
+  bool version = false;
+  bool verbose = false;    // debug lines on the console too
   std::string dataDir;     // empty: $XDG_DATA_HOME/garrison-shuttle or ~/.local/share/garrison-shuttle
-  std::string contentDir;  // empty: the bundled content folder
+  std::string contentDir;  // empty: the content folder found beside the executable
+  std::string cacheDir;    // not a flag; empty: the data dir (--data-dir keeps everything together)
   uint64_t seed = 1;
   int scene = 0;
   std::vector<PrefSetting> prefs;
@@ -30,11 +33,15 @@ struct Options {
   std::string dump;
   int windowWidth = 1280;
   int windowHeight = 720;
+  bool windowGiven = false;  // --window was on the line: it wins over the remembered size
   std::string screenshot;
 };
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+// The full --help text: every flag and every script command.
 const char* usage();
+// "garrison 0.1.0 (commit)", from the build.
+const char* versionText();
 
 }  // namespace gs::app

@@ -14,10 +14,11 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/watch.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/input/script_player.h"
-#include "platform/audio/sound_bank.h"
 #include "platform/io/json.h"
 #include "platform/prefs/prefs.h"
 
@@ -35,10 +36,23 @@ int failUsage(const std::string& line) {
   return kExitUsage;
 }
 
-std::string defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/garrison-shuttle";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/garrison-shuttle";
-  return "garrison-shuttle-data";
+// --data-dir keeps saves, cache and logs together; otherwise each goes to its XDG home.
+struct UserDirs {
+  std::string data, cache, logs;
+};
+UserDirs userDirs(const Options& o) {
+  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir};
+  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state")};
+}
+
+std::string resolveContentDir(const Options& o) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  std::string found = findContentDir();
+  if (found.empty())
+    throw ContentError("no content folder found beside " + executableDir() +
+                       " (looked for content/ and ../share/garrison-shuttle/content); give one with "
+                       "--content DIR or $GARRISON_CONTENT");
+  return found;
 }
 
 // Creates the folder and proves it can be written to.
@@ -166,7 +180,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script) {
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
-  if (o.until && !untilMet) logLine("until " + o.until->first + "=" + o.until->second + " not met in time");
+  if (o.until && !untilMet) logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
   if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet)))
     return failUsage("cannot write the dump to " + o.dump);
   return 0;
@@ -179,22 +193,32 @@ int run(int argc, char** argv) {
   auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) return failUsage(error + " (try --help)");
   Options o = *parsed;
-  if (o.help) {
-    std::fputs(usage(), stdout);
+  if (o.help || o.version) {
+    o.help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
+  setLogVerbose(o.verbose);
   Random::seed(o.seed);
-  const std::string contentDir = o.contentDir.empty() ? GS_CONTENT_DIR : o.contentDir;
 
   // Everything is read and checked before anything is written.
-  const std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  const UserDirs dirs = userDirs(o);
+  const std::string& dataDir = dirs.data;
+  o.cacheDir = dirs.cache;
+  std::string contentDir;
   std::vector<SceneEntry> scenes;
+  try {
+    contentDir = resolveContentDir(o);
+    setContentDir(contentDir);
+  } catch (const ContentError& e) {
+    return failUsage(e.what());
+  }
   std::optional<ScriptPlayer> script;
   if (auto err = checkInputs(o, contentDir, scenes, script); !err.empty()) return failUsage(err);
 
   if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
+  if (!openRotatedLog(dirs.logs)) logWarning("log: cannot write a log file in " + dirs.logs);
+  logLine(std::string(versionText()) + ", content " + contentDir);
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
-  for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
 
   int status = 0;
   {
@@ -206,6 +230,9 @@ int run(int argc, char** argv) {
       return failUsage(e.what());
     }
     Host& host = *hostPtr;
+    // Only now that the window and the sound exist: a run that cannot start saves nothing.
+    for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
+    host.applySavedSettings();
     if (script) {
       script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };
       script->screenshot = [&host](const std::string& file) {
@@ -223,6 +250,7 @@ int run(int argc, char** argv) {
   }
   status = finishSaves(status);
   Prefs::close();
+  setLogFile("");
   return status;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/ui/text.h"
+
 namespace gs::app {
 namespace {
 
@@ -13,6 +15,9 @@ Value objectReport(const SceneObject* o) {
   v["active"] = o->activeInHierarchy();
   Vec3 p = o->position();
   v["position"] = Value::array({Value(p.x), Value(p.y), Value(p.z)});
+  Vec3 s = o->localScale();
+  v["scale"] = Value::array({Value(s.x), Value(s.y), Value(s.z)});
+  if (auto* t = o->getComponent<Text>()) v["text"] = t->text;
   return v;
 }
 
@@ -62,18 +67,22 @@ Value evaluateWatch(const Engine& engine, const std::string& what) {
 
 bool watchEquals(const Value& v, const std::string& text) {
   switch (v.kind()) {
-    case Value::Kind::Null: return text == "null";
-    case Value::Kind::Bool: return text == (v.asBool() ? "true" : "false");
+    case Value::Kind::Null:
+      return text == "null";
+    case Value::Kind::Bool:
+      return text == (v.asBool() ? "true" : "false");
     case Value::Kind::Number: {
       char* end = nullptr;
       double d = std::strtod(text.c_str(), &end);
       return !text.empty() && end == text.c_str() + text.size() && std::abs(d - v.asNumber()) < 1e-6;
     }
-    case Value::Kind::String: return v.asString() == text;
+    case Value::Kind::String:
+      return v.asString() == text;
     case Value::Kind::Object:
       if (const Value* a = v.find("active")) return text == (a->asBool() ? "true" : "false");
       return false;
-    case Value::Kind::Array: return v.toString() == text;
+    case Value::Kind::Array:
+      return v.toString() == text;
   }
   return false;
 }

@@ -7,7 +7,7 @@
 #include "platform/io/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const GameContent bundled = loadContent();
+  static const GameContent bundled = loadContent(GS_CONTENT_DIR);
   if (size < 1) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   GameContent c = bundled;

@@ -595,16 +595,16 @@ def make_buses():
     return [
         bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 12000, 95, 38, 4.2, 16,
             {"speed": 0.9, "handling": 0.95, "braking": 0.85, "capacity": 0.35},
-            {"body": "#5f6b3a", "stripe": "#d9c36a", "windows": "#28323a"}, [2.6]),
+            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6]),
         bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 17000, 85, 35, 5.2, 24,
             {"speed": 0.75, "handling": 0.75, "braking": 0.7, "capacity": 0.55},
             {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5]),
         bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 24000, 80, 32, 6.3, 40,
             {"speed": 0.65, "handling": 0.55, "braking": 0.6, "capacity": 0.85},
-            {"body": "#6b6f5a", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2]),
+            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2]),
         bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 26000, 70, 30, 5.8, 32,
             {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
-            {"body": "#3d4630", "stripe": "#1e1e1e", "windows": "#1a2024"}, [4.3]),
+            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3]),
     ]
 
 

@@ -85,14 +85,17 @@ def pressed_look(path):
     return [bind("ButtonReleased", path)]
 
 
-def dialog(name, title, body, buttons, active=False):
-    """A dimmed full-screen dialog. Child 0 is the panel; the panel's child 1 is the body text."""
+def dialog(name, title, body, buttons, active=False, focus=None):
+    """A dimmed full-screen dialog. Child 0 is the panel; the panel's child 1 is the body text.
+    `focus` names the button the keyboard starts on (else the first)."""
     btns = []
     n = len(buttons)
     for i, (label, click, colour) in enumerate(buttons):
         x = (i - (n - 1) / 2) * 230
-        btns.append(obj(label.replace(" ", ""), [rect((0.5, 0), (x, 60), (210, 70)), image(colour, "rounded"),
-                                                 button(click)],
+        b = button(click)
+        if label == focus:
+            b["defaultFocus"] = True
+        btns.append(obj(label.replace(" ", ""), [rect((0.5, 0), (x, 60), (210, 70)), image(colour, "rounded"), b],
                         [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text(label, 26, SAND, font="bold")])]))
     # High on the screen, so the bus stays in view below it.
     panel = obj("Panel", [rect((0.5, 1), (0, -250), (max(560, 240 * n + 40), 320)), image(OLIVE, "rounded")],
@@ -190,9 +193,10 @@ def hud():
                             down=[bind("BreakButtonPressed")], up=[bind("BreakButtonReleased")]))
     gear = H + "/Gear"
     kids.append(obj("Gear", [rect((1, 0), (-370, 210), (96, 200)), image(DARK, "rounded")], [
-        obj("Drive", [rect((0.5, 1), (0, -50), (80, 80)), image(GREEN, "rounded"), button(click=[bind("DriveGearPress", gear + "/Drive")])],
+        # The lit face shows the engaged gear; the dim face of the other slot engages that one.
+        obj("Drive", [rect((0.5, 1), (0, -50), (80, 80)), image(GREEN, "rounded")],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("D", 40, SAND, font="bold")])]),
-        obj("Reverse", [rect((0.5, 0), (0, 50), (80, 80)), image(RED, "rounded"), button(click=[bind("ReverseGearPress", gear + "/Reverse")])],
+        obj("Reverse", [rect((0.5, 0), (0, 50), (80, 80)), image(RED, "rounded")],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 40, SAND, font="bold")])], active=False),
         obj("DriveActive", [rect((0.5, 1), (0, -50), (80, 80)), image((0.25, 0.3, 0.2, 1), "rounded"),
                             button(click=[bind("DriveGearActivePress", gear + "/DriveActive")])],
@@ -201,7 +205,17 @@ def hud():
                               button(click=[bind("ReverseActivePress", gear + "/ReverseActive")])],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 32, (0.6, 0.6, 0.5, 1))])])]))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
-    return obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids)
+    return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
+
+
+def unfocusable(o):
+    """The driving HUD's buttons have keys of their own; the arrows steer instead of moving a focus."""
+    for c in o.get("components", []):
+        if c["type"] == "Button":
+            c["focusable"] = False
+    for k in o.get("children", []):
+        unfocusable(k)
+    return o
 
 
 def canvas():
@@ -211,7 +225,7 @@ def canvas():
                [("OK", [bind("objectiveok")], GREEN)], active=False),
         dialog("ControlDialog", "CHOOSE CONTROLS", "How do you want to steer?",
                [("Tilt", [bind("TiltControl")], OLIVE[:3] + (1,)), ("Wheel", [bind("SteeringControl")], OLIVE[:3] + (1,)),
-                ("Buttons", [bind("ButtonControl")], OLIVE[:3] + (1,))]),
+                ("Buttons", [bind("ButtonControl")], OLIVE[:3] + (1,))], focus="Buttons"),
         dialog("PauseDialog", "PAUSED", "",
                [("Resume", [bind("ResumeButtonClicked", C + "/PauseDialog")], GREEN),
                 ("Restart", [bind("RestartButtonClicked", C + "/PauseDialog")], OLIVE[:3] + (1,)),
@@ -262,7 +276,7 @@ def keyboard():
              ("Right", H + "/SteerButtons/Right"), ("D", H + "/SteerButtons/Right"),
              ("Space", H + "/HandBrake"), ("H", H + "/Horn"), ("Q", H + "/Signals/Left"), ("E", H + "/Signals/Right"),
              ("X", H + "/Signals/Hazard"), ("R", H + "/Radio"), ("F", H + "/Door"), ("C", H + "/Camera"),
-             ("Return", C + "/ObjectiveDialog/Panel/OK"), ("1", C + "/ControlDialog/Panel/Tilt"),
+             ("G", H + "/Gear/DriveActive"), ("G", H + "/Gear/ReverseActive"), ("1", C + "/ControlDialog/Panel/Tilt"),
              ("2", C + "/ControlDialog/Panel/Wheel"), ("3", C + "/ControlDialog/Panel/Buttons")]
     return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
 
@@ -289,7 +303,9 @@ def scene():
              obj("Effects", [{"type": "AudioSource", "loop": True}])]),
         obj("GameControl", [gc, keyboard()]),
         obj("GameComplete", [{"type": "GameCompleteScript", "LevelCompDialog": C + "/LevelComplete",
-                              "LevelFailDialog": C + "/LevelFailed", "sound": "SoundManager"}]),
+                              "LevelFailDialog": C + "/LevelFailed", "sound": "SoundManager",
+                              "LevelCompText": C + "/LevelComplete/Panel/Body",
+                              "LevelFailText": C + "/LevelFailed/Panel/Body", "timersScript": "Timer"}]),
         obj("Timer", [{"type": "TimeerScript", "gamecond": "GameComplete", "timebar": H + "/FuelPanel/TimeBar",
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
@@ -305,7 +321,8 @@ def scene():
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
             # The chase view leaves out layer 8, the minimap's route line.
             [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -257},
-                                  {"type": "SmoothFollow1", "distance": 15, "height": 5}]),
+                                  {"type": "SmoothFollow1", "distance": 15, "height": 5},
+                                  {"type": "AudioListener"}]),
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
                                     "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
                                     "fog": False, "shadows": False, "rain": False},

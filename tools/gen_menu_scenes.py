@@ -35,7 +35,8 @@ def title(t, y=-70, size=56):
 
 
 def keys(table):
-    """Keyboard keys that press the screen's own buttons (Return plays, arrows browse)."""
+    """Shortcut keys that press the screen's own buttons; the arrows and Return move and press the
+    focus."""
     return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
 
 
@@ -46,7 +47,7 @@ def sound_manager():
 
 
 def label_button(path, label, anchor, pos, size, click=(), down=(), up=(), colour=SOLID_OLIVE, sprite="rounded",
-                 icon=None, font_size=30, active=True, children=()):
+                 icon=None, font_size=30, active=True, children=(), focus=False):
     name = path.rsplit("/", 1)[-1]
     kids = []
     if icon:
@@ -54,8 +55,10 @@ def label_button(path, label, anchor, pos, size, click=(), down=(), up=(), colou
                                  image(SAND, icon, raycastTarget=False)]))
     kids.append(obj("Label", [rect(stretch=((0, 0), (1, 1), (size[1] if icon else 0, 0), (0, 0))),
                               text(label, font_size, SAND, font="bold")]))
-    return obj(name, [rect(anchor, pos, size), image(colour, sprite), button(click, down, up)], kids + list(children),
-               active=active)
+    b = button(click, down, up)
+    if focus:
+        b["defaultFocus"] = True  # the keyboard and gamepad start here
+    return obj(name, [rect(anchor, pos, size), image(colour, sprite), b], kids + list(children), active=active)
 
 
 def pressed(comp, target, path, handler, release):
@@ -117,6 +120,17 @@ def toggle_row(name, y, label, handler, on_text, off_text):
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
+def volume_slider(row, handler):
+    """A 0..1 loudness slider between a sound row's caption and its on/off switch."""
+    path = C + "/SettingsDialog/Panel/" + row + "/Volume"
+    return obj("Volume", [rect((0, 0.5), (300, 0), (160, 24)), image((0.2, 0.2, 0.18, 1), "rounded"),
+                          {"type": "Slider", "minValue": 0.0, "maxValue": 1.0, "value": 1.0,
+                           "fillRect": path + "/Fill", "handleRect": path + "/Handle",
+                           "onValueChanged": [st(handler)]}],
+               [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(KHAKI, "rounded", raycastTarget=False)]),
+                obj("Handle", [rect((1, 0.5), (0, 0), (34, 34)), image(SAND, "circle", raycastTarget=False)])]), path
+
+
 def settings_dialog():
     rows, paths = [], {}
     for i, (name, label, handler, on_t, off_t) in enumerate([
@@ -125,6 +139,9 @@ def settings_dialog():
             ("Transmission", "Gearbox", "TransmissionControl", "AUTOMATIC", "MANUAL"),
             ("Shadows", "Shadows", "ShadowNext", "ON", "OFF")]):
         row, path = toggle_row(name, -120 - i * 70, label, handler, on_t, off_t)
+        if name in ("Sound", "Music"):
+            slider, paths[name + "Volume"] = volume_slider(name, name + "Volume")
+            row["children"].insert(1, slider)
         rows.append(row)
         paths[name] = path
     tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
@@ -151,7 +168,7 @@ def exit_dialog():
         label_button(C + "/ExitDialog/Panel/Yes", "YES", (0.5, 0), (-120, 60), (200, 70), click=[mm("yesButton")],
                      colour=RED),
         label_button(C + "/ExitDialog/Panel/No", "NO", (0.5, 0), (120, 60), (200, 70), click=[mm("noButton")],
-                     colour=GREEN)])
+                     colour=GREEN, focus=True)])
     return obj("ExitDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
 
 
@@ -175,8 +192,10 @@ def mainmenu():
         title("GARRISON SHUTTLE", -80, 64),
         obj("Subtitle", [rect((0.5, 1), (0, -140), (900, 40)), text("Military transport duty", 26, KHAKI)]),
         menu,
-        obj("Privacy", [rect((0, 0), (120, 30), (220, 40)), text("Privacy policy", 20, KHAKI),
-                        button([mm("Privacypolicy")])]),
+        # The text itself takes the press: the link has no picture behind it.
+        obj("Privacy", [rect((0, 0), (120, 30), (220, 40)), dict(text("Privacy policy", 20, KHAKI), raycastTarget=True),
+                        button([mm("Privacypolicy")])],
+            [obj("Underline", [rect((0.5, 0.5), (0, -13), (140, 2)), image(KHAKI, "white", raycastTarget=False)])]),
         obj("Splash", [rect(stretch=FULL), image(BACKDROP)], active=False),
         exit_dialog(),
         settings])
@@ -189,8 +208,8 @@ def mainmenu():
          "soundActive": sp("Sound", "On"), "soundInActive": sp("Sound", "Off"),
          "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
-         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off")}])
-    main["components"].append(keys([("Return", play)]))
+         "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
+         "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 
@@ -215,7 +234,7 @@ def modeselection():
     ui = canvas([
         backdrop(), title("SELECT MODE"), career, free,
         label_button(C + "/Play", "PLAY", (0.5, 0), (0, 80), (320, 90), click=ms("Play"), colour=GREEN, icon="play",
-                     font_size=40),
+                     font_size=40, focus=True),
         label_button(C + "/Back", "BACK", (0, 1), (110, -60), (180, 70), click=ms("Back"), icon="arrow-left",
                      font_size=26),
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
@@ -227,8 +246,7 @@ def modeselection():
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
                                "loadingbar": C + "/Loading/Bar"},
                               {"type": "ModeMarker", "careerMark": C + "/Career/Chosen", "freeMark": C + "/Free/Chosen"},
-                              keys([("1", C + "/Career"), ("2", C + "/Free"), ("Left", C + "/Career"),
-                                    ("Right", C + "/Free"), ("Return", C + "/Play")])])]}
+                              keys([("1", C + "/Career"), ("2", C + "/Free")])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -248,12 +266,17 @@ def levelselection():
     buttons, locks = [], []
     for i in range(LEVELS):
         n = i + 1
+        pick = button([lb("LevelSelect", n)])
+        if n == 1:
+            pick["defaultFocus"] = True
         buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
-                                           button([lb("LevelSelect", n)])],
+                                           pick],
                            [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
-        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.1, 0.12, 0.08, 0.92), "rounded"),
+        # Opaque, so the level's own number does not show through; the tile names its level itself.
+        locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.24, 0.26, 0.18, 1), "rounded"),
                                         button([lb("LockClicked")])],
-                         [obj("Icon", [rect((0.5, 0.5), (0, 0), (60, 60)), image(KHAKI, "lock", raycastTarget=False)])]))
+                         [obj("Icon", [rect((0.5, 0.5), (0, 12), (56, 56)), image(KHAKI, "lock", raycastTarget=False)]),
+                          obj("Number", [rect((0.5, 0), (0, 18), (120, 26)), text(str(n), 22, KHAKI, font="bold")])]))
     back = C + "/Back"
     ui = canvas([
         backdrop(), title("SELECT MISSION"),
@@ -263,7 +286,8 @@ def levelselection():
                      **pressed("LevelSelectionScript", ls, back, "BackClicked", "ButtonReleased")),
         obj("LockDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [
             obj("Panel", [rect((0.5, 0.5), (0, 0), (560, 260)), image(SOLID_OLIVE, "rounded")], [
-                obj("Body", [rect((0.5, 0.5), (0, 40), (500, 80)), text("Complete the mission before it first.", 26, SAND)]),
+                obj("Title", [rect((0.5, 1), (0, -50), (500, 60)), text("MISSION LOCKED", 36, SAND, font="bold")]),
+                obj("Body", [rect((0.5, 0.5), (0, 15), (500, 60)), text("Complete the mission before it first.", 26, SAND)]),
                 label_button(C + "/LockDialog/Panel/OK", "OK", (0.5, 0), (0, 60), (200, 70), colour=GREEN,
                              **pressed("LevelSelectionScript", ls, C + "/LockDialog/Panel/OK", "LockDialogeOkBtn",
                                        "ButtonReleased"))])], active=False),
@@ -301,7 +325,8 @@ def vehicleselection():
             obj("Fill", [rect((0.5, 0), (0, 12), (300, 20)), image(AMBER, "rounded", fillMethod="horizontal",
                                                                     fillAmount=0, raycastTarget=False)])]))
     stats = obj("Stats", [rect((0, 0.5), (200, 0), (340, 380)), image(DARK, "rounded")],
-                [obj("Title", [rect((0.5, 1), (0, -34), (300, 40)), text("BUS", 30, SAND, font="bold")])] + bars)
+                [obj("Title", [rect((0.5, 1), (0, -34), (320, 40)), text(buses[0]["name"].upper(), 22, SAND, font="bold")])]
+                + bars)
     prev, nxt, play, back = C + "/Prev", C + "/Next", C + "/Play", C + "/Back"
     arrow = lambda path, sprite, x, handler: obj(path.rsplit("/", 1)[-1], [
         rect((0.5, 0.5), (x, 0), (100, 100)), image((0.12, 0.14, 0.10, 0.75), "circle"),
@@ -313,16 +338,18 @@ def vehicleselection():
             obj("Coin", [rect((0, 0.5), (32, 0), (40, 40)), image(AMBER, "circle", raycastTarget=False)]),
             obj("Value", [rect(stretch=((0, 0), (1, 1), (60, 0), (14, 0))), text("0", 30, SAND, "left", font="bold")])]),
         stats,
-        arrow(prev, "arrow-left", 0, "PrevVehicle"),
-        arrow(nxt, "arrow-right", 500, "NextVehicle"),
+        # The bus stands between the arrows, clear of the stats panel (the camera frames the longest).
+        arrow(prev, "arrow-left", -200, "PrevVehicle"),
+        arrow(nxt, "arrow-right", 570, "NextVehicle"),
         label_button(play, "DRIVE", (1, 0), (-170, 70), (280, 90), colour=GREEN, icon="play", font_size=40,
-                     click=[vb("Play", play)], up=[vb("ButtonReleased", play)]),
+                     click=[vb("Play", play)], up=[vb("ButtonReleased", play)], focus=True),
         label_button(back, "BACK", (0, 1), (110, -60), (180, 70), icon="arrow-left", font_size=26,
                      click=[vb("Back", back)], up=[vb("ButtonReleased", back)]),
         label_button(C + "/WatchVideo", "+500", (0, 0), (170, 70), (240, 80), colour=AMBER[:3] + (1,), icon="play",
                      font_size=32, click=[vb("WatchVideo")])])
     comp = {"type": "vehicleSelection", "vehicle": "Garage/Turntable/Vehicles", "cashtext": C + "/Cash/Value",
-            "sound": "SoundManager", "rewardedVideoBtn": [C + "/WatchVideo"]}
+            "sound": "SoundManager", "rewardedVideoBtn": [C + "/WatchVideo"], "nametext": C + "/Stats/Title",
+            "busnames": [b["name"].upper() for b in buses]}
     for field, values, key, _ in STATS:
         comp[field] = C + "/Stats/" + field + "/Fill"
         comp[values] = [b["garage"][key] for b in buses]
@@ -331,9 +358,10 @@ def vehicleselection():
         obj("Sun", [{"type": "Light", "intensity": 1.1, "shadows": True}], ),
         obj("Sky", [{"type": "RenderSettings", "fog": False}]),
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
-             position=[-3.5, 3.6, -14.0], rotation=[11, 0, 0]),
+             position=[-2.4, 4.4, -18.5], rotation=[10, 0, 0]),
         obj("Floor", [{"type": "MeshRenderer", "primitive": "box", "size": [30, 0.2, 30], "color": [0.3, 0.32, 0.22, 1]}]),
-        obj(vs, [comp, keys([("Left", prev), ("Right", nxt), ("Return", play)])], [obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 20}], [obj("Vehicles")])]),
+        obj(vs, [comp], [dict(obj("Turntable", [{"type": "Turntable", "degreesPerSecond": 12, "swingDegrees": 22}], [obj("Vehicles")]),
+                  rotation=[0, 145, 0])]),  # front three-quarters, door side to the camera
         ui]}
 
 

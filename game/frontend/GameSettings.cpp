@@ -26,11 +26,15 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("Automatic", &GameSettings::Automatic)
       .field("ShadowOn", &GameSettings::ShadowOn)
       .field("ShadowOff", &GameSettings::ShadowOff)
+      .field("soundslider", &GameSettings::soundslider)
+      .field("musicslider", &GameSettings::musicslider)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
       .handler("TransmissionControl", &GameSettings::TransmissionControl)
-      .handler("ShadowNext", &GameSettings::ShadowNext);
+      .handler("ShadowNext", &GameSettings::ShadowNext)
+      .handler("SoundVolume", &GameSettings::SoundVolume)
+      .handler("MusicVolume", &GameSettings::MusicVolume);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -69,9 +73,23 @@ void GameSettings::start() {
   bool shadowsOn = Prefs::getInt(Keys::shadows) != Keys::switchOff;
   showPair(ShadowOn, ShadowOff, shadowsOn);
   gs::Graphics::setQualityLevel(shadowsOn ? shadowsOnQuality : shadowsOffQuality);
-  if (tiltslider) tiltslider->setValue(Prefs::getFloat(Keys::tiltSens));
+  // Shown without the value-changed notice: a saved value outside the slider's range is only
+  // displayed clamped, never rewritten by merely opening the menu.
+  if (tiltslider) tiltslider->setValueWithoutNotify(Prefs::getFloat(Keys::tiltSens));
   showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
+  // Setting the sliders can notify their handlers, which save the same values back.
+  if (soundslider) soundslider->setValue(SoundManager::savedVolume(Keys::soundVolume));
+  if (musicslider) musicslider->setValue(SoundManager::savedVolume(Keys::musicVolume));
 }
+
+void GameSettings::saveVolume(const gs::Ref<gs::Slider>& slider, const char* key) {
+  if (!slider) return;
+  Prefs::setFloat(key, slider->value);
+  if (sound) sound->applyVolumes();
+}
+
+void GameSettings::SoundVolume() { saveVolume(soundslider, Keys::soundVolume); }
+void GameSettings::MusicVolume() { saveVolume(musicslider, Keys::musicVolume); }
 
 void GameSettings::soundNext() {
   gs::logLine("sound pref in fun: " + std::to_string(Prefs::getInt(Keys::sounds)));
@@ -89,8 +107,12 @@ void GameSettings::MusicNext() {
   applyMusic(turnOn);
 }
 
+// Only a real change is written: the notice also comes for values the store already holds.
 void GameSettings::TiltSensitivity() {
-  if (tiltslider) Prefs::setFloat(Keys::tiltSens, tiltslider->value);
+  if (!tiltslider) return;
+  float value = tiltslider->value;
+  if (Prefs::hasKey(Keys::tiltSens) && Prefs::getFloat(Keys::tiltSens) == value) return;
+  Prefs::setFloat(Keys::tiltSens, value);
 }
 
 // Decides from the indicator on show, as the player sees it.

@@ -16,6 +16,8 @@ class GameSettings : public gs::Component {
   gs::Ref<gs::Slider> tiltslider;
   gs::Ref<gs::SceneObject> Manual, Automatic;
   gs::Ref<gs::SceneObject> ShadowOn, ShadowOff;
+  // Loudness of effects and music (0..1), beside their on/off switches.
+  gs::Ref<gs::Slider> soundslider, musicslider;
 
   void start() override;
   void soundNext();
@@ -24,10 +26,14 @@ class GameSettings : public gs::Component {
   void TiltSensitivity();
   void TransmissionControl();
   void ShadowNext();
+  // Bound to the volume sliders' value-changed notices: saved at once and heard at once.
+  void SoundVolume();
+  void MusicVolume();
 
  private:
   void SetDefaultPrefs();
   void showPair(const gs::Ref<gs::SceneObject>& on, const gs::Ref<gs::SceneObject>& off, bool first);
   void applySound(bool on);
   void applyMusic(bool on);
+  void saveVolume(const gs::Ref<gs::Slider>& slider, const char* key);
 };

@@ -1,6 +1,7 @@
 #include "game/frontend/LevelSelectionScript.h"
 
 #include "game/frontend/MenuButtons.h"
+#include "game/frontend/ModeSelection.h"
 #include "game/services/AdsManager.h"
 #include "game/state/Keys.h"
 #include "platform/input/input.h"
@@ -45,14 +46,21 @@ void LevelSelectionScript::SetLock() {
   }
 }
 
+// A level picked from this list is a career level, also when free drive was chosen earlier in
+// the run and the garage's back button led here.
 void LevelSelectionScript::LevelSelect(int level) {
   menu::click(sound);
+  ModeSelection::FreeMoode = false;
   gs::Prefs::setInt(Keys::levelNo, level);
   menu::setActive(loading, true);
   menu::loadRelative(*this, 1);
 }
 
-void LevelSelectionScript::LockClicked() { menu::click(sound); }
+// The lock icons carry this one handler, so it also tells the player why nothing happens.
+void LevelSelectionScript::LockClicked() {
+  menu::click(sound);
+  menu::setActive(lockDialog, true);
+}
 
 void LevelSelectionScript::LockDialogeOkBtn(gs::SceneObject* button) {
   menu::click(sound);

@@ -24,9 +24,15 @@ void MainMenuScipt::reflect(gs::Reflector<MainMenuScipt>& r) {
       .handler("Privacypolicy", &MainMenuScipt::Privacypolicy);
 }
 
+// With the settings open the back key closes them: an exit dialog opened underneath could be
+// neither seen nor answered.
 void MainMenuScipt::update() {
-  if (!gs::Input::get().backKeyDown() || !exitDialogue) return;
-  exitDialogue->setActive(!exitDialogue->activeSelf());
+  if (!gs::Input::get().backKeyDown()) return;
+  if (SettingDialoge && SettingDialoge->activeSelf()) {
+    SettingDialoge_Cancle();
+    return;
+  }
+  if (exitDialogue) exitDialogue->setActive(!exitDialogue->activeSelf());
 }
 
 void MainMenuScipt::PlayClicked(gs::SceneObject* button) {

@@ -22,6 +22,8 @@ void vehicleSelection::reflect(gs::Reflector<vehicleSelection>& r) {
       .field("SteerBarValue", &vehicleSelection::SteerBarValue)
       .field("PowerBarValue", &vehicleSelection::PowerBarValue)
       .field("rewardedVideoBtn", &vehicleSelection::rewardedVideoBtn)
+      .field("nametext", &vehicleSelection::nametext)
+      .field("busnames", &vehicleSelection::busnames)
       .field("vehiclecount", &vehicleSelection::vehiclecount)
       .field("watchvideorun", &vehicleSelection::watchvideorun)
       .handler("NextVehicle", &vehicleSelection::NextVehicle)
@@ -36,6 +38,7 @@ void vehicleSelection::reflect(gs::Reflector<vehicleSelection>& r) {
 void vehicleSelection::start() {
   gs::Prefs::setInt(Keys::vehicle, 0);
   setcash();
+  setname();
   SetProperties(0);
   if (AdsManager::CheckRewardedVideoIsAvailable()) return;
   for (auto& b : rewardedVideoBtn) menu::setActive(b, false);
@@ -52,6 +55,7 @@ void vehicleSelection::show(int index) {
   vehiclecount = (index % count + count) % count;
   vehicle->child(vehiclecount)->setActive(true);
   gs::Prefs::setInt(Keys::vehicle, vehiclecount);
+  setname();
   SetProperties(vehiclecount);
 }
 
@@ -101,6 +105,11 @@ void vehicleSelection::RecieveReward() {
 
 void vehicleSelection::setcash() {
   if (cashtext) cashtext->text = std::to_string(gs::Prefs::getInt(Keys::cash));
+}
+
+void vehicleSelection::setname() {
+  if (!nametext || vehiclecount >= static_cast<int>(busnames.size())) return;
+  nametext->text = busnames[vehiclecount];
 }
 
 void vehicleSelection::resetBars() {

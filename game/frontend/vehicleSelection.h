@@ -2,6 +2,7 @@
 // The garage: browse the buses one at a time (wrapping at both ends) with their four stat bars
 // filling 0.02 a frame, earn 500 cash from a rewarded video, and start the level with the bus on
 // show. The displayed bus's index is saved in "vehicle" at once.
+#include <string>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -20,6 +21,9 @@ class vehicleSelection : public gs::Component {
   gs::Ref<gs::Image> SpeedBar, engineBar, SteerBar, Powerbar;
   std::vector<float> SpeedBarValue, EngineBarValue, SteerBarValue, PowerBarValue;
   std::vector<gs::Ref<gs::SceneObject>> rewardedVideoBtn;
+  // The name of the bus on show, per bus index (a player browses by name, not by model alone).
+  gs::Ref<gs::Text> nametext;
+  std::vector<std::string> busnames;
   static constexpr int videoReward = 500;
   static constexpr float rewardBlockSeconds = 12;
 
@@ -37,6 +41,7 @@ class vehicleSelection : public gs::Component {
  private:
   void show(int index);
   void setcash();
+  void setname();
   void SetProperties(int vehicleno);
   void resetBars();
   void RecieveReward();

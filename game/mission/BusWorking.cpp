@@ -114,7 +114,7 @@ void BusWorking::onTriggerEnter(gs::SceneObject& other) {
       {"checkdirection", [](BusWorking& b, gs::SceneObject& o) { b.directionEntered(o); }},
       {"water",
        [](BusWorking& b, gs::SceneObject&) {
-         if (b.gamecond) b.gamecond->LevelFail();
+         if (b.gamecond) b.gamecond->failBecause("The bus drove into the water.");
        }},
       {"rain", [](BusWorking& b, gs::SceneObject&) { b.rain(true); }},
       {"checkpost",
@@ -157,7 +157,7 @@ void BusWorking::onCollisionEnter(const gs::Collision& c) {
   c.other->setTag("Untagged");
   setBool(c.other, "isdead", true);
   show(warningText, true);
-  if (gamecond) gamecond->LevelFail();
+  if (gamecond) gamecond->failBecause("You hit a soldier at the checkpost.");
 }
 
 void BusWorking::passengerTouched(gs::SceneObject& person) {
@@ -165,7 +165,7 @@ void BusWorking::passengerTouched(gs::SceneObject& person) {
   if (body && glm::length(body->velocity()) > 0) {
     person.setTag("Untagged");
     show(warningText, true);
-    if (gamecond) gamecond->LevelFail();
+    if (gamecond) gamecond->failBecause("You hit a passenger while the bus was moving.");
     return;
   }
   if (!parkingCompletedCheck || passengerLoaded) return;

@@ -55,7 +55,8 @@ void checkparking::onTriggerExit(gs::SceneObject& other) {
 }
 
 void checkparking::onCollisionEnter(const gs::Collision& c) {
-  if (c.other && c.other->compareTag("over") && gamecond) gamecond->LevelFail();
+  if (c.other && c.other->compareTag("over") && gamecond)
+    gamecond->failBecause("The bus crashed where it must not go.");
 }
 
 void checkparking::update() {

@@ -1,6 +1,9 @@
 #include "game/play/GameCompleteScript.h"
 
+#include <cstdio>
+
 #include "game/frontend/ModeSelection.h"
+#include "game/play/TimeerScript.h"
 #include "game/play/VehicleManager.h"
 #include "game/services/AdsManager.h"
 #include "game/state/Constants.h"
@@ -14,6 +17,9 @@ void GameCompleteScript::reflect(gs::Reflector<GameCompleteScript>& r) {
   r.field("LevelCompDialog", &GameCompleteScript::LevelCompDialog)
       .field("LevelFailDialog", &GameCompleteScript::LevelFailDialog)
       .field("sound", &GameCompleteScript::sound)
+      .field("LevelCompText", &GameCompleteScript::LevelCompText)
+      .field("LevelFailText", &GameCompleteScript::LevelFailText)
+      .field("timersScript", &GameCompleteScript::timersScript)
       .field("done", &GameCompleteScript::done)
       .handler("LevelComplete", &GameCompleteScript::LevelComplete)
       .handler("LevelFail", &GameCompleteScript::LevelFail)
@@ -40,6 +46,7 @@ void GameCompleteScript::LevelComplete() {
   gs::logLine("level complete");
   Constants::LevelOver = true;
   gs::Prefs::setInt(Keys::cash, gs::Prefs::getInt(Keys::cash) + kReward);
+  showSummary();
   if (LevelCompDialog) LevelCompDialog->setActive(true);
   int level = gs::Prefs::getInt(Keys::levelNo);
   if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelComplete(level);
@@ -62,6 +69,27 @@ void GameCompleteScript::LevelComplete() {
   gs::Time::setTimeScale(0);
 }
 
+void GameCompleteScript::update() {
+  if (!done && Constants::starttime) driven += gs::Time::deltaTime();
+}
+
+// "Time 3:25", the fuel left and the reward: what a player wants to know after a run.
+void GameCompleteScript::showSummary() {
+  if (!LevelCompText) return;
+  int s = static_cast<int>(driven);
+  char time[16];
+  std::snprintf(time, sizeof time, "%d:%02d", s / 60, s % 60);
+  std::string text = std::string("Time ") + time;
+  if (timersScript) text += "   Fuel left " + std::to_string(timersScript->percentage()) + "%";
+  LevelCompText->text = text + "\nReward +" + std::to_string(kReward) + " cash";
+}
+
+void GameCompleteScript::failBecause(const std::string& why) {
+  if (done) return;
+  failWhy = why;
+  LevelFail();
+}
+
 void GameCompleteScript::LevelFail() { fail("level Fail"); }
 void GameCompleteScript::TimeUp() { fail("Time up"); }
 
@@ -69,6 +97,7 @@ void GameCompleteScript::TimeUp() { fail("Time up"); }
 void GameCompleteScript::fail(const char* line) {
   if (done) return;
   gs::logLine(line);
+  if (LevelFailText && !failWhy.empty()) LevelFailText->text = failWhy + "\nTry again?";
   if (LevelFailDialog) LevelFailDialog->setActive(true);
   Constants::LevelOver = true;
   gs::Time::setTimeScale(0);

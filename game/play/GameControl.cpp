@@ -132,8 +132,11 @@ void GameControl::start() {
 }
 
 void GameControl::update() {
-  // The back key opens the pause dialog during play; it closes nothing.
-  if (gs::Input::get().backKeyDown() && !Constants::LevelOver && !isGamePause) PauseButtonClicked(nullptr);
+  // The back key, or the window going to the background, opens the pause dialog during play; it
+  // closes nothing, and under the low-fuel dialog (which has frozen the game) it does nothing.
+  const gs::Input& in = gs::Input::get();
+  bool wantsPause = in.backKeyDown() || in.focusLost();
+  if (wantsPause && !Constants::LevelOver && !isGamePause && !shown(fuelDialoge)) PauseButtonClicked(nullptr);
   if (auto* b = bridge()) b->steerInput = steeringStep(b->steerInput, axisValue);
 }
 
@@ -174,6 +177,11 @@ void GameControl::ButtonControl() { chooseScheme(false, false); }
 void GameControl::setBrakeLights(bool on) { show(backlights, on); }
 
 void GameControl::RaceButtonPressed() {
+  raceHeld = true;
+  applyAccelerator();
+}
+
+void GameControl::applyAccelerator() {
   auto* b = bridge();
   if (!b) return;
   if (transmission() == Keys::manual && !shown(gearDrive)) {
@@ -186,11 +194,18 @@ void GameControl::RaceButtonPressed() {
   b->forwardInput = 1;
 }
 
+// A pedal let go leaves the other one, still held, working: the brake pedal keeps braking after
+// the accelerator is released, and the accelerator drives again once the brake is.
 void GameControl::RaceButtonReleased() {
-  if (auto* b = bridge()) b->forwardInput = b->reverseInput = 0;
+  raceHeld = false;
+  auto* b = bridge();
+  if (!b) return;
+  b->forwardInput = 0;
+  b->reverseInput = brakeHeld && transmission() != Keys::manual ? 1.0f : 0.0f;
 }
 
 void GameControl::ReverseButtonPressed() {
+  brakeHeld = true;
   auto* b = bridge();
   if (!b) return;
   if (transmission() == Keys::manual) {
@@ -202,6 +217,7 @@ void GameControl::ReverseButtonPressed() {
 }
 
 void GameControl::ReverseButtonReleased() {
+  brakeHeld = false;
   auto* b = bridge();
   if (!b) return;
   if (transmission() == Keys::manual) {
@@ -209,6 +225,7 @@ void GameControl::ReverseButtonReleased() {
     return;
   }
   b->forwardInput = b->reverseInput = 0;
+  if (raceHeld) applyAccelerator();
 }
 
 void GameControl::BreakButtonPressed() {
@@ -221,29 +238,20 @@ void GameControl::BreakButtonReleased() {
   setBrakeLights(false);
 }
 
-void GameControl::DriveGearPress(gs::SceneObject*) {
-  show(gearDrive, false);
-  show(gearReverse, true);
+// The selector has a drive slot and a reverse slot, each showing its lit face (engaged) or its dim
+// face (press to engage). Every change sets all four faces, so a slot never shows both faces or
+// none: the lit faces switch to the other gear, the dim faces engage their own.
+void GameControl::engageGear(bool drive) {
+  show(gearDrive, drive);
+  show(gearDriveActive, !drive);
+  show(gearReverse, !drive);
+  show(gearReverseActive, drive);
 }
 
-void GameControl::ReverseGearPress(gs::SceneObject*) {
-  show(gearReverse, false);
-  show(gearDrive, true);
-}
-
-void GameControl::DriveGearActivePress(gs::SceneObject*) {
-  show(gearDrive, true);
-  show(gearDriveActive, false);
-  show(gearReverseActive, true);
-  show(gearReverse, false);
-}
-
-void GameControl::ReverseActivePress(gs::SceneObject*) {
-  show(gearReverse, true);
-  show(gearReverseActive, false);
-  show(gearDriveActive, true);
-  show(gearDrive, false);
-}
+void GameControl::DriveGearPress(gs::SceneObject*) { engageGear(false); }
+void GameControl::ReverseGearPress(gs::SceneObject*) { engageGear(true); }
+void GameControl::DriveGearActivePress(gs::SceneObject*) { engageGear(true); }
+void GameControl::ReverseActivePress(gs::SceneObject*) { engageGear(false); }
 
 void GameControl::ButtonReleased(gs::SceneObject* obj) { release(obj); }
 void GameControl::SteerBtn(float value) { axisValue = value; }

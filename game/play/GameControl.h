@@ -100,6 +100,8 @@ class GameControl : public gs::Component {
 
  private:
   void chooseScheme(bool tilt, bool wheel);
+  void applyAccelerator();
+  void engageGear(bool drive);
   void setBrakeLights(bool on);
   void resetSignals();
   void startSignal(gs::SceneObject* lamp, gs::SceneObject* overlay);
@@ -118,4 +120,5 @@ class GameControl : public gs::Component {
   bool temp = false;
   float axisValue = 0;
   bool isGamePause = false;
+  bool raceHeld = false, brakeHeld = false;  // the two pedals, as pressed and not yet released
 };

@@ -2,6 +2,7 @@
 
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_system.h"
 
 GS_REGISTER(KeyboardControls)
 
@@ -15,22 +16,36 @@ gs::Button* usableButton(const gs::Ref<gs::SceneObject>& o) {
   auto* b = o->getComponent<gs::Button>();
   return b && b->interactable && b->isActiveAndEnabled() ? b : nullptr;
 }
+
+// Would a touch at the button's centre press it? Without a UI service nothing covers anything.
+bool reachable(gs::SceneObject* o) {
+  auto* ui = gs::UiSystem::get();
+  if (!ui) return true;
+  auto centre = ui->screenCenterOf(o);
+  return centre && ui->pressTargetAt(*centre) == o;
+}
 }  // namespace
 
+gs::Button* KeyboardControls::pressable(size_t i) const {
+  gs::Button* b = usableButton(buttons[i]);
+  return b && reachable(buttons[i].get()) ? b : nullptr;
+}
+
 void KeyboardControls::press(size_t i) {
-  if (auto* b = usableButton(buttons[i])) {
+  if (auto* b = pressable(i)) {
     held_[i] = true;
     gs::invokeBindings(b->onPointerDown);
   }
 }
 
-void KeyboardControls::releaseAll(size_t i) {
+void KeyboardControls::releaseAll(size_t i, bool click) {
   if (!held_[i]) return;
   held_[i] = false;
   gs::Button* b = buttons[i] ? buttons[i]->getComponent<gs::Button>() : nullptr;
   if (!b) return;
+  // As the pointer does: click first, so the release handler undoes a press look the click gave.
+  if (click && buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
   gs::invokeBindings(b->onPointerUp);
-  if (buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
 }
 
 void KeyboardControls::update() {
@@ -38,12 +53,16 @@ void KeyboardControls::update() {
   size_t n = std::min(keys.size(), buttons.size());
   held_.resize(n, false);
   for (size_t i = 0; i < n; ++i) {
-    if (in.keyDown(keys[i])) press(i);
-    if (in.keyUp(keys[i])) releaseAll(i);
+    if (held_[i] && in.keyUp(keys[i])) releaseAll(i, true);
+    // A hidden button lets go of its key; it takes it again if it comes back while still held.
+    else if (held_[i] && !usableButton(buttons[i]))
+      releaseAll(i, false);
+    else if (!held_[i] && in.key(keys[i]))
+      press(i);
   }
 }
 
 void KeyboardControls::onDisable() {
   if (object().destroyPending()) return;  // the scene is going: nothing left to release
-  for (size_t i = 0; i < held_.size(); ++i) releaseAll(i);
+  for (size_t i = 0; i < held_.size(); ++i) releaseAll(i, false);
 }

@@ -22,7 +22,7 @@ void LevelManager::onCreate() {
   LevelNumber = gs::Prefs::getInt(Keys::levelNo);
   int levels = static_cast<int>(object().childCount());
   if (LevelNumber < 1 || LevelNumber > levels) {
-    gs::logf("levelno ", LevelNumber, " is not a level of this game (1 to ", levels, "); playing level 1");
+    gs::warnf("levelno ", LevelNumber, " is not a level of this game (1 to ", levels, "); playing level 1");
     LevelNumber = 1;
   }
 }

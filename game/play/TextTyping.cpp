@@ -35,8 +35,10 @@ std::string FPSDisplay::format(float ms, float framesPerSecond) {
   return buf;
 }
 
+// Real frame time: the scaled one is 0 while the game is frozen and would show a frame rate of
+// billions.
 void FPSDisplay::update() {
-  deltaTime += (gs::Time::deltaTime() - deltaTime) * 0.1f;
+  deltaTime += (gs::Time::unscaledDeltaTime() - deltaTime) * 0.1f;
   msec = deltaTime * 1000.0f;
   fps = deltaTime > 0 ? 1.0f / deltaTime : 0.0f;
   if (fpsText) fpsText->text = format(msec, fps);

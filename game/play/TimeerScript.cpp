@@ -35,9 +35,10 @@ void TimeerScript::reflect(gs::Reflector<TimeerScript>& r) {
       .handler("StartFuelAgain", &TimeerScript::StartFuelAgain);
 }
 
+// A tank never shows more than full, whatever the bar and the minutes say.
 int TimeerScript::percentOf(float barValue, float fullMinutes) {
   if (fullMinutes <= 0) return 0;
-  return static_cast<int>(barValue / (fullMinutes * 60.0f) * 100.0f);
+  return std::min(100, static_cast<int>(barValue / (fullMinutes * 60.0f) * 100.0f));
 }
 
 // A level number past the table plays with the last entry rather than reading outside it.
@@ -69,7 +70,7 @@ gs::Routine TimeerScript::TimeRun() {
   for (;;) {
     co_await gs::waitSeconds(1);
     if (sec <= 0) {
-      if (gamecond) gamecond->LevelFail();
+      if (gamecond) gamecond->failBecause("The bus ran out of fuel.");
       continue;
     }
     if (!Constants::starttime) continue;
@@ -90,9 +91,12 @@ gs::Routine TimeerScript::TimeRun() {
   }
 }
 
+// Refills to the mode's own full tank. A refill during the previous one's closing panel takes
+// over its pending restart, so the clock never runs twice.
 void TimeerScript::ResetTime() {
   stopAllRoutines();
-  min = levelMinutes();
+  cancelInvoke("StartFuelAgain");
+  min = ModeSelection::FreeMoode ? kFreeModeMinutes : levelMinutes();
   sec = min * 60;
   if (percentgText) percentgText->color = kGreen;
   startRoutine(FuelBarFill());

@@ -16,7 +16,7 @@ class VehicleInputBridge : public gs::Component {
   gs::Ref<gs::VehiclePhysics> target;  // taken from this object when left empty
   bool continuousForwardAndReverse = true;
   std::string steeringAxis = "Horizontal";
-  std::string resetKey = "Return";
+  std::string resetKey = "Backspace";  // Return belongs to the dialogs' focused button
   float steerInput = 0;      // -1 .. +1
   float forwardInput = 0;    // accelerator, 0 or 1
   float reverseInput = 0;    // brake-reverse pedal, 0 or 1

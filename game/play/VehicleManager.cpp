@@ -29,7 +29,7 @@ void VehicleManager::start() {
   int buses = static_cast<int>(object().childCount());
   if (vehiclenum < 0 || vehiclenum >= buses) {
     // A saved bus the garage no longer has: take the first rather than index past the buses.
-    gs::logf("vehicle ", vehiclenum, " is not a bus of this game (0 to ", buses - 1, "); taking bus 0");
+    gs::warnf("vehicle ", vehiclenum, " is not a bus of this game (0 to ", buses - 1, "); taking bus 0");
     vehiclenum = 0;
   }
   gs::SceneObject* levelMarkers = levels ? levels->child(static_cast<size_t>(LevelManager::LevelNumber - 1)) : nullptr;

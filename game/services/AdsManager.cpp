@@ -5,6 +5,9 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/services/services.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 GS_REGISTER(AdsManager)
 
@@ -108,7 +111,42 @@ void AdsManager::PrivacyPolicy() {
   if (auto* m = instance()) OpenUrl(m->PrivacyPloicyURL);
 }
 
-void AdsManager::OpenUrl(const std::string& url) { gs::Services::urls().open(url); }
+void AdsManager::OpenUrl(const std::string& url) {
+  if (gs::Services::urls().open(url)) return;
+  if (auto* m = instance()) m->showLinkNotice();
+}
+
+// A small panel at the bottom of the screen, over every canvas, on the persistent manager so it
+// outlives the scene whose button asked.
+void AdsManager::showLinkNotice() {
+  if (!linkNotice) {
+    auto& e = engine();
+    e.beginBatch();
+    auto* root = e.createObject(linkNoticeName, &object());
+    root->addComponent<gs::Canvas>()->sortOrder = 900;
+    auto* panel = e.createObject("Panel", root);
+    gs::rectOf(*panel).place({0.5f, 0}, {0, 58}, {620, 60});
+    auto* img = panel->addComponent<gs::Image>();
+    img->color = {0.08f, 0.1f, 0.07f, 0.92f};
+    img->sprite = "rounded";
+    img->raycastTarget = false;
+    auto* label = e.createObject("Text", panel);
+    gs::rectOf(*label).stretch();
+    auto* t = label->addComponent<gs::Text>();
+    t->text = "This link could not be opened.";
+    t->fontSize = 26;
+    t->color = {0.93f, 0.88f, 0.7f, 1};
+    e.endBatch();
+    linkNotice = root;
+  }
+  linkNotice->setActive(true);
+  linkNoticeUntil = engine().clock().unscaledTime + linkNoticeSeconds;
+}
+
+void AdsManager::update() {
+  if (linkNotice && linkNotice->activeSelf() && engine().clock().unscaledTime >= linkNoticeUntil)
+    linkNotice->setActive(false);
+}
 
 void AdsManager::Analytics_levelStart(int level) {
   gs::Services::analytics().levelStart("level_start", level);

@@ -32,6 +32,8 @@ class AdsManager : public gs::Component {
 
   void onCreate() override;
   void start() override;
+  // Hides the link notice once its time on screen is over (unscaled: it shows over paused games).
+  void update() override;
   void RequestRewardedVideo();
   // Writes to the debug log only while debugLogEnable is set.
   void Logs(const std::string& text) const;
@@ -48,11 +50,17 @@ class AdsManager : public gs::Component {
   static void Analytics_levelFailed(int level);
 
   static constexpr const char* templateName = "Adsmanager";
+  static constexpr const char* linkNoticeName = "LinkNotice";
+  static constexpr double linkNoticeSeconds = 3;
 
  private:
   void InitAds();
   void LoadNextScene();
   gs::Routine loadNextSceneLater();
   static gs::SceneObject* buildBuiltIn(gs::Engine& engine);
+  // Tells the player on screen that a link did not open, instead of nothing happening.
+  void showLinkNotice();
+  gs::Ref<gs::SceneObject> linkNotice;
+  double linkNoticeUntil = 0;
   static inline gs::Ref<AdsManager> Instance;
 };

@@ -9,6 +9,9 @@ inline constexpr const char* cash = "cash";          // int, the player's balanc
 inline constexpr const char* vehicle = "vehicle";    // int, the chosen bus's index
 inline constexpr const char* sounds = "sounds";      // int, switchOn / switchOff
 inline constexpr const char* music = "music";        // int, switchOn / switchOff
+// float 0..1, the loudness of effects and music while they are on; 1 when never set.
+inline constexpr const char* soundVolume = "soundvolume";
+inline constexpr const char* musicVolume = "musicvolume";
 inline constexpr const char* tiltSens = "tiltsens";  // float, tilt steering multiplier, 1.0 by default
 inline constexpr const char* transmission = "transmission";    // int, automatic / manual
 inline constexpr const char* shadows = "shadows";              // int, switchOn / switchOff

@@ -1,7 +1,10 @@
 #include "game/state/SoundManager.h"
 
+#include <algorithm>
+
 #include "game/play/GameControl.h"
 #include "game/state/Keys.h"
+#include "platform/audio/audio_system.h"
 #include "platform/prefs/prefs.h"
 
 GS_REGISTER(SoundManager)
@@ -41,6 +44,19 @@ void SoundManager::start() {
   gs::logf("music in soundmanager : ", gs::Prefs::getInt(Keys::music));
   if (!effectsAllowed() && source2) source2->setEnabled(false);
   if (!musicAllowed() && source1) source1->setEnabled(false);
+  applyVolumes();
+}
+
+float SoundManager::savedVolume(const char* key) {
+  return gs::Prefs::hasKey(key) ? std::clamp(gs::Prefs::getFloat(key), 0.0f, 1.0f) : 1.0f;
+}
+
+void SoundManager::applyVolumes() {
+  if (source1) source1->music = true;
+  gs::AudioSystem* audio = engine().subsystem<gs::AudioSystem>();
+  if (!audio) return;
+  audio->mixer().setGroupVolume(gs::Mixer::Group::effects, savedVolume(Keys::soundVolume));
+  audio->mixer().setGroupVolume(gs::Mixer::Group::music, savedVolume(Keys::musicVolume));
 }
 
 void SoundManager::PauseSound(bool isStop) {

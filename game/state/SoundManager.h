@@ -34,6 +34,10 @@ class SoundManager : public gs::Component {
   void BusDoorOpenSound(bool temp);
   void CheckPostSound(bool isActive);
   int radioIndex() const { return count; }
+  // Hands the saved effects and music volumes to the audio service; the music channel plays
+  // through the music volume, everything else through the effects volume.
+  void applyVolumes();
+  static float savedVolume(const char* key);
 
  private:
   static bool effectsAllowed();

@@ -11,10 +11,10 @@
 #include "game/mission/BusWorking.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
-#include "game/play/TimeerScript.h"
-#include "game/state/SoundManager.h"
 #include "game/play/SpeedoMeterWorking.h"
+#include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/SoundManager.h"
 #include "game/town/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -221,13 +221,11 @@ void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, con
     return t;
   };
   auto* h = driver->addComponent<hands>();
-  const struct {
-    float rim[5], lift[5];
-  } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
+  const struct { float rim[5], lift[5]; } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
-  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3,
-                                   &h->leftIkTarget4, &h->leftIkTarget5};
+  gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3, &h->leftIkTarget4,
+                                   &h->leftIkTarget5};
   for (int i = 0; i < 5; ++i) {
     std::string n = i ? std::to_string(i + 1) : "";
     *right[i] = grip("RightIkTarget" + n, layout.rim[i], layout.lift[i]);
@@ -364,6 +362,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.5f;
+  src->spatial = true;  // the player's own bus stays full within the follow camera's reach
+  src->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);
   auto* signals = child(engine, bus, "carsignals");
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);
@@ -397,7 +397,17 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
 // driver or any component that drives a bus.
 SceneObject* buildBusDisplay(gs::Engine& engine, SceneObject* parent, const BusData& b) {
   auto* bus = engine.createObject(b.id, parent);
-  buildBody(engine, bus, b);
+  Vec4 body = buildBody(engine, bus, b);
+  // Closed door leaves, so each bus shows its own doors rather than holes in the shell.
+  auto* doors = child(engine, bus, "Doors");
+  for (const BusDoor& d : b.doors) {
+    float x = (d.side == "right" ? 1.0f : -1.0f) * (b.width * 0.5f - 0.04f);
+    Vec3 at{x, kSkirtY + d.height * 0.5f, d.pos.z};
+    meshChild(engine, doors, "Leaf", sharedBox({0.06f, d.height, d.width}, body), at);
+    meshChild(engine, doors, "Glass",
+              sharedBox({0.07f, d.height * 0.45f, d.width * 0.8f}, {0.15f, 0.2f, 0.25f, 1}),
+              at + Vec3(0, d.height * 0.18f, 0));
+  }
   auto* wheels = child(engine, bus, "Wheels");
   for (int i = 0; i < 4; ++i) {
     float x = (i % 2 ? 0.5f : -0.5f) * b.track, z = (i < 2 ? 0.5f : -0.5f) * b.wheelbase;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/town/ContentValidator.h"
+#include "platform/core/paths.h"
 
 struct GameContent {
   TownData town;
@@ -12,6 +13,6 @@ struct GameContent {
 
 // Reads town.json, levels.json and buses.json from `dir`; throws gs::ContentError on the first
 // unreadable file or malformed field.
-GameContent loadContent(const std::string& dir = GS_CONTENT_DIR);
+GameContent loadContent(const std::string& dir = gs::contentDir());
 // As loadContent, then throws gs::ContentError listing every validation problem, one per line.
-GameContent loadValidContent(const std::string& dir = GS_CONTENT_DIR);
+GameContent loadValidContent(const std::string& dir = gs::contentDir());

@@ -46,7 +46,7 @@ void bakeNavMesh(const TownData& town, const std::string& dataDir) {
   cache.hash = hash;
   gs::NavBakeReport report =
       dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::logf("navigation mesh not baked: ", report.error);
+  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
 }
 
 // Only the level being played and the bus that drives it are built: the other levels' content

@@ -18,7 +18,7 @@ void LegacyAnimation::reflect(Reflector<LegacyAnimation>& r) {
 
 bool LegacyAnimation::play(const std::string& name) {
   if (!ClipLibrary::find(name)) {
-    logf("animation: no clip named \"", name, "\" on ", object().path());
+    warnf("animation: no clip named \"", name, "\" on ", object().path());
     return false;
   }
   if (playing_ && current_ == name) return true;

@@ -1,7 +1,9 @@
 #include "platform/audio/audio_source.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -33,6 +35,10 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("mute", &AudioSource::mute)
+      .field("spatial", &AudioSource::spatial)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance)
+      .field("music", &AudioSource::music)
       .handler("play", &AudioSource::play)
       .handler("stop", &AudioSource::stop);
 }
@@ -75,7 +81,23 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::sync() {
-  if (AudioSystem* a = audio()) a->mixer().setParams(id_, volume, pitch, mute, loop);
+  AudioSystem* a = audio();
+  if (!a) return;
+  a->mixer().setParams(id_, volume, pitch, mute, loop);
+  a->mixer().setGroup(id_, music ? Mixer::Group::music : Mixer::Group::effects);
+  spatial ? place(*a) : a->mixer().setPlacement(id_, 0, 1);
+}
+
+void AudioSource::place(AudioSystem& a) {
+  AudioListener* ears = a.listener();
+  if (!ears) return a.mixer().setPlacement(id_, 0, 1);
+  Vec3 to = object().position() - ears->object().position();
+  float d = glm::length(to);
+  float near = std::max(minDistance, 0.01f);
+  float gain = d <= near ? 1 : (d >= maxDistance ? 0 : near / d);
+  // Sideways share of the direction; a source close by fills both ears.
+  float pan = d > 1e-4f ? glm::dot(to, ears->object().right()) / d : 0;
+  a.mixer().setPlacement(id_, pan * std::min(1.0f, d / near), gain);
 }
 
 void AudioSource::onEnable() {

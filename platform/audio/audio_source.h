@@ -32,6 +32,13 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;  // plays its clip each time it is enabled
   bool mute = false;         // keeps playing, silently
+  // A sound in the world (an engine, a horn): panned and faded by its place relative to the
+  // listener. Full volume within minDistance, then falling as minDistance / distance, silent
+  // beyond maxDistance (metres).
+  bool spatial = false;
+  float minDistance = 5;
+  float maxDistance = 150;
+  bool music = false;  // plays through the music volume instead of the effects volume
 
   void setClip(const AudioClip& c) { clip = c; }
   void play();
@@ -50,6 +57,7 @@ class AudioSource : public Component {
  private:
   AudioSystem* audio() const;
   std::shared_ptr<const ClipData> resolve(const AudioClip& c) const;
+  void place(AudioSystem& a);
   uint32_t id_;
 };
 

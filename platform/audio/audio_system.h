@@ -1,5 +1,5 @@
 #pragma once
-// The audio service: the clip bank, the mixer, and an SDL_mixer device (or none when headless).
+// The audio service: the clip bank, the mixer, and SDL's audio device (or none when headless).
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 namespace gs {
 
 class AudioSource;
+class AudioListener;
 
 class AudioSystem : public Subsystem {
  public:
@@ -37,6 +38,9 @@ class AudioSystem : public Subsystem {
   // Used by AudioSource.
   void track(AudioSource* s);
   void untrack(AudioSource* s);
+  // Used by AudioListener; nullptr: spatial sources play centred at full gain.
+  void setListener(AudioListener* l) { listener_ = l; }
+  AudioListener* listener() const { return listener_; }
 
  private:
   struct Device;
@@ -45,6 +49,7 @@ class AudioSystem : public Subsystem {
   Mixer mixer_;
   std::unique_ptr<Device> device_;
   std::vector<AudioSource*> sources_;
+  AudioListener* listener_ = nullptr;
 };
 
 }  // namespace gs

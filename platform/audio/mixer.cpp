@@ -16,14 +16,16 @@ void Mixer::playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool
   std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
   if (!clip || clip->length() <= 0) return;
   Params p = paramsOf(source);
-  voices_.push_back({source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute});
+  voices_.push_back(
+      {source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute, p.pan, p.distanceGain, p.group});
 }
 
 void Mixer::playOneShot(uint32_t source, std::shared_ptr<const ClipData> clip, float scale) {
   std::lock_guard lock(mutex_);
   if (!clip || clip->length() <= 0) return;
   Params p = paramsOf(source);
-  voices_.push_back({source, false, std::move(clip), 0, false, p.volume, scale, p.pitch, p.mute});
+  voices_.push_back({source, false, std::move(clip), 0, false, p.volume, scale, p.pitch, p.mute, p.pan,
+                     p.distanceGain, p.group});
 }
 
 void Mixer::stop(uint32_t source) {
@@ -49,17 +51,47 @@ bool Mixer::playingMain(uint32_t source) const {
 
 void Mixer::setParams(uint32_t source, float volume, float pitch, bool mute, bool loop) {
   std::lock_guard lock(mutex_);
-  Params p{std::clamp(volume, 0.0f, 1.0f), std::clamp(pitch, 0.0f, 3.0f), mute};
-  auto it = std::find_if(params_.begin(), params_.end(), [&](auto& e) { return e.first == source; });
-  if (it == params_.end())
-    params_.push_back({source, p});
-  else
-    it->second = p;
+  Params& p = paramsSlot(source);
+  p.volume = std::clamp(volume, 0.0f, 1.0f);
+  p.pitch = std::clamp(pitch, 0.0f, 3.0f);
+  p.mute = mute;
   for (Voice& v : voices_) {
     if (v.source != source) continue;
     v.volume = p.volume, v.pitch = p.pitch, v.mute = p.mute;
     if (v.main) v.loop = loop;
   }
+}
+
+Mixer::Params& Mixer::paramsSlot(uint32_t source) {
+  auto it = std::find_if(params_.begin(), params_.end(), [&](auto& e) { return e.first == source; });
+  if (it != params_.end()) return it->second;
+  return params_.emplace_back(source, Params{}).second;
+}
+
+void Mixer::setPlacement(uint32_t source, float pan, float distanceGain) {
+  std::lock_guard lock(mutex_);
+  Params& p = paramsSlot(source);
+  p.pan = std::clamp(pan, -1.0f, 1.0f);
+  p.distanceGain = std::clamp(distanceGain, 0.0f, 1.0f);
+  for (Voice& v : voices_)
+    if (v.source == source) v.pan = p.pan, v.distanceGain = p.distanceGain;
+}
+
+void Mixer::setGroup(uint32_t source, Group group) {
+  std::lock_guard lock(mutex_);
+  paramsSlot(source).group = group;
+  for (Voice& v : voices_)
+    if (v.source == source) v.group = group;
+}
+
+void Mixer::setGroupVolume(Group group, float volume) {
+  std::lock_guard lock(mutex_);
+  groupVolume_[static_cast<int>(group)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::groupVolume(Group group) const {
+  std::lock_guard lock(mutex_);
+  return groupVolume_[static_cast<int>(group)];
 }
 
 void Mixer::setMaster(float v) {
@@ -99,22 +131,41 @@ void Mixer::advance(double seconds) {
 
 void Mixer::mix(float* out, int frames, int rate) {
   std::lock_guard lock(mutex_);
-  for (Voice& v : voices_) {
-    const std::vector<float>& s = v.clip->samples();
-    double inc = static_cast<double>(v.pitch) * v.clip->sampleRate() / rate;
-    float gain = v.mute ? 0 : v.volume * v.scale * master_;
-    for (int i = 0; i < frames && v.clip; ++i) {
-      size_t at = static_cast<size_t>(v.pos);
-      if (at >= s.size()) at = s.size() - 1;
-      size_t next = at + 1 < s.size() ? at + 1 : (v.loop ? 0 : at);
-      float frac = static_cast<float>(v.pos - std::floor(v.pos));
-      float x = (s[at] + (s[next] - s[at]) * frac) * gain;
-      out[2 * i] += x;
-      out[2 * i + 1] += x;
-      if (!step(v, inc)) v.clip.reset();
-    }
-  }
+  for (Voice& v : voices_) mixVoice(v, out, frames, rate);
   prune();
+  limit(out, frames, rate);
+}
+
+void Mixer::mixVoice(Voice& v, float* out, int frames, int rate) {
+  const std::vector<float>& s = v.clip->samples();
+  double inc = static_cast<double>(v.pitch) * v.clip->sampleRate() / rate;
+  float gain =
+      v.mute ? 0 : v.volume * v.scale * v.distanceGain * groupVolume_[static_cast<int>(v.group)] * master_;
+  // Balance law: the centre keeps both sides at full gain; a side source fades the far ear.
+  float left = gain * std::min(1.0f, 1.0f - v.pan), right = gain * std::min(1.0f, 1.0f + v.pan);
+  for (int i = 0; i < frames && v.clip; ++i) {
+    size_t at = static_cast<size_t>(v.pos);
+    if (at >= s.size()) at = s.size() - 1;
+    size_t next = at + 1 < s.size() ? at + 1 : (v.loop ? 0 : at);
+    float frac = static_cast<float>(v.pos - std::floor(v.pos));
+    float x = s[at] + (s[next] - s[at]) * frac;
+    out[2 * i] += x * left;
+    out[2 * i + 1] += x * right;
+    if (!step(v, inc)) v.clip.reset();
+  }
+}
+
+void Mixer::limit(float* out, int frames, int rate) {
+  // Back to full gain over about a tenth of a second once the peak has passed.
+  const float release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
+  for (int i = 0; i < frames; ++i) {
+    float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
+    float target = peak > kCeiling ? kCeiling / peak : 1.0f;
+    // Never above target, so no sample passes the ceiling.
+    limiterGain_ = target < limiterGain_ ? target : limiterGain_ + (target - limiterGain_) * release;
+    out[2 * i] *= limiterGain_;
+    out[2 * i + 1] *= limiterGain_;
+  }
 }
 
 }  // namespace gs

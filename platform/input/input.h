@@ -1,8 +1,10 @@
 #pragma once
 // Input as the game reads it: keys by their SDL names ("Escape", "Return", "Left", "A", "Space"),
-// axes, pointers (mouse and touch alike, several at once), device tilt and the back key. The
-// window feeds it from SDL, the headless runner from a script; both go through the same calls.
+// axes, pointers (mouse and touch alike, several at once), the mouse's hover, device tilt, the
+// back key, gamepad buttons (as the keys they stand for) and the window losing focus. The window
+// feeds it from SDL, the headless runner from a script; both go through the same calls.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,13 +32,22 @@ class Input : public Subsystem {
   bool key(const std::string& name) const;
   bool keyDown(const std::string& name) const;
   bool keyUp(const std::string& name) const;
-  // "Horizontal": Left/A = -1, Right/D = +1 (gamepad stick when it is off centre);
+  // "Horizontal": Left/A = -1, Right/D = +1, ramped like a stick: full in kAxisRiseSeconds,
+  // back to the centre in kAxisFallSeconds (the gamepad stick, when off centre, as it is);
   // "Vertical": Down/S = -1, Up/W = +1.
   float axis(const std::string& name) const;
+  static constexpr float kAxisRiseSeconds = 0.3f;
+  static constexpr float kAxisFallSeconds = 0.1f;
   // The device's back key (Escape on desktop), went down this frame.
   bool backKeyDown() const { return keyDown("Escape"); }
   // Device acceleration in g: x is the sideways tilt the game steers with.
   Vec3 acceleration() const { return tilt_; }
+  // The window lost the focus or was minimised this frame (play pauses as the back key would).
+  bool focusLost() const { return focusLost_; }
+  // Where the mouse rests over the window, when it is over it (no button needed).
+  std::optional<Vec2> hoverPosition() const { return hover_; }
+  // The key a gamepad button ("a", "b", "dpup", ... as SDL names them) stands for, or "".
+  static std::string padKey(const std::string& button);
 
   // This frame's pointer events in order, and the pointers held now.
   const std::vector<PointerEvent>& pointerEvents() const { return frameEvents_; }
@@ -50,6 +61,11 @@ class Input : public Subsystem {
   void pointerDown(int id, Vec2 pos);
   void pointerMove(int id, Vec2 pos);
   void pointerUp(int id, Vec2 pos);
+  void setHover(std::optional<Vec2> pos) { hover_ = pos; }
+  void loseFocus() { focusLostQueued_ = true; }
+  // Gamepad buttons press and release the keys they stand for; unknown buttons do nothing.
+  void pressPad(const std::string& button);
+  void releasePad(const std::string& button);
 
   // Another source polled at the start of every input phase (the SDL window, the script player).
   class Source {
@@ -75,8 +91,13 @@ class Input : public Subsystem {
   std::set<std::string> held_keys_, down_, up_;
   std::vector<PointerEvent> frameEvents_;
   std::map<int, Vec2> held_;
+  void rampAxes(float dt);
+  float keysHorizontal() const;
   Vec3 tilt_{0};
   float stickX_ = 0;
+  float rampedX_ = 0;  // the keyboard's Horizontal, on its way to the keys' value
+  std::optional<Vec2> hover_;
+  bool focusLost_ = false, focusLostQueued_ = false;
 };
 
 }  // namespace gs

@@ -20,6 +20,7 @@ const std::map<std::string, Arity> kCommands = {
     {"wait", {1, 1}},    {"frames", {1, 1}}, {"call", {1, 2}},  {"key", {1, 1}},  {"keydown", {1, 1}},
     {"keyup", {1, 1}},   {"down", {1, 4}},   {"move", {3, 4}},  {"up", {1, 4}},   {"click", {1, 1}},
     {"tilt", {1, 3}},    {"stick", {1, 1}},  {"screenshot", {1, 1}}, {"quit", {0, 0}},
+    {"pad", {1, 1}},     {"hover", {1, 3}},  {"focuslost", {0, 0}},
 };
 
 bool isNumber(const std::string& s) {
@@ -40,7 +41,7 @@ constexpr double kMaxWaitSeconds = 24 * 3600;
 constexpr NumberRule kNumberRules[] = {
     {"wait", 0, 0, kMaxWaitSeconds}, {"frames", 0, 0, kMaxWaitSeconds * 60}, {"tilt", 0, -16, 16},
     {"stick", 0, -1, 1},             {"down", 1, -1e5, 1e5},                 {"move", 1, -1e5, 1e5},
-    {"up", 1, -1e5, 1e5},
+    {"up", 1, -1e5, 1e5},       {"hover", 1, -1e5, 1e5},
 };
 
 // The pointer id (the fourth argument of down, move and up) is a small whole number.
@@ -126,6 +127,14 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
       error = where + err;
       return std::nullopt;
     }
+    if (c.op == "hover" && c.args.size() == 2) {
+      error = where + "hover takes a path and no offset or both DX and DY";
+      return std::nullopt;
+    }
+    if (c.op == "pad" && Input::padKey(c.args[0]).empty()) {
+      error = where + "pad: no gamepad button \"" + c.args[0] + "\"";
+      return std::nullopt;
+    }
     if (c.op == "call" && c.args[0].find('.') == std::string::npos) {
       error = where + "call needs CLASS.HANDLER";
       return std::nullopt;
@@ -185,6 +194,18 @@ bool ScriptPlayer::execute(const Command& c, Input& in) {
     releasePending_ = true;
     return false;
   }
+  if (op == "pad") {
+    in.pressPad(c.args[0]);
+    releaseKey_ = Input::padKey(c.args[0]);
+    releasePending_ = true;
+    return false;
+  }
+  if (op == "hover") {
+    auto p = pointAt(c, 1);
+    if (p) in.setHover(*p);
+    return true;
+  }
+  if (op == "focuslost") return in.loseFocus(), true;
   if (op == "keydown") return in.pressKey(c.args[0]), true;
   if (op == "keyup") return in.releaseKey(c.args[0]), true;
   if (op == "down" || op == "move" || op == "up") {

@@ -11,6 +11,10 @@
 //   click PATH                down this frame, up the next
 //   tilt X [Y Z]              device acceleration in g
 //   stick X                   gamepad stick
+//   pad a                     a gamepad button (SDL's names: a b x y back start dpup dpdown
+//                             dpleft dpright leftshoulder rightshoulder), pressed for one frame
+//   hover PATH [DX DY]        the mouse rests over a UI object
+//   focuslost                 the window loses the focus
 //   screenshot FILE           a PNG of the window (window mode only)
 //   quit                      end the run here
 #include <functional>

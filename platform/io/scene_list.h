@@ -13,7 +13,7 @@ namespace gs {
 
 struct SceneContext {
   std::string contentDir;
-  std::string dataDir;  // caches (the baked navigation mesh) live here; empty in checks
+  std::string dataDir;  // the cache folder (the baked navigation mesh); empty in checks
 };
 
 using SceneBuilderFn = std::function<void(Engine&, const SceneContext&)>;

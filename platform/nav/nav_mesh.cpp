@@ -188,7 +188,7 @@ NavBakeReport NavMesh::buildCached(const NavInput& input, const std::string& cac
   std::error_code ec;
   // A cache that fails a check is only a cost: drop it and bake again.
   if (!why.empty() && std::filesystem::remove(path, ec))
-    logLine("navmesh cache " + path + " is damaged (" + why + "); deleted it and baking again");
+    logWarning("navmesh cache " + path + " is damaged (" + why + "); deleted it and baking again");
   NavBakeReport r = build(input, settings);
   if (r.ok) {
     std::filesystem::create_directories(cacheDir, ec);

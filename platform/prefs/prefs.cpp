@@ -41,7 +41,8 @@ bool store(const std::string& key, const PrefValue& value) {
     s.unsaved.erase(key);
     return true;
   }
-  if (s.unsaved.insert(key).second) logLine("prefs: could not save '" + key + "' to " + s.store->path() + ": " + error);
+  if (s.unsaved.insert(key).second)
+    logWarning("prefs: could not save '" + key + "' to " + s.store->path() + ": " + error);
   s.error = error;
   return false;
 }

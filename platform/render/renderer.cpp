@@ -414,7 +414,7 @@ void Renderer::render() {
   }
   r.drawUi();
   for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
-    if (r.stats.glErrors++ == 0 && r.frames < 3) logf("render: GL error 0x", std::hex, e);
+    if (r.stats.glErrors++ == 0 && r.frames < 3) warnf("render: GL error 0x", std::hex, e);
   }
   if (++r.frames % 300 == 0) {
     r.meshes.prune();

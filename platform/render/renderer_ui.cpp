@@ -113,11 +113,11 @@ bool Renderer::readPixels(PixelImage& out) {
 bool Renderer::screenshot(const std::string& pngPath) {
   PixelImage img;
   if (!readPixels(img)) {
-    logf("screenshot: could not read the frame");
+    warnf("screenshot: could not read the frame");
     return false;
   }
   if (!writePng(pngPath, img)) {
-    logf("screenshot: could not write ", pngPath);
+    warnf("screenshot: could not write ", pngPath);
     return false;
   }
   return true;

@@ -4,28 +4,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/render/png.h"
 
 namespace gs {
 namespace {
 
-struct PadButton {
-  SDL_GameControllerButton button;
-  const char* key;
-};
-// Gamepad buttons act as the keys the game already knows.
-const PadButton kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, "Return"},       {SDL_CONTROLLER_BUTTON_B, "Escape"},
-    {SDL_CONTROLLER_BUTTON_BACK, "Escape"},    {SDL_CONTROLLER_BUTTON_START, "Escape"},
-    {SDL_CONTROLLER_BUTTON_X, "Space"},        {SDL_CONTROLLER_BUTTON_Y, "C"},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Down"},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Left"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"},
-};
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kTriggerPress = 0.5f;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+// A saved place that no display shows any more (a monitor unplugged) is dropped for the centre.
+bool onSomeDisplay(int x, int y, int w, int h) {
+  SDL_Rect want{x, y, w, h}, display, overlap;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+    if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&want, &display, &overlap) &&
+        overlap.w >= 64 && overlap.h >= 64)
+      return true;
+  return false;
+}
+
+const char kNoDisplay[] = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+const char kUseHeadless[] = "; use --headless to run without one";
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// SDL would fall back to its off-screen driver when no display answers, and nobody would see
+// the window; a driver asked for by name (SDL_VIDEODRIVER) is taken as meant.
+void requireDisplay(bool sdlStarted) {
+  if (envSet("SDL_VIDEODRIVER")) return;
+  if (!sdlStarted && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY"))
+    throw std::runtime_error(std::string(kNoDisplay) + kUseHeadless);
+  const char* driver = sdlStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    throw std::runtime_error(std::string("no display answered; only SDL's ") + driver + " driver started" +
+                             kUseHeadless);
+  }
+}
+
+void setIcon(SDL_Window* window, const std::string& path) {
+  PixelImage icon;
+  if (path.empty() || !readPng(path, icon)) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                      icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
 
 const char* keyName(SDL_Keycode sym) {
   // The phone's back key arrives as AC Back; the game knows it as Escape.
@@ -35,7 +68,11 @@ const char* keyName(SDL_Keycode sym) {
 }  // namespace
 
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) fail("SDL video could not start");
+  requireDisplay(false);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+    throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() + ")" +
+                             kUseHeadless);
+  requireDisplay(true);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -45,9 +82,11 @@ Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   Uint32 flags =
       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                             o.height, flags);
+  bool placed = o.x >= 0 && o.y >= 0 && onSomeDisplay(o.x, o.y, o.width, o.height);
+  window_ = SDL_CreateWindow(o.title.c_str(), placed ? o.x : SDL_WINDOWPOS_CENTERED,
+                             placed ? o.y : SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!window_) fail("no window");
+  setIcon(window_, o.iconPath);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);
@@ -56,7 +95,28 @@ Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   SDL_GL_MakeCurrent(window_, context_);
   setVsync(o.vsync);
   SDL_GetWindowSize(window_, &width_, &height_);
+  rememberWindowed();
+  if (o.fullscreen) setFullscreen(true);
   lastTicks_ = SDL_GetTicks();
+}
+
+void Window::rememberWindowed() {
+  if (fullscreen_) return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+// Fullscreen takes the desktop's own mode, so no display mode change and the UI just relays out.
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  rememberWindowed();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logf("fullscreen could not be switched: ", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  windowed_.fullscreen = on;
+  SDL_GetWindowSize(window_, &width_, &height_);
 }
 
 Window::~Window() {
@@ -91,11 +151,37 @@ int Window::touchId(long long finger, bool create) {
   return id;
 }
 
-void Window::handleWindowEvent(const void* event) {
+void Window::handleWindowEvent(const void* event, Input& in) {
   auto& e = *static_cast<const SDL_WindowEvent*>(event);
-  if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.event == SDL_WINDOWEVENT_RESIZED) {
-    SDL_GetWindowSize(window_, &width_, &height_);
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      SDL_GetWindowSize(window_, &width_, &height_);
+      rememberWindowed();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      rememberWindowed();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      in.loseFocus();
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      in.setHover(std::nullopt);
+      break;
+    default:
+      break;
   }
+}
+
+// F11 and Alt+Return switch fullscreen; the game never sees them (Return would press a button).
+bool Window::handleShortcut(const void* event) {
+  auto& k = *static_cast<const SDL_KeyboardEvent*>(event);
+  bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+  bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+  if (k.keysym.sym != SDLK_F11 && !(enter && alt)) return false;
+  if (k.type == SDL_KEYDOWN && !k.repeat) setFullscreen(!fullscreen_);
+  return true;
 }
 
 void Window::handleGamepad(const void* event, Input& in) {
@@ -116,15 +202,16 @@ void Window::handleGamepad(const void* event, Input& in) {
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      for (auto& b : kPadButtons) {
-        if (b.button != e.cbutton.button) continue;
-        if (e.type == SDL_CONTROLLERBUTTONDOWN)
-          in.pressKey(b.key);
-        else
-          in.releaseKey(b.key);
-      }
+    case SDL_CONTROLLERBUTTONUP: {
+      auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+      const char* name = SDL_GameControllerGetStringForButton(button);
+      if (!name) break;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        in.pressPad(name);
+      else
+        in.releasePad(name);
       break;
+    }
     case SDL_CONTROLLERAXISMOTION: {
       float v = static_cast<float>(e.caxis.value) / 32767.f;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
@@ -171,11 +258,11 @@ void Window::poll(Input& in) {
         engine_.quitRequested = true;
         break;
       case SDL_WINDOWEVENT:
-        handleWindowEvent(&e.window);
+        handleWindowEvent(&e.window, in);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        if (e.key.repeat) break;
+        if (handleShortcut(&e.key) || e.key.repeat) break;
         bool down = e.type == SDL_KEYDOWN;
         SDL_Keycode k = e.key.keysym.sym;
         if (k == SDLK_LEFT || k == SDLK_a) tiltLeft_ = down;
@@ -197,8 +284,9 @@ void Window::poll(Input& in) {
         in.pointerUp(0, Vec2(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_)
-          in.pointerMove(0, Vec2(e.motion.x, e.motion.y));
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        in.setHover(Vec2(e.motion.x, e.motion.y));
+        if (mouseHeld_) in.pointerMove(0, Vec2(e.motion.x, e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:

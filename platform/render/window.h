@@ -1,8 +1,9 @@
 #pragma once
-// The game's window: SDL2 with an OpenGL 3.3 core context, resizable. It is also the desktop's
-// input source: keys by SDL name, the mouse as pointer 0, touches as pointers 1.., the gamepad
-// (left stick steers, buttons act as keys), device tilt from the stick or the arrow keys, and
-// closing the window asks the engine to quit.
+// The game's window: SDL2 with an OpenGL 3.3 core context, resizable, fullscreen on F11 or
+// Alt+Return. It is also the desktop's input source: keys by SDL name, the mouse as pointer 0
+// (and its hover), touches as pointers 1.., the gamepad (left stick steers, buttons act as keys),
+// device tilt from the stick or the arrow keys, losing the focus or being minimised, and closing
+// the window asks the engine to quit.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -14,19 +15,31 @@ typedef struct _SDL_GameController SDL_GameController;
 
 namespace gs {
 
+// Where the window sits on the desktop; its size and position are those of the windowed mode,
+// also while it is fullscreen, so leaving fullscreen comes back to them.
+struct WindowPlacement {
+  int x = -1, y = -1;  // desktop coordinates; -1: centred
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
 struct WindowOptions {
   std::string title = "Garrison Shuttle";
   int width = 1280;  // window coordinates
   int height = 720;
+  int x = -1, y = -1;  // -1: centred; a place off every display is centred too
+  bool fullscreen = false;
   bool hidden = false;
   bool vsync = false;
   bool resizable = true;
   bool gles = false;  // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
+  std::string iconPath;  // a PNG for the title bar and task switcher; none when empty or unreadable
 };
 
 class Window : public Input::Source {
  public:
-  // Throws std::runtime_error with SDL's reason when no window or GL context can be made.
+  // Throws std::runtime_error with SDL's reason when no window or GL context can be made, and
+  // when there is no display (SDL would fall back to drawing off-screen, unseen).
   Window(Engine& engine, const WindowOptions& options = {});
   ~Window() override;
   Window(const Window&) = delete;
@@ -42,11 +55,16 @@ class Window : public Input::Source {
   int drawableHeight() const;
   void setTitle(const std::string& title);
   void setVsync(bool on);
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  WindowPlacement placement() const { return windowed_; }
   // Keys held down move the sideways tilt towards ±1 g at this rate, g per second.
   float tiltKeyRate = 2.5f;
 
  private:
-  void handleWindowEvent(const void* event);
+  void handleWindowEvent(const void* event, Input& in);
+  bool handleShortcut(const void* event);
+  void rememberWindowed();
   void handleGamepad(const void* event, Input& in);
   void updateTilt(Input& in);
   int touchId(long long finger, bool create);
@@ -56,6 +74,8 @@ class Window : public Input::Source {
   void* context_ = nullptr;
   SDL_GameController* pad_ = nullptr;
   int width_ = 0, height_ = 0;
+  bool fullscreen_ = false;
+  WindowPlacement windowed_;
   bool mouseHeld_ = false;
   std::map<long long, int> touches_;
   float tiltX_ = 0, padX_ = 0;

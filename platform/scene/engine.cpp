@@ -363,7 +363,7 @@ void Engine::runInvokes() {
     else invokes_[i].cancelled = true;
     const HandlerInfo* h = owner->type().handler(name);
     if (!h || h->arg != ArgKind::None) {
-      logLine("invoke: " + owner->type().name + " has no handler " + name + " without argument");
+      logWarning("invoke: " + owner->type().name + " has no handler " + name + " without argument");
       invokes_[i].cancelled = true;
       continue;
     }
@@ -391,7 +391,7 @@ const std::string& Engine::activeSceneName() const {
 
 void Engine::doLoadScene(int index) {
   if (index < 0 || index >= static_cast<int>(scenes_.size())) {
-    logLine("load scene: no scene at index " + std::to_string(index));
+    logWarning("load scene: no scene at index " + std::to_string(index));
     return;
   }
   flushDestroys();
@@ -419,7 +419,7 @@ void Engine::registerTemplate(const std::string& name, TemplateBuilder build) { 
 SceneObject* Engine::instantiate(const std::string& templateName, SceneObject* parent) {
   auto it = templates_.find(templateName);
   if (it == templates_.end()) {
-    logLine("instantiate: no template named " + templateName);
+    logWarning("instantiate: no template named " + templateName);
     return nullptr;
   }
   beginBatch();

@@ -93,13 +93,13 @@ std::string convertArg(ArgKind kind, const Value& in, HandlerArg& out) {
 bool invokeBinding(const Binding& b) {
   SceneObject* target = b.target.get();
   if (!target) {
-    logLine("binding " + b.component + "." + b.handler + ": its target is gone");
+    logWarning("binding " + b.component + "." + b.handler + ": its target is gone");
     return false;
   }
   Component* c = target->getComponent(b.component);
   const HandlerInfo* h = c ? c->type().handler(b.handler) : nullptr;
   if (!h) {
-    logLine("binding " + b.component + "." + b.handler + ": no such handler on " + target->path());
+    logWarning("binding " + b.component + "." + b.handler + ": no such handler on " + target->path());
     return false;
   }
   h->call(*c, b.arg);

@@ -37,7 +37,7 @@ void Analytics::levelFailed(const std::string& levelName, int levelIndex) {
 JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path, WallClock clock)
     : path_(path), clock_(std::move(clock)), file_(std::fopen(path.c_str(), "a")) {
   if (!file_)
-    logLine("analytics: cannot open " + path + ": " + std::strerror(errno) + "; events are dropped");
+    logWarning("analytics: cannot open " + path + ": " + std::strerror(errno) + "; events are dropped");
 }
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {

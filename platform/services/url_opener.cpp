@@ -48,12 +48,12 @@ bool UrlOpener::isWebUrl(const std::string& url) {
 
 bool UrlOpener::open(const std::string& url) {
   if (!isWebUrl(url)) {
-    logLine("links: refused to open '" + url + "': only http and https addresses are opened");
+    logWarning("links: refused to open '" + url + "': only http and https addresses are opened");
     return false;
   }
   std::string error;
   if (launcher_({"xdg-open", url}, error)) return true;
-  logLine("links: could not open " + url + ": " + error);
+  logWarning("links: could not open " + url + ": " + error);
   return false;
 }
 

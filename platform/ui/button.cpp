@@ -48,6 +48,8 @@ void Button::pointerClick(const PointerData&) {
 void Button::reflect(Reflector<Button>& r) {
   r.field("interactable", &Button::interactable)
       .field("transition", &Button::transition)
+      .field("focusable", &Button::focusable)
+      .field("defaultFocus", &Button::defaultFocus)
       .field("onClick", &Button::onClick)
       .field("onPointerDown", &Button::onPointerDown)
       .field("onPointerUp", &Button::onPointerUp);

@@ -14,6 +14,10 @@ class Button : public Component, public PointerReceiver {
   bool interactable = true;
   // Tints the Image on the same object: darker while pressed, faded while not interactable.
   bool transition = true;
+  // Takes the keyboard and gamepad focus (driving HUD buttons have their own keys instead), and
+  // is the one focused first when its screen or dialog comes up.
+  bool focusable = true;
+  bool defaultFocus = false;
   std::vector<Binding> onClick;
   std::vector<Binding> onPointerDown;
   std::vector<Binding> onPointerUp;

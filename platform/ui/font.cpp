@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -33,11 +34,12 @@ FontAtlas& FontAtlas::shared() {
 FontAtlas::FontAtlas() {
   for (const char* file : {"/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"}) {
     auto f = std::make_unique<Face>();
-    std::ifstream in(std::string(GS_CONTENT_DIR) + file, std::ios::binary);
+    const std::string path = contentDir() + file;
+    std::ifstream in(path, std::ios::binary);
     f->data.assign(std::istreambuf_iterator<char>(in), {});
     f->ok = !f->data.empty() &&
             stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0));
-    if (!f->ok) logLine(std::string("ui: cannot load font ") + GS_CONTENT_DIR + file + ", texts stay blank");
+    if (!f->ok) logWarning("ui: cannot load font " + path + ", texts stay blank");
     faces_.push_back(std::move(f));
   }
   texture_.width = texture_.height = kAtlasSize;

@@ -26,7 +26,7 @@ struct FontMetrics {
 
 class FontAtlas {
  public:
-  // The program-wide atlas; fonts load from GS_CONTENT_DIR "/fonts" on first use.
+  // The program-wide atlas; fonts load from contentDir()/fonts on first use.
   static FontAtlas& shared();
   FontAtlas();
   ~FontAtlas();

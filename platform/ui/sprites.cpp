@@ -336,7 +336,7 @@ const Sprite& SpriteAtlas::find(const std::string& name) const {
   static std::map<std::string, bool> warned;
   if (!warned[name]) {
     warned[name] = true;
-    logLine("ui: no sprite named \"" + name + "\", drawing white");
+    logWarning("ui: no sprite named \"" + name + "\", drawing white");
   }
   return find("white");
 }

@@ -220,6 +220,9 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
       r.max[axis] = r.min[axis] + len;
     else
       r.min[axis] = r.max[axis] - len;
+    // A sliced sprite keeps its corners on the filled part (a rounded bar grows, it does not
+    // squeeze the whole picture into a point).
+    if (s.sliced()) return sliced(r, s, img.borderScale);
     if (uvFromMin)
       uv.max[axis] = uv.min[axis] + ulen;
     else
@@ -232,6 +235,18 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   } else {
     quad(r, uv);
   }
+}
+
+void UiGeometry::frame(const std::string& sprite, const UiNode& node, Vec4 color, float grow) {
+  color_ = color;
+  xf_ = node.toScreen;
+  UiRect r{node.rect.min - Vec2(grow), node.rect.max + Vec2(grow)};
+  const Sprite& s = SpriteAtlas::shared().find(sprite);
+  use(kUiSpriteTexture, -1);
+  if (s.sliced())
+    sliced(r, s, 1);
+  else
+    quad(r, s.uv);
 }
 
 void UiGeometry::text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,

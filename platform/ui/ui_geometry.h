@@ -41,6 +41,8 @@ class UiGeometry {
   // tint multiplies the image colour (a button's pressed or disabled look).
   void image(const Image& img, const UiNode& node, Vec4 tint = Vec4(1));
   void text(const Text& t, const UiNode& node);
+  // A sprite drawn over the node's rectangle grown by `grow` canvas units (the focus ring).
+  void frame(const std::string& sprite, const UiNode& node, Vec4 color, float grow);
   void text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,
             const UiRect& rect);
 

@@ -26,12 +26,31 @@ bool isRaycastTarget(const SceneObject* o) {
   return false;
 }
 
-Vec4 tintOf(const SceneObject* o) {
-  auto* b = o->getComponent<Button>();
-  return b && b->isActiveAndEnabled() ? b->tint() : Vec4(1);
-}
+const Vec4 kFocusRing{1.0f, 0.80f, 0.18f, 1};
+constexpr float kFocusRingGrow = 7;  // canvas units around the focused control
+constexpr float kHoverLift = 1.18f;  // brightens a button under the mouse
 
 }  // namespace
+
+Vec4 UiSystem::tintOf(const SceneObject* o, const SceneObject* hovered) const {
+  auto* b = o->getComponent<Button>();
+  if (!b || !b->isActiveAndEnabled()) return Vec4(1);
+  Vec4 t = b->tint();
+  if (b->interactable && !b->held() && o == hovered) t = Vec4(Vec3(t) * kHoverLift, t.a);
+  return t;
+}
+
+std::optional<Vec2> UiSystem::hoverPosition() const {
+  auto* in = engine_.subsystem<Input>();
+  return in ? in->hoverPosition() : std::nullopt;
+}
+
+SceneObject* UiSystem::focused() const { return focus_.resolve(layoutAll(engine_, screen_)); }
+
+SceneObject* UiSystem::hovered() const {
+  auto at = hoverPosition();
+  return at ? pressTargetAt(*at) : nullptr;
+}
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) { engine_.addSubsystem(this); }
 UiSystem::~UiSystem() { engine_.removeSubsystem(this); }
@@ -44,10 +63,18 @@ void UiSystem::buildOnce() {
   list_.clear();
   list_.textures = {&SpriteAtlas::shared().texture(), &FontAtlas::shared().texture()};
   UiGeometry g(list_);
-  for (auto& node : layoutAll(engine_, screen_)) {
+  auto nodes = layoutAll(engine_, screen_);
+  SceneObject* ringed = focus_.resolve(nodes);
+  auto hover = hoverPosition();
+  SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;
+  for (auto& node : nodes) {
     if (auto* img = node.object->getComponent<Image>(); img && img->isActiveAndEnabled())
-      g.image(*img, node, tintOf(node.object));
+      g.image(*img, node, tintOf(node.object, lit));
     if (auto* t = node.object->getComponent<Text>(); t && t->isActiveAndEnabled()) g.text(*t, node);
+    // Two outlines side by side make one bold ring around the focused control.
+    if (node.object == ringed)
+      for (float grow : {kFocusRingGrow, kFocusRingGrow - 3})
+        g.frame("rounded-outline", node, kFocusRing, grow);
   }
   // Overlay space: window pixels, y flipped to the UI's y up, the text hanging below its point.
   for (auto& o : overlay_) {
@@ -106,16 +133,28 @@ std::optional<UiRect> UiSystem::localRectOf(const SceneObject* obj) const {
 }
 
 SceneObject* UiSystem::hitTest(Vec2 screen) const {
-  auto nodes = layoutAll(engine_, screen_);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    if (!isRaycastTarget(it->object) || it->toScreen.determinant() == 0) continue;
-    if (it->rect.contains(it->toScreen.inverse().apply(screen))) return it->object;
-  }
-  return nullptr;
+  return pressTargetAt(screen, layoutAll(engine_, screen_), false);
 }
 
 SceneObject* UiSystem::pressTargetAt(Vec2 screen) const {
-  for (SceneObject* o = hitTest(screen); o; o = o->parent())
+  return pressTargetAt(screen, layoutAll(engine_, screen_));
+}
+
+SceneObject* UiSystem::pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes) const {
+  return pressTargetAt(screen, nodes, true);
+}
+
+SceneObject* UiSystem::pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const {
+  SceneObject* hit = nullptr;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if (!isRaycastTarget(it->object) || it->toScreen.determinant() == 0) continue;
+    if (it->rect.contains(it->toScreen.inverse().apply(screen))) {
+      hit = it->object;
+      break;
+    }
+  }
+  if (!handlerOnly) return hit;
+  for (SceneObject* o = hit; o; o = o->parent())
     if (hasPointerHandler(o)) return o;
   return nullptr;
 }
@@ -164,9 +203,11 @@ void UiSystem::release(int id, Vec2 pos, bool allowClick) {
   SceneObject* target = p.target.get();
   if (!target) return;
   PointerData d{id, pos, p.pressPos, pos - p.lastPos, target};
-  dispatch(target, Phase::Up, d);
-  if (allowClick && p.target.get() && pressTargetAt(pos) == p.target.get())
-    dispatch(p.target.get(), Phase::Click, d);
+  // Click before up: the release handler has the last word, so a click handler that gives the
+  // press look (0.8) is undone by the release (1) instead of the other way round. A click that
+  // hides its button still releases it, through Button::onDisable.
+  if (allowClick && pressTargetAt(pos) == target) dispatch(target, Phase::Click, d);
+  if (p.target.get()) dispatch(p.target.get(), Phase::Up, d);
 }
 
 void UiSystem::handlePointer(const PointerEvent& e) {
@@ -195,6 +236,8 @@ void UiSystem::uiEvents() {
   if (!in) return;
   std::vector<PointerEvent> events = in->pointerEvents();
   for (auto& e : events) handlePointer(e);
+  // The keys act after this frame's pointers; the layout is made only on a frame they act in.
+  if (focus_.wantsKeys(*in)) focus_.update(*in, layoutAll(engine_, screen_));
 }
 
 }  // namespace gs

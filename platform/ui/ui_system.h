@@ -9,6 +9,7 @@
 
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_rect.h"
@@ -44,8 +45,15 @@ class UiSystem : public Subsystem {
   // The object that would receive a press at this point: the hit or its nearest ancestor that
   // carries a pointer handler (Button, Slider, UiEvents, ...).
   SceneObject* pressTargetAt(Vec2 screen) const;
+  // The same over a layout already made this frame.
+  SceneObject* pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes) const;
   // The object a pointer holds pressed, or nullptr.
   SceneObject* pressedBy(int pointerId) const;
+
+  // The control the keyboard and gamepad act on (ringed), and the one under the resting mouse
+  // (lit). Both are found from the layout when asked, and when the frame is drawn.
+  SceneObject* focused() const;
+  SceneObject* hovered() const;
 
   // Text drawn on top of everything this frame only: top-left in window pixels, size in pixels.
   void overlayText(Vec2 pos, std::string text, float size, Vec4 color = Vec4(1));
@@ -55,7 +63,10 @@ class UiSystem : public Subsystem {
   void handlePointer(const PointerEvent& e);
 
   void uiEvents() override;
-  void sceneUnloaded() override { presses_.clear(); }
+  void sceneUnloaded() override {
+    presses_.clear();
+    focus_.reset();
+  }
 
  private:
   struct Press {
@@ -73,10 +84,14 @@ class UiSystem : public Subsystem {
   void dispatch(SceneObject* target, Phase phase, const PointerData& data);
   void release(int id, Vec2 pos, bool allowClick);
   void buildOnce();
+  Vec4 tintOf(const SceneObject* o, const SceneObject* hovered) const;
+  std::optional<Vec2> hoverPosition() const;
+  SceneObject* pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const;
 
   Engine& engine_;
   Vec2 screen_{1280, 720};
   std::map<int, Press> presses_;
+  FocusNavigator focus_{*this};
   std::vector<OverlayItem> overlay_;
   UiDrawList list_;
 };

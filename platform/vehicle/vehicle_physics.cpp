@@ -95,6 +95,7 @@ void VehiclePhysics::reflect(Reflector<VehiclePhysics>& r) {
       .field("maxReverseSpeedKmh", &VehiclePhysics::maxReverseSpeedKmh)
       .field("brakeForce", &VehiclePhysics::brakeForce)
       .field("handbrakeForce", &VehiclePhysics::handbrakeForce)
+      .field("minBrakeDeceleration", &VehiclePhysics::minBrakeDeceleration)
       .field("rollingResistance", &VehiclePhysics::rollingResistance)
       .field("dragArea", &VehiclePhysics::dragArea)
       .field("idleRpm", &VehiclePhysics::idleRpm)
@@ -230,14 +231,17 @@ void VehiclePhysics::applyPedals(float dt, float speed, float mass) {
   v.applyEngineForce(drive / 2, kRearLeft);
   v.applyEngineForce(drive / 2, kRearRight);
   // Brakes; off the throttle also the tyres' rolling resistance, as much again of engine braking
-  // and the air, and at walking pace a hold so the bus does not creep.
-  float total = brake * brakeForce;
+  // and the air, and at walking pace a hold so the bus does not creep. However a bus is tuned, its
+  // foot brake stops it firmly and the hand brake, a parking brake, stays the weaker of the two.
+  float foot = std::max(brakeForce, minBrakeDeceleration * mass);
+  float hand = std::min(handbrakeForce, kHandbrakeShare * foot);
+  float total = brake * foot;
   if (throttle == 0) {
     total += 2 * rollingResistance * mass * kGravity + 0.5f * kAirDensity * dragArea * speed * speed;
-    if (std::abs(speed) < 0.5f) total += 0.2f * brakeForce;
+    if (std::abs(speed) < 0.5f) total += 0.2f * foot;
   }
   // Bullet takes brakes as the largest impulse per wheel and step.
-  float front = total * 0.3f, rear = total * 0.2f + handbrake * handbrakeForce / 2;
+  float front = total * 0.3f, rear = total * 0.2f + handbrake * hand / 2;
   v.setBrake(front * dt, kFrontLeft);
   v.setBrake(front * dt, kFrontRight);
   v.setBrake(rear * dt, kRearLeft);

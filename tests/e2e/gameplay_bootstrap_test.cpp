@@ -130,7 +130,6 @@ TEST_F(GameplayBootstrap, EdgeCases) {
 namespace gs::e2e {
 namespace {
 
-
 // The game binary builds the town from the bundled content and bakes its navigation mesh into
 // the data dir on the first run.
 TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {

@@ -22,10 +22,27 @@ std::string script(const std::string& dir, const std::string& name, const std::s
 
 TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
   std::string dir = freshDir("drive");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--set-pref",
-                    "transmission=1", "--watch", "tag:Player", "--watch", "TimeerScript.sec", "--watch",
-                    "Canvas/ObjectiveDialog", "--watch", "Canvas/Hud/SteerButtons", "--watch", "Constants.starttime",
-                    "--watch", "VehicleInputBridge.forwardInput", "--script",
+  auto r = runGame({"--data-dir",
+                    dir + "/data",
+                    "--scene",
+                    "5",
+                    "--set-pref",
+                    "levelno=1",
+                    "--set-pref",
+                    "transmission=1",
+                    "--watch",
+                    "tag:Player",
+                    "--watch",
+                    "TimeerScript.sec",
+                    "--watch",
+                    "Canvas/ObjectiveDialog",
+                    "--watch",
+                    "Canvas/Hud/SteerButtons",
+                    "--watch",
+                    "Constants.starttime",
+                    "--watch",
+                    "VehicleInputBridge.forwardInput",
+                    "--script",
                     script(dir, "drive.txt",
                            "frames 1\n"
                            "call GameControl.objectiveok\n"
@@ -34,7 +51,8 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
                            "wait 6\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(watched(r, "Canvas/ObjectiveDialog"), "active"), Value(false));
-  EXPECT_EQ(at(watched(r, "Canvas/Hud/SteerButtons"), "active"), Value(true)) << "the button scheme shows its buttons";
+  EXPECT_EQ(at(watched(r, "Canvas/Hud/SteerButtons"), "active"), Value(true))
+      << "the button scheme shows its buttons";
   EXPECT_EQ(watched(r, "Constants.starttime"), Value(true));
   EXPECT_EQ(watched(r, "VehicleInputBridge.forwardInput"), Value(1.0)) << "Up holds the accelerator pedal";
   const Value& fuel = watched(r, "TimeerScript.sec");
@@ -42,9 +60,11 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
   EXPECT_GT(num(fuel), 0);
 
   // The same start without the accelerator: the bus stands still and the clock has run 6 s less.
-  auto still = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--watch", "tag:Player",
-                        "--watch", "TimeerScript.sec", "--script",
-                        script(dir, "still.txt", "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nwait 6\n")});
+  auto still =
+      runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--watch",
+               "tag:Player", "--watch", "TimeerScript.sec", "--script",
+               script(dir, "still.txt",
+                      "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nwait 6\n")});
   ASSERT_EQ(still.status, 0) << still.stderrText;
   auto pos = [](const RunResult& run) {
     const Value& p = at(watched(run, "tag:Player"), "position");
@@ -55,14 +75,16 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
   auto a = pos(r), b = pos(still);
   double moved = std::hypot(a[0] - b[0], a[2] - b[2]);
   EXPECT_GT(moved, 10.0) << "six seconds of throttle move a bus well over ten metres";
-  EXPECT_NEAR(num(watched(still, "TimeerScript.sec")), num(fuel), 1.0) << "the clock counts the same either way";
+  EXPECT_NEAR(num(watched(still, "TimeerScript.sec")), num(fuel), 1.0)
+      << "the clock counts the same either way";
 }
 
 TEST(LevelFlow, SameSeedAndInputGiveTheSameRun) {
   std::string dir = freshDir("same");
-  std::string s = script(dir, "s.txt",
-                         "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\n"
-                         "wait 3\nkeydown Left\nwait 2\nkeyup Left\nkeydown Down\nwait 2\n");
+  std::string s =
+      script(dir, "s.txt",
+             "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\n"
+             "wait 3\nkeydown Left\nwait 2\nkeyup Left\nkeydown Down\nwait 2\n");
   auto run = [&](const std::string& name) {
     return runGame({"--data-dir", dir + "/" + name, "--scene", "5", "--seed", "7", "--set-pref", "levelno=4",
                     "--set-pref", "vehicle=1", "--watch", "tag:Player", "--script", s});
@@ -76,25 +98,29 @@ TEST(LevelFlow, SameSeedAndInputGiveTheSameRun) {
 
 TEST(LevelFlow, PauseFreezesAndSilencesUntilResume) {
   std::string dir = freshDir("pause");
-  std::vector<std::string> common = {"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1",
-                                     "--watch", "GameControl.isGamePause", "--watch", "Canvas/PauseDialog",
-                                     "--watch", "TimeerScript.sec"};
+  std::vector<std::string> common = {"--data-dir", dir + "/data",        "--scene", "5",
+                                     "--set-pref", "levelno=1",          "--watch", "GameControl.isGamePause",
+                                     "--watch",    "Canvas/PauseDialog", "--watch", "TimeerScript.sec"};
   auto args = common;
-  args.insert(args.end(), {"--script", script(dir, "pause.txt",
-                                              "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
-                                              "wait 2\nkey Escape\nwait 5\nkey Escape\nwait 1\n")});
+  args.insert(args.end(),
+              {"--script", script(dir, "pause.txt",
+                                  "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
+                                  "wait 2\nkey Escape\nwait 5\nkey Escape\nwait 1\n")});
   auto paused = runGame(args);
   ASSERT_EQ(paused.status, 0) << paused.stderrText;
   EXPECT_EQ(at(paused.dump, "timeScale"), Value(0.0));
   EXPECT_EQ(at(paused.dump, "listenerVolume"), Value(0.0));
-  EXPECT_EQ(watched(paused, "GameControl.isGamePause"), Value(true)) << "a second back key does not close the dialog";
+  EXPECT_EQ(watched(paused, "GameControl.isGamePause"), Value(true))
+      << "a second back key does not close the dialog";
   EXPECT_EQ(at(watched(paused, "Canvas/PauseDialog"), "active"), Value(true));
   double frozenFuel = num(watched(paused, "TimeerScript.sec"));
 
   args = common;
-  args.insert(args.end(), {"--script", script(dir, "resume.txt",
-                                              "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
-                                              "wait 2\nkey Escape\nwait 5\ncall GameControl.ResumeButtonClicked\nwait 3\n")});
+  args.insert(
+      args.end(),
+      {"--script", script(dir, "resume.txt",
+                          "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
+                          "wait 2\nkey Escape\nwait 5\ncall GameControl.ResumeButtonClicked\nwait 3\n")});
   auto resumed = runGame(args);
   ASSERT_EQ(resumed.status, 0) << resumed.stderrText;
   EXPECT_EQ(at(resumed.dump, "timeScale"), Value(1.0));
@@ -105,15 +131,35 @@ TEST(LevelFlow, PauseFreezesAndSilencesUntilResume) {
 
 TEST(LevelFlow, AnEmptyTankFailsTheLevelFrozenAndSilent) {
   std::string dir = freshDir("dry");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=2", "--set-pref", "cash=1200",
-                    "--seconds", "900", "--until", "Constants.LevelOver=true", "--watch", "Canvas/LevelFailed",
-                    "--watch", "TimeerScript.sec", "--watch", "Constants.LevelOver", "--script",
+  auto r = runGame({"--data-dir",
+                    dir + "/data",
+                    "--scene",
+                    "5",
+                    "--set-pref",
+                    "levelno=2",
+                    "--set-pref",
+                    "cash=1200",
+                    "--seconds",
+                    "900",
+                    "--until",
+                    "Constants.LevelOver=true",
+                    "--watch",
+                    "Canvas/LevelFailed",
+                    "--watch",
+                    "Canvas/LevelFailed/Panel/Body",
+                    "--watch",
+                    "TimeerScript.sec",
+                    "--watch",
+                    "Constants.LevelOver",
+                    "--script",
                     script(dir, "dry.txt",
                            "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
                            "call GameControl.FastForward 2\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "untilMet"), Value(true));
   EXPECT_EQ(at(watched(r, "Canvas/LevelFailed"), "active"), Value(true));
+  EXPECT_EQ(at(watched(r, "Canvas/LevelFailed/Panel/Body"), "text"),
+            Value("The bus ran out of fuel.\nTry again?"));
   EXPECT_EQ(num(watched(r, "TimeerScript.sec")), 0);
   EXPECT_EQ(at(r.dump, "timeScale"), Value(0.0));
   EXPECT_EQ(at(r.dump, "listenerVolume"), Value(0.0));

@@ -7,14 +7,6 @@
 namespace gs::e2e {
 namespace {
 
-std::string script(const std::string& dir, const std::string& text) {
-  std::string path = dir + "/s.txt";
-  writeFile(path, text);
-  return path;
-}
-
-const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
-
 TEST(MenusFlow, CareerFromStartUpThroughTheMenusIntoTheChosenLevelAndBus) {
   std::string dir = freshDir("menus_career");
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "0", "--set-pref", "unlocklevelno3=1", "--watch",
@@ -144,13 +136,14 @@ TEST(MenusFlow, TheKeyboardPressesTheScreensOwnButtons) {
                            "key 2\nframes 2\nkey 1\nframes 2\n"        // free, then career
                            "key Return\nframes 3\n"                    // mode: play
                            "key 2\nframes 3\n"                         // level 2
-                           "key Left\nframes 2\nkey Return\nwait 1\n"  // the last bus, drive
+                           "key Up\nframes 2\nkey Return\nframes 2\n"  // the focus up to the next bus, press
+                           "key Down\nframes 2\nkey Return\nwait 1\n"  // back down to drive
                            )});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "scene"), Value(5));
   EXPECT_EQ(watched(r, "ModeSelection.FreeMoode"), Value(false));
   EXPECT_EQ(pref(r, "levelno"), Value(2));
-  EXPECT_EQ(pref(r, "vehicle"), Value(3)) << "left from bus 0 wraps to the last of the four";
+  EXPECT_EQ(pref(r, "vehicle"), Value(1));
 }
 
 }  // namespace

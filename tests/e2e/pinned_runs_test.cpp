@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/io/json.h"
 #include "tests/e2e/bay_content.h"
@@ -82,7 +83,13 @@ TEST(PinnedRuns, SameSeedAndScriptGiveTheRecordedRun) {
     SCOPED_TRACE(p.name);
     RunResult r = run(p);
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    expectSame(parseJsonFile(std::string(GS_TEST_DIR) + "/e2e/pinned/" + p.name + ".json"), r.dump, "dump");
+    const std::string pinned = std::string(GS_TEST_DIR) + "/e2e/pinned/" + p.name + ".json";
+    // A change that is meant to change the game re-pins on purpose: GS_REPIN=1, then review the diff.
+    if (const char* repin = std::getenv("GS_REPIN"); repin && std::string(repin) == "1") {
+      writeFile(pinned, r.dump.toString() + "\n");
+      continue;
+    }
+    expectSame(parseJsonFile(pinned), r.dump, "dump");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/io/json.h"
+#include "tests/scratch_dir.h"
 
 namespace gs::e2e {
 namespace fs = std::filesystem;
@@ -33,9 +34,18 @@ const Value& at(const Value& v, const std::string& key) {
 }
 
 const Value& watched(const RunResult& r, const std::string& what) { return at(at(r.dump, "watch"), what); }
+const Value& pref(const RunResult& r, const char* key) { return at(at(r.dump, "prefs"), key); }
+
+std::string script(const std::string& dir, const std::string& text) {
+  std::string path = dir + "/s.txt";
+  writeFile(path, text);
+  return path;
+}
 
 std::string freshDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("garrison-e2e-" + std::to_string(::getpid())) / name;
+  // Every folder of this test process lives under one root, removed when the process ends.
+  static test::ScratchDir root("e2e");
+  fs::path p = fs::path(root.path()) / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
@@ -46,18 +56,32 @@ void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-RunResult runGame(const std::vector<std::string>& args, bool withDump) {
+RunResult runProgram(const std::vector<std::string>& args, const std::string& env) {
   static int counter = 0;
   std::string base = freshDir("run" + std::to_string(++counter));
-  std::string dumpPath = base + "/dump.json", errPath = base + "/stderr.txt";
-  std::string cmd = quote(GS_BINARY) + " --headless";
+  std::string outPath = base + "/stdout.txt", errPath = base + "/stderr.txt";
+  // Without --data-dir a run keeps its saves, logs and caches in its own folder too, never in
+  // the user's.
+  std::string cmd = "XDG_DATA_HOME=" + quote(base) + " XDG_STATE_HOME=" + quote(base) +
+                    " XDG_CACHE_HOME=" + quote(base) + " " + env + " " + quote(GS_BINARY);
   for (auto& a : args) cmd += " " + quote(a);
-  if (withDump) cmd += " --dump " + quote(dumpPath);
-  cmd += " 2>" + quote(errPath) + " >/dev/null";
+  cmd += " 2>" + quote(errPath) + " >" + quote(outPath);
   RunResult r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.stdoutText = readFile(outPath);
   r.stderrText = readFile(errPath);
+  r.home = base;
+  return r;
+}
+
+RunResult runGame(const std::vector<std::string>& args, bool withDump) {
+  static int dumps = 0;
+  std::string dumpPath = freshDir("dump" + std::to_string(++dumps)) + "/dump.json";
+  std::vector<std::string> all{"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  if (withDump) all.insert(all.end(), {"--dump", dumpPath});
+  RunResult r = runProgram(all);
   if (withDump && fs::exists(dumpPath)) r.dump = parseJsonFile(dumpPath);
   return r;
 }

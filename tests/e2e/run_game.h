@@ -16,7 +16,9 @@ namespace gs::e2e {
 struct RunResult {
   int status = -1;
   std::string stderrText;
-  Value dump;  // null when no dump was written
+  std::string stdoutText;
+  std::string home;  // the run's own folder: $XDG_DATA_HOME, $XDG_STATE_HOME and $XDG_CACHE_HOME
+  Value dump;        // null when no dump was written
 };
 
 // A member of a dump object, or null when it is missing.
@@ -24,9 +26,17 @@ const Value& at(const Value& v, const std::string& key);
 // A watched value of a run's dump.
 const Value& watched(const RunResult& r, const std::string& what);
 
+// A saved key of a run's dump, or null when it is missing.
+const Value& pref(const RunResult& r, const char* key);
+
 // A fresh, empty folder under the test temp dir.
 std::string freshDir(const std::string& name);
 void writeFile(const std::string& path, const std::string& text);
+// Runs `ENV garrison ARGS...` (ENV: "NAME=value ..." for the shell) with the XDG homes in a
+// fresh folder of its own.
+RunResult runProgram(const std::vector<std::string>& args, const std::string& env = "");
+// Writes `text` as the script dir/s.txt and returns its path.
+std::string script(const std::string& dir, const std::string& text);
 // Runs `garrison --headless ARGS...`, with --dump into the run's own file.
 RunResult runGame(const std::vector<std::string>& args, bool withDump = true);
 

@@ -11,11 +11,11 @@ namespace gs::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-
 TEST(Runner, OneSecondHeadlessWritesADumpOfTheStartupScene) {
   std::string data = freshDir("startup");
-  auto r = runGame({"--data-dir", data, "--seconds", "1", "--set-pref", "levelno=3", "--set-pref", "tiltsens=1.5",
-                    "--watch", "Constants.LevelOver", "--watch", "tag:Player", "--watch", "startup"});
+  auto r =
+      runGame({"--data-dir", data, "--seconds", "1", "--set-pref", "levelno=3", "--set-pref", "tiltsens=1.5",
+               "--watch", "Constants.LevelOver", "--watch", "tag:Player", "--watch", "startup"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(r.dump, "scene"), Value(0));
   EXPECT_EQ(at(r.dump, "frames"), Value(60));
@@ -53,8 +53,9 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
   // A copy of the content with one broken scene file.
   std::string content = dir + "/content";
   fs::copy(GS_CONTENT_DIR, content, fs::copy_options::recursive);
-  writeFile(content + "/scenes/mainmenu.json",
-            R"({"objects": [{"name": "Menu", "children": [{"name": "Play", "components": [{"type": "Constants", "speed": 2}]}]}]})");
+  writeFile(
+      content + "/scenes/mainmenu.json",
+      R"({"objects": [{"name": "Menu", "children": [{"name": "Play", "components": [{"type": "Constants", "speed": 2}]}]}]})");
   writeFile(dir + "/bad-script.txt", "wait 1\njump 3\n");
   fs::create_directories(dir + "/readonly");
   fs::permissions(dir + "/readonly", fs::perms::owner_read | fs::perms::owner_exec);

@@ -20,8 +20,12 @@ TEST(SavedRange, LevelOrBusOutOfRangeFallsBackToTheFirstWithALogLine) {
   };
   for (const Case& c : cases) {
     std::string dir = freshDir("range");
-    std::vector<std::string> args = {"--data-dir", dir, "--scene", "5", "--seconds", "1", "--watch", "tag:Player",
-                                     "--watch", "LevelManager.LevelNumber", "--watch", "VehicleManager.vNo"};
+    std::vector<std::string> args = {"--data-dir", dir,
+                                     "--scene",    "5",
+                                     "--seconds",  "1",
+                                     "--watch",    "tag:Player",
+                                     "--watch",    "LevelManager.LevelNumber",
+                                     "--watch",    "VehicleManager.vNo"};
     for (auto& p : c.prefs) args.insert(args.end(), {"--set-pref", p});
     auto r = runGame(args);
     ASSERT_EQ(r.status, 0) << r.stderrText;

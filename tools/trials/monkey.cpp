@@ -19,6 +19,7 @@
 
 #include "app/host.h"
 #include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/core/random.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/button.h"
@@ -114,6 +115,8 @@ int session(uint64_t seed, double seconds, const std::string& dataDir) {
   gs::app::Options o;
   o.headless = true;
   o.seed = seed;
+  o.dataDir = o.cacheDir = dataDir;
+  gs::setContentDir(GS_CONTENT_DIR);
   // Even seeds start in the menus, odd ones straight in a level.
   o.scene = seed % 2 ? 5 : 1;
   if (!gs::Prefs::open(dataDir + "/prefs.db")) return 2;

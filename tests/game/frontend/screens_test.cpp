@@ -26,8 +26,10 @@ TEST_F(MainMenuTest, BackKeyTogglesTheExitDialogAndOnlyYesQuits) {
   EXPECT_FALSE(dialog->activeSelf());
   menu->SettngBtn();
   pressBack();
-  EXPECT_TRUE(dialog->activeSelf()) << "independent of the settings dialog";
-  EXPECT_TRUE(settingsDialog->activeSelf());
+  EXPECT_FALSE(dialog->activeSelf()) << "not opened under the settings, where it cannot be answered";
+  EXPECT_FALSE(settingsDialog->activeSelf()) << "the back key closes the settings first";
+  pressBack();
+  EXPECT_TRUE(dialog->activeSelf());
   menu->noButton();
   EXPECT_FALSE(dialog->activeSelf());
   EXPECT_FALSE(engine.quitRequested);

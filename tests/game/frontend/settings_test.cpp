@@ -1,5 +1,9 @@
+#include <functional>
+
 #include "game/frontend/GameSettings.h"
 #include "game/state/Keys.h"
+#include "game/state/SoundManager.h"
+#include "platform/audio/audio_system.h"
 #include "platform/render/graphics.h"
 #include "tests/game/frontend/menu_fixture.h"
 
@@ -10,6 +14,7 @@ struct SettingsTest : MenuFixture {
   GameSettings* settings = nullptr;
   SceneObject *soundOn, *soundOff, *musicOn, *musicOff, *manual, *automatic, *shadowOn, *shadowOff;
   Slider* slider = nullptr;
+  std::function<void()> beforeStart;  // more wiring before the dialog's first frame
 
   void build() {
     openScene(1);
@@ -27,6 +32,8 @@ struct SettingsTest : MenuFixture {
     settings->Manual = manual, settings->Automatic = automatic;
     settings->ShadowOn = shadowOn, settings->ShadowOff = shadowOff;
     settings->tiltslider = slider;
+    slider->onValueChanged = {Binding{&settings->object(), "GameSettings", "TiltSensitivity", {}}};
+    if (beforeStart) beforeStart();
     engine.endBatch();
     frames(1);
   }
@@ -69,6 +76,17 @@ TEST_F(SettingsTest, SavedKeysAreNeverOverwrittenEvenOutOfRange) {
   EXPECT_FLOAT_EQ(slider->value, 1.7f);
 }
 
+// Opening the menu only shows a saved value the slider cannot reach; a real change is saved.
+TEST_F(SettingsTest, ASensitivityOutsideTheSliderIsShownClampedAndKept) {
+  Prefs::setFloat(Keys::tiltSens, 5.0f);
+  build();
+  EXPECT_FLOAT_EQ(slider->value, 2.0f);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 5.0f);
+  slider->setValue(1.2f);
+  settings->TiltSensitivity();
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.2f);
+}
+
 TEST_F(SettingsTest, TogglesSaveAtOnceAndTwiceComeBack) {
   build();
   settings->soundNext();
@@ -102,6 +120,59 @@ TEST_F(SettingsTest, TogglesSaveAtOnceAndTwiceComeBack) {
   slider->setValue(1.4f);
   settings->TiltSensitivity();
   EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.4f);
+}
+
+// The volume sliders beside the sound and music switches, heard through the audio service.
+struct VolumeTest : SettingsTest {
+  AudioSystem audio{engine, true, std::string(GS_CONTENT_DIR) + "/sounds.json"};
+  Slider *effects = nullptr, *music = nullptr;
+  AudioSource* musicChannel = nullptr;
+
+  void buildWithSound() {
+    beforeStart = [this] { wireSound(); };
+    build();
+  }
+  void wireSound() {
+    auto* sm = make("SoundManager")->addComponent<SoundManager>();
+    musicChannel = make("Music")->addComponent<AudioSource>();
+    sm->source1 = musicChannel;
+    sm->source2 = make("Effects")->addComponent<AudioSource>();
+    effects = make("SoundVolume")->addComponent<Slider>();
+    music = make("MusicVolume")->addComponent<Slider>();
+    effects->value = music->value = 1;
+    settings->sound = sm;
+    settings->soundslider = effects;
+    settings->musicslider = music;
+    effects->onValueChanged.push_back({&settings->object(), "GameSettings", "SoundVolume", {}});
+    music->onValueChanged.push_back({&settings->object(), "GameSettings", "MusicVolume", {}});
+  }
+  float volume(Mixer::Group g) { return audio.mixer().groupVolume(g); }
+};
+
+TEST_F(VolumeTest, NeverSetMeansFullVolumeAndNothingIsWritten) {
+  buildWithSound();
+  EXPECT_FALSE(Prefs::hasKey(Keys::soundVolume));
+  EXPECT_FALSE(Prefs::hasKey(Keys::musicVolume));
+  EXPECT_FLOAT_EQ(effects->value, 1);
+  EXPECT_FLOAT_EQ(volume(Mixer::Group::effects), 1);
+  EXPECT_TRUE(musicChannel->music) << "the music channel plays through the music volume";
+}
+
+TEST_F(VolumeTest, SlidersSaveAtOnceAreHeardAtOnceAndComeBackNextTime) {
+  Prefs::setInt(Keys::music, Keys::switchOff);  // the switch and the slider are independent
+  buildWithSound();
+  effects->setValue(0.4f);
+  music->setValue(0.7f);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::soundVolume), 0.4f);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::musicVolume), 0.7f);
+  EXPECT_FLOAT_EQ(volume(Mixer::Group::effects), 0.4f);
+  EXPECT_FLOAT_EQ(volume(Mixer::Group::music), 0.7f);
+  EXPECT_EQ(Prefs::getInt(Keys::music), Keys::switchOff);
+  // A saved value out of range (an edited store) is heard clamped.
+  Prefs::setFloat(Keys::musicVolume, 3);
+  buildWithSound();
+  EXPECT_FLOAT_EQ(effects->value, 0.4f);
+  EXPECT_FLOAT_EQ(volume(Mixer::Group::music), 1);
 }
 
 }  // namespace

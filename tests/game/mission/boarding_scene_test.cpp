@@ -14,6 +14,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
+#include "tests/scratch_dir.h"
 
 namespace gs::test {
 namespace {
@@ -23,9 +24,8 @@ TEST(BoardingScene, FirstBaysPassengersBoardTheParkedBusSitAndLeave) {
   Prefs::setInt("levelno", 1);
   app::Options o;
   o.headless = true;
-  std::string dir = ::testing::TempDir() + "boarding_scene_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir);
+  gs::test::ScratchDir dir("boarding-scene");
+  auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir.path());
   Engine& engine = host->engine();
   engine.loadSceneNow(5);
   auto frames = [&](int n) {

@@ -139,9 +139,10 @@ TEST_F(BridgeTest, KeyboardSteersOnlyWhileAKeyIsHeld) {
   Constants::steercontrol = false;
   bridge->steerInput = 0.4f;  // as the steering buttons leave it
   input.pressKey("Left");
-  frames(2);
-  EXPECT_FLOAT_EQ(vehicle->steerInput, -1);
+  frames(20);
+  EXPECT_FLOAT_EQ(vehicle->steerInput, -1) << "the keyboard's axis reaches full lock in 0.3 s";
   input.releaseKey("Left");
+  frames(8);
   bridge->steerInput = 0.4f;
   frames(2);
   EXPECT_FLOAT_EQ(vehicle->steerInput, 0.4f);
@@ -150,7 +151,10 @@ TEST_F(BridgeTest, KeyboardSteersOnlyWhileAKeyIsHeld) {
 TEST_F(BridgeTest, ResetKeyResetsTheBusOnce) {
   bus->setPose(bus->position() + Vec3(0, 1, 0), gs::eulerDegrees(Vec3(0, 0, 70)));
   frames(1);
-  input.pressKey("Return");
+  input.pressKey("Return");  // the dialogs' key: no reset
+  frames(30);
+  EXPECT_LT(glm::dot(bus->up(), gs::kUp), 0.99f);
+  input.pressKey("Backspace");
   frames(90);
   EXPECT_GT(glm::dot(bus->up(), gs::kUp), 0.99f);
 }

@@ -1,6 +1,8 @@
 #include "tests/game/play/level_fixture.h"
 
+#include "game/play/KeyboardControls.h"
 #include "game/state/Keys.h"
+#include "platform/ui/button.h"
 
 namespace gs::test {
 namespace {
@@ -28,6 +30,8 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
   };
   for (const Case& c : cases) {
     Prefs::setInt(Keys::transmission, c.transmission);
+    control->RaceButtonReleased();  // no pedal held from the case before
+    control->ReverseButtonReleased();
     bridge->forwardInput = bridge->reverseInput = bridge->handbrakeInput = 0;
     backlights->setActive(false);
     if (c.reverseGear) control->DriveGearPress(nullptr);
@@ -39,6 +43,42 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
     EXPECT_FLOAT_EQ(bridge->handbrakeInput, c.handbrake);
     EXPECT_EQ(backlights->activeSelf(), c.brakeLights);
     EXPECT_NE(gearDrive->activeSelf(), gearReverse->activeSelf()) << "exactly one gear face shows";
+  }
+}
+
+TEST_F(ControlsTest, APedalLetGoLeavesTheOtherOneWorking) {
+  Prefs::setInt(Keys::transmission, Keys::automatic);
+  control->RaceButtonPressed();
+  control->ReverseButtonPressed();
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 1);
+  control->ReverseButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 1) << "the accelerator still held drives again";
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 0);
+  control->ReverseButtonPressed();
+  control->RaceButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 1) << "the brake still held keeps braking";
+  control->ReverseButtonReleased();
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
+  EXPECT_FLOAT_EQ(bridge->reverseInput, 0);
+}
+
+TEST_F(ControlsTest, GearSelectorShowsOneFacePerSlotWhateverIsTapped) {
+  Prefs::setInt(Keys::transmission, Keys::manual);
+  struct Case {
+    void (*tap)(GameControl&);
+    bool drive;  // engaged afterwards
+  };
+  const Case taps[] = {{[](GameControl& g) { g.DriveGearPress(nullptr); }, false},
+                       {[](GameControl& g) { g.ReverseGearPress(nullptr); }, true},
+                       {[](GameControl& g) { g.ReverseActivePress(nullptr); }, false},
+                       {[](GameControl& g) { g.DriveGearActivePress(nullptr); }, true},
+                       {[](GameControl& g) { g.DriveGearActivePress(nullptr); }, true}};
+  for (const Case& c : taps) {
+    c.tap(*control);
+    EXPECT_EQ(gearDrive->activeSelf(), c.drive);
+    EXPECT_EQ(gearReverse->activeSelf(), !c.drive);
+    EXPECT_NE(gearDrive->activeSelf(), gearDriveActive->activeSelf()) << "the drive slot shows one face";
+    EXPECT_NE(gearReverse->activeSelf(), gearReverseActive->activeSelf()) << "the reverse slot shows one";
   }
 }
 
@@ -123,6 +163,18 @@ TEST_F(ControlsTest, BackKeyPausesDuringPlayOnly) {
   frames(1);
   EXPECT_FALSE(pause->activeSelf()) << "after the level ended the back key does nothing";
   Constants::LevelOver = false;
+  input.releaseKey("Escape");
+  frames(1);
+  input.loseFocus();
+  frames(1);
+  EXPECT_TRUE(pause->activeSelf()) << "the window going to the background pauses as the back key does";
+  control->ResumeButtonClicked(nullptr);
+  fuelDialog->setActive(true);  // the low-fuel offer has frozen the game
+  Time::setTimeScale(0);
+  input.pressKey("Escape");
+  frames(1);
+  EXPECT_FALSE(pause->activeSelf()) << "the back key does nothing over the low-fuel dialog";
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
 }
 
 TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
@@ -136,6 +188,40 @@ TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
   EXPECT_TRUE(Constants::tiltcontrol);
   EXPECT_FALSE(Constants::steercontrol);
   EXPECT_FLOAT_EQ(timer->sec, 120.0f);
+}
+
+}  // namespace
+}  // namespace gs::test
+
+namespace gs::test {
+namespace {
+
+TEST_F(ControlsTest, AHeldKeyIsAFingerOnItsButtonWheneverTheButtonShows) {
+  Prefs::setInt(Keys::transmission, Keys::automatic);
+  auto* hud = engine.createObject("Hud");
+  auto* race = engine.createObject("Race", hud);
+  auto* button = race->addComponent<Button>();
+  button->onPointerDown = {Binding{&control->object(), "GameControl", "RaceButtonPressed", {}}};
+  button->onPointerUp = {Binding{&control->object(), "GameControl", "RaceButtonReleased", {}}};
+  auto* keys = engine.createObject("Keys")->addComponent<KeyboardControls>();
+  keys->keys = {"Up"};
+  keys->buttons = {race};
+  frames(1);
+  hud->setActive(false);  // boarding: the controls are hidden
+  input.pressKey("Up");
+  frames(2);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
+  hud->setActive(true);
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 1) << "the key still held presses the pedal when it comes back";
+  hud->setActive(false);
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0) << "a hidden pedal lets go, as under a finger";
+  hud->setActive(true);
+  frames(1);
+  input.releaseKey("Up");
+  frames(1);
+  EXPECT_FLOAT_EQ(bridge->forwardInput, 0);
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(FrameRate, SettlesAtTheSteadyFrameTime) {
   fps->fpsText = text;
   for (int i = 0; i < 200; ++i) engine.frame(kFrame);
   EXPECT_EQ(text->text, "16.7 ms (60 fps)");
+  Time::setTimeScale(0);
+  for (int i = 0; i < 50; ++i) engine.frame(kFrame);
+  Time::setTimeScale(1);
+  EXPECT_EQ(text->text, "16.7 ms (60 fps)") << "a frozen game still takes real frames";
   EXPECT_EQ(FPSDisplay::format(8.04f, 124.4f), "8.0 ms (124 fps)");
 }
 

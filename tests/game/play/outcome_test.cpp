@@ -1,4 +1,5 @@
 #include "game/state/Keys.h"
+#include "platform/anim/animator.h"
 #include "tests/game/play/level_fixture.h"
 
 namespace gs::test {
@@ -56,6 +57,19 @@ TEST_F(OutcomeTest, FailureThenLateCompletionChangesNothingSaved) {
   EXPECT_FALSE(completeDialog->activeSelf());
   EXPECT_EQ(Prefs::getInt(Keys::cash), 700);
   EXPECT_EQ(Prefs::getInt(Keys::levelNo), 6);
+}
+
+// The first reason wins: a soldier hit, then the water 1.2 s later, is told as the soldier.
+TEST_F(OutcomeTest, TheFailDialogSaysWhyOnlyForTheFailureThatEndedTheLevel) {
+  auto* body = engine.createObject("Body", failDialog)->addComponent<Text>();
+  body->text = "Mission failed.";
+  outcome->LevelFailText = body;
+  frames(1);
+  outcome->failBecause("You hit a soldier at the checkpost.");
+  outcome->failBecause("The bus drove into the water.");
+  EXPECT_TRUE(failDialog->activeSelf());
+  EXPECT_EQ(body->text, "You hit a soldier at the checkpost.\nTry again?");
+  Time::setTimeScale(1);
 }
 
 TEST_F(OutcomeTest, RateUsCounterStartsAtZeroOnTheFirstGameplayScene) {
@@ -128,6 +142,39 @@ TEST_F(OutcomeTest, RefillClimbsOneUnitPerFrameThenRestartsTheClock) {
   EXPECT_FLOAT_EQ(timer->timebar->value, 120);
   seconds(2);
   EXPECT_FLOAT_EQ(timer->sec, 118) << "the clock runs again from the full tank";
+}
+
+TEST_F(OutcomeTest, FreeDriveRefillsItsOwnTankNeverAboveFull) {
+  ModeSelection::FreeMoode = true;
+  frames(1);
+  control->ButtonControl();
+  EXPECT_FLOAT_EQ(timer->sec, 1740);
+  seconds(40);
+  timer->ResetTime();
+  EXPECT_FLOAT_EQ(timer->sec, 1740) << "free drive's 29 minutes, not the career table's";
+  for (int i = 0; i < 45 && timer->timebar->value < 1740; ++i) {
+    frames(1);
+    EXPECT_LE(timer->percentage(), 100);
+  }
+  EXPECT_EQ(timer->percentage(), 100);
+  EXPECT_EQ(TimeerScript::percentOf(1740, 2), 100) << "a bar past the tank still shows full";
+}
+
+TEST_F(OutcomeTest, TwoRefillsInQuickSuccessionKeepOneClock) {
+  // The bar's panel takes half a second to close before the clock starts again.
+  AnimatorController closing;
+  closing.states = {AnimState{"shown", 0.5f, 1, false, ""}};
+  timer->timebar->object().parent()->addComponent<Animator>()->setController(closing);
+  frames(1);
+  control->ButtonControl();
+  seconds(5);
+  timer->ResetTime();
+  frames(8);  // the bar is full again and the panel closing
+  timer->ResetTime();
+  seconds(1);
+  float before = timer->sec;
+  seconds(10);
+  EXPECT_FLOAT_EQ(before - timer->sec, 10) << "one tick a second, not two";
 }
 
 }  // namespace

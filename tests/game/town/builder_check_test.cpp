@@ -9,15 +9,15 @@
 #include "platform/io/json.h"
 #include "platform/io/scene_list.h"
 #include "platform/scene/engine.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A copy of the shipped content with two faults in levels.json.
-std::string brokenContent() {
-  std::string dir = ::testing::TempDir() + "builder_check_content_" + std::to_string(::getpid());
-  fs::remove_all(dir);
+std::string brokenContent(const gs::test::ScratchDir& scratch) {
+  const std::string& dir = scratch.path();
   fs::copy(GS_CONTENT_DIR, dir, fs::copy_options::recursive);
   gs::Value levels = gs::parseJsonFile(dir + "/levels.json");
   auto& list = levels["levels"].items();
@@ -32,7 +32,8 @@ TEST(BuilderCheck, ShippedContentPassesTheStartUpCheck) {
 }
 
 TEST(BuilderCheck, BrokenContentIsRefusedWithEveryProblemNamed) {
-  std::string dir = brokenContent();
+  gs::test::ScratchDir scratch("builder-check");
+  std::string dir = brokenContent(scratch);
   try {
     gs::checkScenes(gs::loadSceneList(dir), {dir, ""});
     FAIL() << "broken content passed the check";

@@ -23,6 +23,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
+#include "tests/scratch_dir.h"
 
 namespace gs::test {
 namespace {
@@ -35,14 +36,14 @@ class BuilderLayout : public ::testing::Test {
     content_ = std::make_unique<GameContent>(loadValidContent(GS_CONTENT_DIR));
     app::Options o;
     o.headless = true;
-    dataDir_ = ::testing::TempDir() + "builder_layout_" + std::to_string(::getpid());
-    std::filesystem::create_directories(dataDir_);
-    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir_);
+    dataDir_ = std::make_unique<gs::test::ScratchDir>("builder-layout");
+    host_ = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir_->path());
     host_->engine().loadSceneNow(5);
   }
   static void TearDownTestSuite() {
     host_.reset();
     content_.reset();
+    dataDir_.reset();
   }
   static Engine& engine() { return host_->engine(); }
   // The scene builds the saved level's content and bus only.
@@ -54,7 +55,7 @@ class BuilderLayout : public ::testing::Test {
   }
   static inline std::unique_ptr<app::Host> host_;
   static inline std::unique_ptr<GameContent> content_;
-  static inline std::string dataDir_;
+  static inline std::unique_ptr<gs::test::ScratchDir> dataDir_;
 };
 
 bool isTrigger(SceneObject* o) {

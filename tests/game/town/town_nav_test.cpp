@@ -8,13 +8,15 @@
 #include "game/town/Geometry2D.h"
 #include "game/town/RoadGraph.h"
 #include "game/town/TownNavGeometry.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
 struct BakedTown {
   GameContent content = loadContent();
   gs::NavInput input = makeTownNavInput(content.town);
-  std::string cacheDir = (std::filesystem::path(::testing::TempDir()) / ("gs_town_nav_" + std::to_string(::getpid()))).string();
+  gs::test::ScratchDir scratch{"town-nav"};
+  std::string cacheDir = scratch.path();
   gs::NavMesh nav;
   gs::NavBakeReport report;
   BakedTown() {

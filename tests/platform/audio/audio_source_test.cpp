@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/scene/engine.h"
+#include "tests/scratch_dir.h"
 
 namespace gs {
 namespace {
@@ -17,16 +18,16 @@ const char* kRecipes = R"({"sampleRate": 8000, "clips": {
   "beep": {"length": 1.0, "layers": [{"freq": 440}]},
   "blip": {"length": 0.25, "layers": [{"freq": 880}]}}})";
 
-std::string writeRecipes(const std::string& text) {
-  // One file per process: ctest runs the tests of this fixture side by side.
-  std::string path = ::testing::TempDir() + "/sounds_test_" + std::to_string(::getpid()) + ".json";
+std::string writeRecipes(const test::ScratchDir& dir, const std::string& text) {
+  std::string path = dir.file("sounds.json");
   std::ofstream(path) << text;
   return path;
 }
 
 struct AudioFixture : ::testing::Test {
+  test::ScratchDir dir{"sounds"};
   Engine engine;
-  AudioSystem audio{engine, true, writeRecipes(kRecipes)};
+  AudioSystem audio{engine, true, writeRecipes(dir, kRecipes)};
   AudioSource* source = engine.createObject("Speaker")->addComponent<AudioSource>();
 
   void run(float seconds, float dt = 0.05f) {
@@ -171,9 +172,10 @@ TEST_F(AudioFixture, SceneFieldRefusesAnUnknownClip) {
 }
 
 TEST(AudioSystem, AdoptsSourcesMadeBeforeIt) {
+  test::ScratchDir dir("sounds");
   Engine engine;
   auto* s = engine.createObject("Early")->addComponent<AudioSource>();
-  AudioSystem audio(engine, true, writeRecipes(kRecipes));
+  AudioSystem audio(engine, true, writeRecipes(dir, kRecipes));
   s->setClip(audio.clip("beep"));
   s->play();
   s->volume = 0;  // reaches the mixer with the next frame

@@ -299,5 +299,35 @@ TEST_F(WindowSmoke, SdlEventsReachInputAsKeysPointersAndQuit) {
   EXPECT_TRUE(engine.quitRequested);
 }
 
+TEST_F(WindowSmoke, FullscreenShortcutsFocusLossAndHoverReachInput) {
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_F11;
+  push(e);
+  frames(1);
+  EXPECT_TRUE(window->fullscreen());
+  EXPECT_FALSE(input.keyDown("F11"));
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  push(e);
+  frames(1);
+  EXPECT_FALSE(window->fullscreen()) << "Alt+Return switches back";
+  EXPECT_FALSE(input.keyDown("Return")) << "and is no Return for the game";
+  EXPECT_EQ(window->placement().width, 960) << "the windowed size is kept through fullscreen";
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 30, e.motion.y = 40;
+  push(e);
+  frames(1);
+  EXPECT_TRUE(input.focusLost());
+  EXPECT_TRUE(input.hoverPosition()) << "the X server's own pointer may have moved it since";
+  EXPECT_TRUE(input.pointerEvents().empty()) << "hovering is no drag";
+}
+
 }  // namespace
 }  // namespace gs

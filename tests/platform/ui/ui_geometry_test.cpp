@@ -92,13 +92,30 @@ TEST_F(UiGeometryTest, EmptyOrNegativeFillDrawsNothing) {
 
 TEST_F(UiGeometryTest, FillCutsTheTextureWithThePicture) {
   auto* img = box("Fuel", nullptr, {0, 0}, {0, 0}, {200, 20}, {0, 0})->getComponent<Image>();
+  img->sprite = "circle";
+  img->fillMethod = "horizontal";
+  img->fillAmount = 0.5f;
+  auto& s = SpriteAtlas::shared().find("circle");
+  ASSERT_FALSE(s.sliced());
+  float uMax = 0;
+  for (auto& v : ui.buildDrawList().vertices) uMax = std::max(uMax, v.uv.x);
+  EXPECT_NEAR(uMax, s.uv.min.x + s.uv.size().x * 0.5f, 1e-5f);
+}
+
+// A rounded bar half full is a shorter rounded bar: both of its ends keep the sprite's corners.
+TEST_F(UiGeometryTest, ASlicedFillKeepsItsCornersOnTheFilledPart) {
+  auto* img = box("Stat", nullptr, {0, 0}, {0, 0}, {200, 20}, {0, 0})->getComponent<Image>();
   img->sprite = "rounded";
   img->fillMethod = "horizontal";
   img->fillAmount = 0.5f;
   auto& s = SpriteAtlas::shared().find("rounded");
-  float uMax = 0;
-  for (auto& v : ui.buildDrawList().vertices) uMax = std::max(uMax, v.uv.x);
-  EXPECT_NEAR(uMax, s.uv.min.x + s.uv.size().x * 0.5f, 1e-5f);
+  auto& list = ui.buildDrawList();
+  float uMin = 1, uMax = 0;
+  for (auto& v : list.vertices) uMin = std::min(uMin, v.uv.x), uMax = std::max(uMax, v.uv.x);
+  EXPECT_NEAR(uMin, s.uv.min.x, 1e-5f);
+  EXPECT_NEAR(uMax, s.uv.max.x, 1e-5f) << "the right-hand rounded end is drawn";
+  EXPECT_NEAR(boundsOf(list).max.x, 100, 0.01f);
+  EXPECT_NEAR(areaOf(list), 100 * 20, 1);
 }
 
 TEST_F(UiGeometryTest, ChildrenDrawOverParentsAndHiddenOnesNot) {

@@ -129,8 +129,8 @@ TEST_F(UiPointer, TwoFingersHoldTwoWidgetsAtOnce) {
   EXPECT_EQ(ui.pressedBy(1), gas);  // the pedal is still held
   input.pointerUp(1, centre({400, 0}));
   frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"Gas:down#1", "Wheel:down#2", "Wheel:drag#2", "Wheel:up#2",
-                                           "Wheel:click#2", "Gas:up#1", "Gas:click#1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Gas:down#1", "Wheel:down#2", "Wheel:drag#2", "Wheel:click#2",
+                                           "Wheel:up#2", "Gas:click#1", "Gas:up#1"}));
 }
 
 TEST_F(UiPointer, ButtonBindingsGiveThePressLookAndClickOnRelease) {
@@ -142,7 +142,7 @@ TEST_F(UiPointer, ButtonBindingsGiveThePressLookAndClickOnRelease) {
   input.pointerUp(1, centre({10, 10}));
   frame();
   EXPECT_FLOAT_EQ(b->object().localScale().x, 1);
-  EXPECT_EQ(rec->calls, (std::vector<std::string>{"pressed Horn", "released Horn", "clicked Horn"}));
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"pressed Horn", "clicked Horn", "released Horn"}));
 }
 
 TEST_F(UiPointer, ClickOnlyWhenReleasedOverTheSameButton) {
@@ -165,7 +165,8 @@ TEST_F(UiPointer, ReleaseOverAChildLabelStillClicks) {
   input.pointerDown(0, centre());
   input.pointerUp(0, centre());
   frame();
-  EXPECT_EQ(rec->calls.back(), "clicked Play");
+  EXPECT_EQ(rec->calls.back(), "released Play");
+  EXPECT_EQ(rec->calls[rec->calls.size() - 2], "clicked Play");
 }
 
 TEST_F(UiPointer, NonInteractableButtonIgnoresEverythingAndBlocks) {
@@ -210,6 +211,23 @@ TEST_F(UiPointer, AClickThatHidesItsButtonIsSafe) {
   frame();
   EXPECT_FALSE(b->object().activeSelf());
   EXPECT_EQ(ui.pressedBy(0), nullptr);
+  EXPECT_EQ(rec->calls.back(), "released Door") << "hidden while held, it still lets go";
+  EXPECT_FLOAT_EQ(b->object().localScale().x, 1);
+}
+
+// The menus give the press look in their click handlers (RATE US, the garage arrows): the
+// release that follows must win, or the button stays shrunk.
+TEST_F(UiPointer, APressLookGivenOnClickIsUndoneByTheRelease) {
+  auto* o = button("Rate", {0, 0});
+  auto* b = o->getComponent<Button>();
+  b->onClick = {bind("Pressed", {Value(), o})};
+  b->onPointerUp = {bind("Released", {Value(), o})};
+  input.pointerDown(0, centre());
+  frame();
+  input.pointerUp(0, centre());
+  frame();
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"pressed Rate", "released Rate"}));
+  EXPECT_FLOAT_EQ(o->localScale().x, 1);
 }
 
 TEST_F(UiPointer, SecondDownOnTheSamePointerReleasesTheFirst) {
@@ -220,7 +238,7 @@ TEST_F(UiPointer, SecondDownOnTheSamePointerReleasesTheFirst) {
   input.pointerUp(1, centre({200, 0}));
   frame();
   EXPECT_EQ(rec->calls,
-            (std::vector<std::string>{"pressed A", "released A", "pressed B", "released B", "clicked B"}));
+            (std::vector<std::string>{"pressed A", "released A", "pressed B", "clicked B", "released B"}));
 }
 
 struct UiSlider : UiPointer {

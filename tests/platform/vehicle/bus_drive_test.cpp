@@ -56,6 +56,39 @@ TEST(BusDrive, BrakeStopsFrom50InAFewSeconds) {
   EXPECT_NEAR(s.vehicle->forwardSpeed(), 0, 0.1f);  // held, not creeping back
 }
 
+// Seconds from 50 km/h to a stop on these pedals.
+float stopFrom50(BusScene& s, float brake, float handbrake) {
+  s.run(1);
+  if (!reach(s, 50)) return -1;
+  s.vehicle->throttleInput = 0;
+  s.vehicle->brakeInput = brake;
+  s.vehicle->handbrakeInput = handbrake;
+  return s.runUntil(30, [&] { return s.vehicle->forwardSpeed() <= 0.1f; });
+}
+
+TEST(BusDrive, AFullFootBrakeStopsAtFiveMetresPerSecondSquaredAndBeatsTheHandBrake) {
+  const float v50 = 50 / 3.6f;
+  for (float brakeForce : {12000.f, 26000.f, 70000.f}) {  // the weakest of the garage's buses too
+    SCOPED_TRACE(brakeForce);
+    BusScene foot(Vec3(0, 0.3f, -500));
+    foot.vehicle->brakeForce = brakeForce;
+    float footStop = stopFrom50(foot, 1, 0);
+    ASSERT_GT(footStop, 0);
+    EXPECT_GE(v50 / footStop, 5.0f) << "m/s² over the stop";
+    BusScene hand(Vec3(0, 0.3f, -500));
+    hand.vehicle->brakeForce = brakeForce;
+    float handStop = stopFrom50(hand, 0, 1);
+    EXPECT_TRUE(handStop < 0 || handStop > footStop) << "the hand brake is the weaker one";
+  }
+  // Standing, the hand brake alone holds the bus against a nudge.
+  BusScene park;
+  park.run(1);
+  park.vehicle->handbrakeInput = 1;
+  park.body->setVelocity(Vec3(0, 0, 0.5f));
+  park.run(3);
+  EXPECT_NEAR(park.vehicle->forwardSpeed(), 0, 0.05f);
+}
+
 TEST(BusDrive, NegativeThrottleDrivesBackwards) {
   BusScene s;
   s.run(1);

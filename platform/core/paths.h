@@ -1,0 +1,21 @@
+#pragma once
+// Where the game's files live: the content folder it reads, and the per-user folders it writes
+// (saves, cache, logs), following the XDG base-directory conventions.
+#include <string>
+
+namespace gs {
+
+// The folder holding the running executable ("" when the system cannot tell).
+std::string executableDir();
+// The first content folder that holds scenes/scenes.json: $GARRISON_CONTENT, then next to the
+// executable (content/, ../share/garrison-shuttle/content, ../content). "" when none is found.
+std::string findContentDir();
+// The content folder every loader reads from (fonts too); set once at start-up.
+void setContentDir(const std::string& dir);
+const std::string& contentDir();
+
+// $XDG_<kind>_HOME/garrison-shuttle, else ~/<fallback>/garrison-shuttle; kind is DATA, STATE or
+// CACHE and fallback ".local/share", ".local/state" or ".cache".
+std::string userDir(const char* kind, const char* fallback);
+
+}  // namespace gs

@@ -1,0 +1,81 @@
+// The log file's rotation and the folders the game reads from and writes to.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "tests/scratch_dir.h"
+
+namespace gs {
+namespace {
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(LogFile, EachRunGetsAFreshFileAndOnlyTheLastFewAreKept) {
+  test::ScratchDir dir("log");
+  setLogEcho(false);
+  for (int run = 1; run <= 4; ++run) {
+    ASSERT_TRUE(openRotatedLog(dir.path(), 3));
+    logLine("run " + std::to_string(run));
+    logWarning("careful");
+  }
+  setLogFile("");
+  setLogEcho(true);
+  EXPECT_EQ(slurp(dir.file("garrison.log")), "run 4\nwarning: careful\n");
+  EXPECT_EQ(slurp(dir.file("garrison.1.log")), "run 3\nwarning: careful\n");
+  EXPECT_EQ(slurp(dir.file("garrison.2.log")), "run 2\nwarning: careful\n");
+  EXPECT_FALSE(fs::exists(dir.file("garrison.3.log")));
+}
+
+TEST(LogFile, AnUnwritableFolderIsReportedNotFatal) {
+  test::ScratchDir dir("log");
+  std::ofstream(dir.file("taken")) << "a file, not a folder";
+  EXPECT_FALSE(openRotatedLog(dir.file("taken"), 3));
+  logLine("still logs");  // and the console path keeps working
+}
+
+struct Env {
+  std::string name, old;
+  bool had;
+  Env(const std::string& n, const char* value) : name(n), had(std::getenv(n.c_str()) != nullptr) {
+    if (had) old = std::getenv(n.c_str());
+    value ? ::setenv(n.c_str(), value, 1) : ::unsetenv(n.c_str());
+  }
+  ~Env() { had ? ::setenv(name.c_str(), old.c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+TEST(UserDirs, FollowTheXdgHomesThenHome) {
+  Env home("HOME", "/home/player");
+  {
+    Env state("XDG_STATE_HOME", "/var/state");
+    EXPECT_EQ(userDir("STATE", ".local/state"), "/var/state/garrison-shuttle");
+  }
+  Env state("XDG_STATE_HOME", "");  // empty counts as unset
+  EXPECT_EQ(userDir("STATE", ".local/state"), "/home/player/.local/state/garrison-shuttle");
+  Env cache("XDG_CACHE_HOME", nullptr);
+  EXPECT_EQ(userDir("CACHE", ".cache"), "/home/player/.cache/garrison-shuttle");
+}
+
+TEST(ContentDir, FoundBesideTheExecutableOrNamedByTheEnvironment) {
+  // The build tree links content/ beside the programs' folder, as an install puts it in share/.
+  std::string found = findContentDir();
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(fs::exists(fs::path(found) / "scenes" / "scenes.json"));
+  EXPECT_TRUE(fs::exists(fs::path(found) / "fonts" / "DejaVuSans.ttf"));
+  Env env("GARRISON_CONTENT", "/somewhere/else");
+  EXPECT_EQ(findContentDir(), "/somewhere/else");
+}
+
+}  // namespace
+}  // namespace gs

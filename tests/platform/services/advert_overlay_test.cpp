@@ -1,0 +1,54 @@
+#include "platform/services/advert_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/input/input.h"
+#include "platform/services/local_ad_network.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace gs {
+namespace {
+
+// A window run: nobody closes the advert but the player, through the overlay's close button.
+TEST(AdvertOverlay, CountsDownOffersCloseAndGoesWhenThePlayerClosesIt) {
+  Engine engine;
+  Input input(engine);
+  LocalAdOptions o;
+  o.initSeconds = 0.1, o.loadSecondsMin = o.loadSecondsMax = 0.1, o.advertSeconds = 3;
+  LocalAdNetwork ads(o);
+  engine.addSubsystem(&ads);
+  AdvertOverlay overlay(engine, ads);
+  UiSystem ui(engine);
+  int hidden = 0;
+  ads.onRewardedAdHidden.add(&hidden, [&hidden](const std::string&, const AdInfo&) { ++hidden; });
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.frame(0.1f);
+  };
+  ads.initializeSdk();
+  frames(3);
+  ads.loadRewardedAd("unit");
+  frames(3);
+  ads.showRewardedAd("unit");
+  frames(1);
+  ASSERT_NE(overlay.root(), nullptr);
+  SceneObject* close = overlay.root()->findChild("Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->activeSelf()) << "no close button while the countdown runs";
+  EXPECT_EQ(overlay.root()->findChild("Countdown/Label")->getComponent<Text>()->text, "Reward in 3 s");
+  // A press anywhere lands on the advert, not on the game under it.
+  EXPECT_EQ(ui.hitTest({640, 700}), overlay.root()->findChild("Backdrop"));
+  frames(31);
+  ASSERT_TRUE(close->activeSelf());
+  input.pointerDown(0, *ui.screenCenterOf(close));
+  frames(1);
+  input.pointerUp(0, *ui.screenCenterOf(close));
+  frames(2);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(overlay.root(), nullptr);
+  EXPECT_EQ(engine.find(AdvertOverlay::rootName, true), nullptr);
+  engine.removeSubsystem(&ads);
+}
+
+}  // namespace
+}  // namespace gs

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Draws the game's icon, content/icon.png (256x256): a khaki shuttle bus seen from the side on an
+olive rounded tile. The installed desktop entry and the window's title bar use it."""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "content", "icon.png")
+N = 256
+OLIVE = (86, 98, 52, 255)
+KHAKI = (214, 196, 138, 255)
+DARK = (38, 42, 30, 255)
+GLASS = (150, 190, 205, 255)
+RED = (190, 50, 40, 255)
+
+
+def inside_rounded(x, y, x0, y0, x1, y1, r):
+    if not (x0 <= x <= x1 and y0 <= y <= y1):
+        return False
+    cx = min(max(x, x0 + r), x1 - r)
+    cy = min(max(y, y0 + r), y1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def pixel(x, y):
+    px, py = x + 0.5, y + 0.5
+    if not inside_rounded(px, py, 8, 8, 248, 248, 40):
+        return (0, 0, 0, 0)
+    for cx in (78, 182):  # wheels over the body's lower edge
+        d = (px - cx) ** 2 + (py - 178) ** 2
+        if d <= 11 ** 2:
+            return KHAKI
+        if d <= 24 ** 2:
+            return DARK
+    if 60 <= py <= 150:  # windows: a row of panes and the windscreen
+        for wx in range(36, 190, 38):
+            if inside_rounded(px, py, wx, 66, wx + 28, 104, 5):
+                return GLASS
+        if inside_rounded(px, py, 196, 66, 222, 118, 5):
+            return GLASS
+    if 128 <= py <= 136 and 30 <= px <= 190:
+        return RED
+    if inside_rounded(px, py, 28, 54, 230, 180, 18):
+        return KHAKI
+    return OLIVE
+
+
+def png(rows):
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    head = struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+if __name__ == "__main__":
+    with open(OUT, "wb") as f:
+        f.write(png([[pixel(x, y) for x in range(N)] for y in range(N)]))
