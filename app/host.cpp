@@ -58,6 +58,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   if (window_) {
     renderer_ = std::make_unique<Renderer>(engine_, *window_);
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
+    // "renderscale" (0.25..1; 0 or missing chooses the 3D resolution from the frame time).
+    renderer_->setRenderScale(Prefs::getFloat("renderscale", static_cast<float>(Prefs::getInt("renderscale"))));
   }
   syncScreenSize();
   engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));

@@ -1,5 +1,6 @@
 #include "app/watch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,24 @@ Value objectReport(const SceneObject* o) {
   return v;
 }
 
+// Sibling indices from the root down: sorting by them gives scene order.
+std::vector<int> sceneOrder(const SceneObject* o) {
+  std::vector<int> chain;
+  for (; o; o = o->parent()) chain.push_back(o->siblingIndex());
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Every active object with the tag, in scene order.
+Value taggedReport(const Engine& engine, const std::string& tag) {
+  std::vector<std::pair<std::vector<int>, const SceneObject*>> found;
+  for (const SceneObject* o : engine.findAllWithTag(tag)) found.push_back({sceneOrder(o), o});
+  std::sort(found.begin(), found.end());
+  Value list = Value::array({});
+  for (auto& [order, o] : found) list.push(objectReport(o));
+  return list;
+}
+
 struct ClassField {
   const TypeInfo* type = nullptr;
   std::string field;
@@ -32,10 +51,24 @@ ClassField splitClassField(const std::string& what) {
   return {ComponentRegistry::find(what.substr(0, dot)), what.substr(dot + 1)};
 }
 
+// Every active object that carries an enabled component of the class, once each.
+Value typeReport(const Engine& engine, const std::string& typeName) {
+  Value list = Value::array({});
+  const SceneObject* last = nullptr;
+  for (const Component* c : engine.findAllActive(typeName)) {
+    if (&c->object() == last) continue;
+    last = &c->object();
+    list.push(objectReport(last));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string checkWatch(const std::string& what) {
-  if (what == "scene" || what.rfind("tag:", 0) == 0) return "";
+  if (what == "scene" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0) return "";
+  if (what.rfind("type:", 0) == 0)
+    return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
   ClassField cf = splitClassField(what);
   if (!cf.type) return "";  // an object path
   if (cf.type->field(cf.field)) return "";
@@ -47,6 +80,8 @@ std::string checkWatch(const std::string& what) {
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
+  if (what.rfind("tags:", 0) == 0) return taggedReport(engine, what.substr(5));
+  if (what.rfind("type:", 0) == 0) return typeReport(engine, what.substr(5));
   ClassField cf = splitClassField(what);
   if (!cf.type) return objectReport(engine.find(what, true));
   for (auto& [name, get] : cf.type->globals)

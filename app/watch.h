@@ -1,5 +1,6 @@
 #pragma once
-// Watched values for the dump and --until: an object path, "tag:NAME", "CLASS.FIELD" (a reflected
+// Watched values for the dump and --until: an object path, "tag:NAME", "tags:NAME" (every active
+// object with the tag, in scene order), "CLASS.FIELD" (a reflected
 // field of the first active component of that class, or a game-wide variable), or "scene".
 #include <string>
 

@@ -143,6 +143,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
   auto host = makeHost(false);
   host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
+  host->renderer()->setRenderScale(static_cast<float>(state.range(1)) / 100.0f);
   gs::Engine& e = host->engine();
   startDriving(*host);
   for (int i = 0; i < 10; ++i) {
@@ -156,9 +157,16 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   const auto& s = host->renderer()->stats();
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-// Argument: graphics quality, 4 with the sun's shadows, 3 without.
-BENCHMARK(BM_GameplayDrawnFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent.
+BENCHMARK(BM_GameplayDrawnFrame)
+    ->Args({4, 100})
+    ->Args({3, 100})
+    ->Args({4, 50})
+    ->Args({3, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -686,6 +686,19 @@ def make_levels(stops, checkposts, water, fuel):
     return levels
 
 
+def lane_corner(a0, a1, aoff, b0, b1, boff):
+    """Where the right-hand lane of a0->a1 crosses the right-hand lane of b0->b1."""
+    ha, hb = heading_of(a0, a1), heading_of(b0, b1)
+    p = add(a1, right_of(ha), aoff)
+    q = add(b0, right_of(hb), boff)
+    da, db = dir_of(ha), dir_of(hb)
+    den = da[0] * db[1] - da[1] * db[0]
+    if abs(den) < 1e-6:
+        return q
+    t = ((q[0] - p[0]) * db[1] - (q[1] - p[1]) * db[0]) / den
+    return add(p, da, t)
+
+
 def make_routes():
     loops = [
         ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45, 6),
@@ -695,15 +708,21 @@ def make_routes():
     ]
     out = []
     for rid, nodes, kmh, cars in loops:
-        wps = []
+        legs = []
         for i in range(len(nodes)):
             a, b = nodes[i], nodes[(i + 1) % len(nodes)]
             rd = next(r for r in ROADS if {r["from"], r["to"]} == {a, b})
             pts = rd["points"] if rd["from"] == a else list(reversed(rd["points"]))
-            step = max(1, len(pts) // 5)
-            for j in range(0, len(pts) - 1, step):
-                h = heading_of(pts[j], pts[j + 1])
-                wps.append(pt(add(pts[j], right_of(h), rd["laneWidth"] / 2.0)))
+            legs.append((pts, rd["laneWidth"] / 2.0))
+        wps = []
+        for i, (pts, off) in enumerate(legs):
+            # The turn at the leg's first node: where the lane coming in meets the lane going out,
+            # so a car never cuts across the other lanes of the junction.
+            prev, poff = legs[i - 1]
+            wps.append(pt(lane_corner(prev[-2], prev[-1], poff, pts[0], pts[1], off)))
+            for j in range(1, len(pts) - 1):
+                h = heading_of(pts[j - 1], pts[j + 1])
+                wps.append(pt(add(pts[j], right_of(h), off)))
         out.append({"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps})
     return out
 

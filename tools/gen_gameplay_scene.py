@@ -106,6 +106,8 @@ def dialog(name, title, body, buttons, active=False, focus=None):
 
 C = "Canvas"
 H = C + "/Hud"
+# The driving controls, hidden while the bus stands at a stop; the rest of the HUD stays up.
+K = H + "/Controls"
 
 
 def hud():
@@ -137,26 +139,30 @@ def hud():
     kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)), image((0.1, 0.12, 0.1, 0.9), "rounded")],
                     [obj("Map", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((1, 1, 1, 1), "white", renderTarget=1, raycastTarget=False)]),
                      dict(obj("BusMarker", [rect((0.5, 0.5), (0, 0), (26, 26)), image(AMBER, "arrow-right", raycastTarget=False)]), rotation=[0, 0, 90])]))
-    kids.append(icon_button(H + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
+    kids.append(obj("MapButton", [rect((1, 1), (-175, -268), (130, 40)), image(DARK, "rounded"),
+                                  button(click=[bind("zoom", target="MapManager", comp="MapManager")])],
+                    [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("MAP", 22, SAND, font="bold")])]))
+    controls = []
+    controls.append(icon_button(K + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
                             click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
-                            down=[bind("CameraSwitchPressed", H + "/Camera")],
-                            up=[bind("CameraSwitchReleased", H + "/Camera")]))
+                            down=[bind("CameraSwitchPressed", K + "/Camera")],
+                            up=[bind("CameraSwitchReleased", K + "/Camera")]))
     # Right column: horn, radio, indicators, hazard.
-    kids.append(icon_button(H + "/Horn", "Horn", "horn", (1, 0.5), (-60, -60), (84, 84),
-                            down=[bind("HornBtnClick", H + "/Horn")], up=[bind("HornBtnOff", H + "/Horn")]))
-    kids.append(icon_button(H + "/Radio", "Radio", "radio", (1, 0.5), (-160, -60), (72, 72),
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0.5), (-60, -60), (84, 84),
+                            down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
+    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 0.5), (-160, -60), (72, 72),
                             click=[bind("radiobtn")]))
     signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
-        icon_button(H + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
-                    click=[bind("leftSignal", H + "/Signals/Left")],
+        icon_button(K + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
+                    click=[bind("leftSignal", K + "/Signals/Left")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-left", raycastTarget=False)], active=False)]),
-        icon_button(H + "/Signals/Hazard", "Hazard", "hazard", (0.5, 0.5), (0, 0), (64, 64),
-                    click=[bind("ParkingSignal", H + "/Signals/Hazard")],
+        icon_button(K + "/Signals/Hazard", "Hazard", "hazard", (0.5, 0.5), (0, 0), (64, 64),
+                    click=[bind("ParkingSignal", K + "/Signals/Hazard")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(RED, "hazard", raycastTarget=False)], active=False)]),
-        icon_button(H + "/Signals/Right", "Right", "indicator-right", (1, 0.5), (-40, 0), (64, 64),
-                    click=[bind("rightSignal", H + "/Signals/Right")],
+        icon_button(K + "/Signals/Right", "Right", "indicator-right", (1, 0.5), (-40, 0), (64, 64),
+                    click=[bind("rightSignal", K + "/Signals/Right")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-right", raycastTarget=False)], active=False)])])
-    kids.append(signals)
+    controls.append(signals)
     # The door button appears at a bay.
     kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -40), (110, 110),
                             click=[bind("BusDoor")], color=AMBER, active=False, label="OPEN DOOR"))
@@ -172,27 +178,27 @@ def hud():
                      obj("Speed", [rect((0.5, 0.5), (0, -38), (100, 40)), text("0", 34, SAND, font="bold")]),
                      obj("Unit", [rect((0.5, 0.5), (0, -64), (100, 20)), text("km/h", 16, SAND)])]))
     # Bottom left: steering buttons or the wheel.
-    kids.append(obj("SteerButtons", [rect((0, 0), (200, 110), (360, 150))], [
-        icon_button(H + "/SteerButtons/Left", "Left", "arrow-left", (0, 0.5), (75, 0), (140, 140),
-                    down=[bind("SteerBtn", -1.0), bind("LeftButtonPressed", H + "/SteerButtons/Left")],
-                    up=[bind("SteerBtn", 0.0), bind("LeftButtonReleased", H + "/SteerButtons/Left")]),
-        icon_button(H + "/SteerButtons/Right", "Right", "arrow-right", (1, 0.5), (-75, 0), (140, 140),
-                    down=[bind("SteerBtn", 1.0), bind("RightButtonPressed", H + "/SteerButtons/Right")],
-                    up=[bind("SteerBtn", 0.0), bind("RightButtonReleased", H + "/SteerButtons/Right")])], active=False))
-    kids.append(obj("SteeringWheel", [rect((0, 0), (180, 180), (280, 280))], [
+    controls.append(obj("SteerButtons", [rect((0, 0), (200, 110), (360, 150))], [
+        icon_button(K + "/SteerButtons/Left", "Left", "arrow-left", (0, 0.5), (75, 0), (140, 140),
+                    down=[bind("SteerBtn", -1.0), bind("LeftButtonPressed", K + "/SteerButtons/Left")],
+                    up=[bind("SteerBtn", 0.0), bind("LeftButtonReleased", K + "/SteerButtons/Left")]),
+        icon_button(K + "/SteerButtons/Right", "Right", "arrow-right", (1, 0.5), (-75, 0), (140, 140),
+                    down=[bind("SteerBtn", 1.0), bind("RightButtonPressed", K + "/SteerButtons/Right")],
+                    up=[bind("SteerBtn", 0.0), bind("RightButtonReleased", K + "/SteerButtons/Right")])], active=False))
+    controls.append(obj("SteeringWheel", [rect((0, 0), (180, 180), (280, 280))], [
         obj("Wheel", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image(KHAKI, "wheel"),
-                      {"type": "SteeringWheel", "UI_Element": H + "/SteeringWheel/Wheel"}])], active=False))
+                      {"type": "SteeringWheel", "UI_Element": K + "/SteeringWheel/Wheel"}])], active=False))
     # Bottom right: pedals, hand brake and the gear selector.
-    kids.append(obj("Race", [rect((1, 0), (-90, 130), (120, 210)), image(KHAKI, "pedal"),
+    controls.append(obj("Race", [rect((1, 0), (-90, 130), (120, 210)), image(KHAKI, "pedal"),
                              button(down=[bind("RaceButtonPressed")], up=[bind("RaceButtonReleased")])]))
-    kids.append(obj("Brake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
+    controls.append(obj("Brake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
                               button(down=[bind("ReverseButtonPressed")], up=[bind("ReverseButtonReleased")])]))
-    kids.append(obj("FakeBrake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
+    controls.append(obj("FakeBrake", [rect((1, 0), (-235, 105), (120, 160)), image((0.75, 0.65, 0.45, 1), "pedal"),
                                   button(down=[bind("ReverseButtonPressed")], up=[bind("ReverseButtonReleased")])], active=False))
-    kids.append(icon_button(H + "/HandBrake", "HandBrake", "handbrake", (1, 0), (-370, 80), (96, 96),
+    controls.append(icon_button(K + "/HandBrake", "HandBrake", "handbrake", (1, 0), (-370, 80), (96, 96),
                             down=[bind("BreakButtonPressed")], up=[bind("BreakButtonReleased")]))
-    gear = H + "/Gear"
-    kids.append(obj("Gear", [rect((1, 0), (-370, 210), (96, 200)), image(DARK, "rounded")], [
+    gear = K + "/Gear"
+    controls.append(obj("Gear", [rect((1, 0), (-370, 210), (96, 200)), image(DARK, "rounded")], [
         # The lit face shows the engaged gear; the dim face of the other slot engages that one.
         obj("Drive", [rect((0.5, 1), (0, -50), (80, 80)), image(GREEN, "rounded")],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("D", 40, SAND, font="bold")])]),
@@ -204,6 +210,7 @@ def hud():
         obj("ReverseActive", [rect((0.5, 0), (0, 50), (80, 80)), image((0.25, 0.3, 0.2, 1), "rounded"),
                               button(click=[bind("ReverseActivePress", gear + "/ReverseActive")])],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 32, (0.6, 0.6, 0.5, 1))])])]))
+    kids.append(obj("Controls", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], controls))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
     return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
 
@@ -243,7 +250,21 @@ def canvas():
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
-               [hud()] + mission_hud() + dialogs)
+               [hud()] + mission_hud() + full_map() + dialogs)
+
+
+def full_map():
+    """Over the full-screen map: the bus's arrow at the centre, a hint and the close button."""
+    return [
+        obj("MapHint", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
+            obj("Banner", [rect((0.5, 1), (0, -40), (980, 56)), image(DARK, "rounded", raycastTarget=False)],
+                [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
+                               text("MAP  -  your bus is the arrow, the blue line leads to your stop", 24, SAND, font="bold")])]),
+            dict(obj("BusArrow", [rect((0.5, 0.5), (0, 0), (44, 44)), image(AMBER, "arrow-right", raycastTarget=False)]),
+                 rotation=[0, 0, 90])], active=False),
+        icon_button(C + "/MapClose", "MapClose", "close", (1, 1), (-60, -60), (84, 84),
+                    click=[bind("Cancle", target="MapManager", comp="MapManager")], active=False, label="CLOSE"),
+    ]
 
 
 def mission_hud():
@@ -251,9 +272,11 @@ def mission_hud():
     return [
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
-        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)),
-                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)],
-            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
+        # The dark track shows how far the fill has to go.
+        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+            [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
+                          image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
+             obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
             active=False),
         obj("TurnAround", [rect((0.5, 0.5), (0, 120), (560, 90)), image((0.55, 0.12, 0.08, 0.9), "rounded", raycastTarget=False)],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
@@ -270,26 +293,27 @@ def mission_hud():
 
 
 def keyboard():
-    table = [("Up", H + "/Race"), ("W", H + "/Race"), ("Down", H + "/Brake"), ("S", H + "/Brake"),
-             ("Down", H + "/FakeBrake"), ("S", H + "/FakeBrake"),
-             ("Left", H + "/SteerButtons/Left"), ("A", H + "/SteerButtons/Left"),
-             ("Right", H + "/SteerButtons/Right"), ("D", H + "/SteerButtons/Right"),
-             ("Space", H + "/HandBrake"), ("H", H + "/Horn"), ("Q", H + "/Signals/Left"), ("E", H + "/Signals/Right"),
-             ("X", H + "/Signals/Hazard"), ("R", H + "/Radio"), ("F", H + "/Door"), ("C", H + "/Camera"),
-             ("G", H + "/Gear/DriveActive"), ("G", H + "/Gear/ReverseActive"), ("1", C + "/ControlDialog/Panel/Tilt"),
+    table = [("Up", K + "/Race"), ("W", K + "/Race"), ("Down", K + "/Brake"), ("S", K + "/Brake"),
+             ("Down", K + "/FakeBrake"), ("S", K + "/FakeBrake"),
+             ("Left", K + "/SteerButtons/Left"), ("A", K + "/SteerButtons/Left"),
+             ("Right", K + "/SteerButtons/Right"), ("D", K + "/SteerButtons/Right"),
+             ("Space", K + "/HandBrake"), ("H", K + "/Horn"), ("Q", K + "/Signals/Left"), ("E", K + "/Signals/Right"),
+             ("X", K + "/Signals/Hazard"), ("R", K + "/Radio"), ("F", H + "/Door"), ("C", K + "/Camera"),
+             ("M", H + "/MapButton"), ("M", C + "/MapClose"),
+             ("G", K + "/Gear/DriveActive"), ("G", K + "/Gear/ReverseActive"), ("1", C + "/ControlDialog/Panel/Tilt"),
              ("2", C + "/ControlDialog/Panel/Wheel"), ("3", C + "/ControlDialog/Panel/Buttons")]
     return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
 
 
 def scene():
     gc = {"type": "GameControl",
-          "originalBreak": H + "/Brake", "fakeBreak": H + "/FakeBrake",
-          "gearDrive": H + "/Gear/Drive", "gearReverse": H + "/Gear/Reverse",
-          "gearDriveActive": H + "/Gear/DriveActive", "gearReverseActive": H + "/Gear/ReverseActive",
-          "HandBreak": H + "/HandBrake", "controldialoge": C + "/ControlDialog",
-          "steercontrols": H + "/SteerButtons", "steerWheelUI": H + "/SteeringWheel", "sound": "SoundManager",
-          "leftSignalActiveBtn": H + "/Signals/Left/Lit", "rightSignalActiveBtn": H + "/Signals/Right/Lit",
-          "parkingSignalActiveBtn": H + "/Signals/Hazard/Lit", "busdoorbtn": H + "/Door",
+          "originalBreak": K + "/Brake", "fakeBreak": K + "/FakeBrake",
+          "gearDrive": K + "/Gear/Drive", "gearReverse": K + "/Gear/Reverse",
+          "gearDriveActive": K + "/Gear/DriveActive", "gearReverseActive": K + "/Gear/ReverseActive",
+          "HandBreak": K + "/HandBrake", "controldialoge": C + "/ControlDialog",
+          "steercontrols": K + "/SteerButtons", "steerWheelUI": K + "/SteeringWheel", "sound": "SoundManager",
+          "leftSignalActiveBtn": K + "/Signals/Left/Lit", "rightSignalActiveBtn": K + "/Signals/Right/Lit",
+          "parkingSignalActiveBtn": K + "/Signals/Hazard/Lit", "busdoorbtn": H + "/Door",
           "vehicleUiControls": H, "timersScript": "Timer", "directionalLight": "Sun",
           "pauseDialoge": C + "/PauseDialog", "ObjectiveDialoge": C + "/ObjectiveDialog",
           "fuelDialoge": C + "/FuelDialog", "fuelbar": H + "/FuelPanel", "rateUsDialoge": C + "/RateUs"}
@@ -326,7 +350,14 @@ def scene():
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
                                     "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
                                     "fog": False, "shadows": False, "rain": False},
-                                   {"type": "MiniMap", "height": 150}])]),
+                                   {"type": "MiniMap", "height": 150}]),
+             # The full-screen map, drawn over the driving view while it is open.
+             obj("MapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 260, "depth": 5,
+                                "clear": "color", "farClip": 900, "fog": False, "shadows": False, "rain": False}],
+                 active=False)]),
+        obj("MapManager", [{"type": "MapManager", "mapCamera": "Cameras/MapCamera", "MainCamera": "Cameras/FollowCamera",
+                            "MiniMapCanvas": H + "/MiniMap", "CancelBtn": C + "/MapClose", "mainCanvas": H,
+                            "mapHint": C + "/MapHint"}]),
         obj("HudText", [{"type": "FPSDisplay", "fpsText": H + "/Fps"}]),
         canvas(),
         obj("LevelManager", [{"type": "LevelManager", "objectivedialoge": C + "/ObjectiveDialog",

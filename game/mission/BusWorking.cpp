@@ -6,6 +6,7 @@
 
 #include "game/camera/CameraController.h"
 #include "game/camera/GPSSystem.h"
+#include "game/mission/PassengerController.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/LevelManager.h"
@@ -13,6 +14,7 @@
 #include "game/play/VehicleManager.h"
 #include "game/state/SoundManager.h"
 #include "platform/anim/animator.h"
+#include "platform/movers/waypoint_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/image.h"
@@ -57,7 +59,8 @@ void BusWorking::reflect(gs::Reflector<BusWorking>& r) {
       .handler("SetFuelBar", &BusWorking::SetFuelBar)
       .handler("CheckComplete", &BusWorking::CheckComplete)
       .handler("GameComplete", &BusWorking::GameComplete)
-      .handler("miniMapDelay_Off", &BusWorking::miniMapDelay_Off);
+      .handler("miniMapDelay_Off", &BusWorking::miniMapDelay_Off)
+      .handler("seatLatecomers", &BusWorking::seatLatecomers);
 }
 
 namespace {
@@ -70,8 +73,11 @@ void setBool(gs::SceneObject* o, const char* param, bool v) {
   if (auto* a = o ? o->getComponent<gs::Animator>() : nullptr) a->setBool(param, v);
 }
 
+// The bar's fill: its child "Fill" in front of the track, or the bar itself.
 gs::Image* barImage(const gs::Ref<gs::SceneObject>& bar) {
-  return bar ? bar->getComponent<gs::Image>() : nullptr;
+  if (!bar) return nullptr;
+  gs::SceneObject* fill = bar->findChild("Fill");
+  return (fill ? fill : bar.get())->getComponent<gs::Image>();
 }
 
 // The passengers' own component is reached through its reflection table, so the bus needs no
@@ -136,7 +142,8 @@ static int cornerIndex(const std::string& tag) {
 
 void BusWorking::onTriggerStay(gs::SceneObject& other) {
   int corner = cornerIndex(other.tag());
-  if (corner >= 0 && checkDirection) cornerStay(corner, other);
+  // A bay next to (or on) the one the bus stands in waits until the player has the bus back.
+  if (corner >= 0 && checkDirection && !atStop) cornerStay(corner, other);
 }
 
 void BusWorking::onTriggerExit(gs::SceneObject& other) {
@@ -155,6 +162,7 @@ void BusWorking::onTriggerExit(gs::SceneObject& other) {
 void BusWorking::onCollisionEnter(const gs::Collision& c) {
   if (!c.other || !c.other->compareTag("armedperson")) return;
   c.other->setTag("Untagged");
+  if (auto* mover = c.other->getComponent<gs::WaypointMover>()) mover->stop();  // falls where it stood
   setBool(c.other, "isdead", true);
   show(warningText, true);
   if (gamecond) gamecond->failBecause("You hit a soldier at the checkpost.");
@@ -162,14 +170,18 @@ void BusWorking::onCollisionEnter(const gs::Collision& c) {
 
 void BusWorking::passengerTouched(gs::SceneObject& person) {
   auto* body = getComponent<gs::RigidBody>();
-  if (body && glm::length(body->velocity()) > 0) {
+  if (body && glm::length(body->velocity()) > kMovingSpeed) {
     person.setTag("Untagged");
     show(warningText, true);
     if (gamecond) gamecond->failBecause("You hit a passenger while the bus was moving.");
     return;
   }
   if (!parkingCompletedCheck || passengerLoaded) return;
-  // Boards: rides with the bus from now on and cannot count twice.
+  board(person);
+}
+
+// Rides with the bus from now on and cannot count twice.
+void BusWorking::board(gs::SceneObject& person) {
   setPassengerFlag(&person, "isInBus");
   person.setParent(passengers.get());
   person.setTag("inbuspassenger");
@@ -233,9 +245,26 @@ void BusWorking::selectPassengers() {
   if (!group) return;
   int n = static_cast<int>(group->childCount());
   rand = gs::Random::range(3, n);  // 3 when the group holds exactly three
-  for (int i = 0; i < std::min(rand, n); ++i)
+  chosen.clear();
+  for (int i = 0; i < std::min(rand, n); ++i) {
     setPassengerFlag(group->child(static_cast<size_t>(i)), "ActiveNow");
+    chosen.emplace_back(group->child(static_cast<size_t>(i)));
+  }
   show(busdoorbtn, true);
+  if (!passengerLoaded) invoke("seatLatecomers", kSeatDeadline);
+}
+
+// A passenger held up on its way in (blocked, or its path never reaches the seat event) would
+// keep the controls hidden for good: once the deadline passes it is put in its seat.
+void BusWorking::seatLatecomers() {
+  if (passengerLoaded) return;
+  for (auto& ref : chosen) {
+    auto* person = ref.get();
+    auto* pc = person ? person->getComponent<PassengerController>() : nullptr;
+    if (!pc || pc->seated()) continue;
+    if (!person->compareTag("inbuspassenger")) board(*person);
+    pc->seatAtOnce();
+  }
 }
 
 void BusWorking::checkpassengerSitting() {
@@ -251,6 +280,7 @@ void BusWorking::checkpassengerSitting() {
 
 void BusWorking::BackToControls() {
   gs::logLine("Back to controls");
+  atStop = false;
   show(vehicleControls, true);
   freeze(false);
   if (controller) {
@@ -326,6 +356,7 @@ void BusWorking::CheckParkingCompletion() {
   if (gPSSystem) gPSSystem->Target = next;
   if (auto* box = bayObj->getComponent<gs::BoxCollider>()) box->setEnabled(false);
   parkingcomplete = false;
+  atStop = true;
   show(vehicleControls, false);
   stationPassengers = bayObj->findChild("passengers");
   freeze(true);

@@ -60,6 +60,13 @@ class BusWorking : public gs::Component {
   void CheckParkingCompletion();
   void GameComplete();
   void miniMapDelay_Off();
+  void seatLatecomers();
+
+  // Slower than this (m/s) the bus counts as standing: a bus resting on its wheels still reads
+  // about 1e-6.
+  static constexpr float kMovingSpeed = 0.005f;
+  // Scaled seconds after a stop begins by which every chosen passenger is seated.
+  static constexpr float kSeatDeadline = 40;
 
   // Run-time state, read by tests and watches.
   int bayCount() const { return taskTotal; }
@@ -71,6 +78,7 @@ class BusWorking : public gs::Component {
 
  private:
   void passengerTouched(gs::SceneObject& person);
+  void board(gs::SceneObject& person);
   void fuelStop(gs::SceneObject& pump);
   void salute(gs::SceneObject& soldier);
   void rain(bool inside);
@@ -86,6 +94,7 @@ class BusWorking : public gs::Component {
   float traficspeed = 0;
   gs::Ref<gs::SceneObject> parkingobj;
   gs::Ref<gs::SceneObject> stationPassengers;
+  std::vector<gs::Ref<gs::SceneObject>> chosen;  // the passengers sent at this stop
   bool parkingcomplete = false;
   bool parkingCompletedCheck = false;
   int rand = 0;
@@ -93,4 +102,5 @@ class BusWorking : public gs::Component {
   bool checkDirection = false;
   bool checkPassengers = false;
   bool passengerLoaded = false;
+  bool atStop = false;  // from a bay's completion until the controls come back
 };

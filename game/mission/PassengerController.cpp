@@ -98,3 +98,15 @@ void PassengerController::StopAndTurnArround() {
   gs::Vec3 e = gs::toEulerDegrees(object().localRotation());
   object().setLocalEulerDegrees({e.x, -90, e.z});
 }
+
+void PassengerController::seatAtOnce() {
+  if (sitAlready) return;
+  gs::WaypointMover* m = mover();
+  int seat = -1;
+  if (m && !m->frame && !m->frameTag.empty()) m->frame = engine().findWithTag(m->frameTag);
+  for (size_t i = 0; m && i < m->events.size() && i < m->eventAt.size(); ++i)
+    if (m->events[i].handler == "SitNow") seat = m->eventAt[i];
+  if (seat >= 0 && seat < static_cast<int>(m->points.size())) object().setPosition(m->pointWorld(seat));
+  SitNow();
+  if (seat >= 0) lastindex = seat;  // the way out starts from the seat, as after a walk in
+}

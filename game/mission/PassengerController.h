@@ -29,6 +29,8 @@ class PassengerController : public gs::Component {
   void SitNow();
   // The first waypoint's event: ends the walk out.
   void StopAndTurnArround();
+  // Puts a passenger still on its way in straight onto its seat waypoint and sits it there.
+  void seatAtOnce();
 
   void onEnable() override;
   void onDisable() override;

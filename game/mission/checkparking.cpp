@@ -6,6 +6,7 @@
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/LevelManager.h"
+#include "platform/movers/route_mover.h"
 #include "platform/ui/image.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
@@ -45,7 +46,22 @@ void checkparking::onTriggerStay(gs::SceneObject& other) {
   parkingobj = other.parent() ? other.parent()->parent() : nullptr;
 }
 
+// A traffic car waits while it is inside this vehicle's volume. A car that comes in already held
+// (by its own rays) keeps the last real speed, so it is never sent off at 0 for good.
+void checkparking::onTriggerEnter(gs::SceneObject& other) {
+  if (!other.compareTag("trafic")) return;
+  auto* mover = other.getComponent<gs::RouteMover>();
+  if (!mover) return;
+  if (mover->speed > 0) traficspeed = mover->speed;
+  mover->changeSpeed(0);
+}
+
 void checkparking::onTriggerExit(gs::SceneObject& other) {
+  if (other.compareTag("trafic")) {
+    auto* mover = other.getComponent<gs::RouteMover>();
+    if (mover && traficspeed > 0) mover->changeSpeed(traficspeed);
+    return;
+  }
   int corner = cornerOf(other.tag());
   if (corner < 0) return;
   done = false;

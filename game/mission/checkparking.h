@@ -22,6 +22,7 @@ class checkparking : public gs::Component {
 
   void start() override;
   void update() override;
+  void onTriggerEnter(gs::SceneObject& other) override;
   void onTriggerStay(gs::SceneObject& other) override;
   void onTriggerExit(gs::SceneObject& other) override;
   void onCollisionEnter(const gs::Collision& c) override;

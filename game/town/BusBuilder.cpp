@@ -7,6 +7,8 @@
 
 #include "game/camera/CameraController.h"
 #include "game/camera/GPSSystem.h"
+#include "game/driver/CabWheel.h"
+#include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
 #include "game/play/GameCompleteScript.h"
@@ -16,6 +18,7 @@
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/SoundManager.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/traffic/checkSignalForPlayer.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -34,6 +37,21 @@ namespace {
 
 constexpr float kSkirtY = 0.35f;  // underside of the body
 constexpr float kWaistY = 1.5f;   // bottom of the windows
+
+Vec3 wheelCentre(const BusData& b) {
+  return b.hasSteeringWheel ? b.steeringWheel : Vec3(-b.width * 0.25f, 1.55f, b.length * 0.5f - 0.7f);
+}
+
+// The driver's seat, placed from the wheel rather than taken from the content: the seated
+// driver's shoulders (1.05 m over the seat's rig origin) sit this far behind and above the
+// wheel's centre, so both hands (arms of 0.54 m) reach every grip on the rim at any wheel angle
+// while the rim clears the chest.
+constexpr float kShoulderBehindWheel = 0.3f, kShoulderAboveWheel = 0.1f, kShoulderOverRig = 1.05f;
+Vec3 driverSeat(const BusData& b) {
+  Vec3 w = wheelCentre(b);
+  Vec3 rig{w.x, w.y + kShoulderAboveWheel - kShoulderOverRig, w.z - kShoulderBehindWheel - 0.01f};
+  return rig + Vec3(0, 0.5f, 0.05f);
+}
 
 struct Shell {
   const BusData& bus;
@@ -105,13 +123,14 @@ void endsAndRoof(Shell& s, const Vec4& body, const Vec4& dark) {
 void interior(Shell& s) {
   const BusData& b = s.bus;
   const Vec4 seat{0.55f, 0.18f, 0.14f, 1}, frame{0.3f, 0.3f, 0.3f, 1};
-  for (const auto& p : b.seats) {
+  for (size_t i = 0; i < b.seats.size(); ++i) {
+    Vec3 p = seatPlace(b, i);
     s.box({p.x, p.y - 0.3f, p.z}, {0.08f, 0.5f, 0.08f}, frame);
-    s.box({p.x, p.y, p.z}, {0.5f, 0.12f, 0.46f}, seat);
-    s.box({p.x, p.y + 0.35f, p.z - 0.24f}, {0.5f, 0.6f, 0.08f}, seat);
+    s.box({p.x, p.y, p.z}, {kSeatWidth, 0.12f, 0.46f}, seat);
+    s.box({p.x, p.y + 0.35f, p.z - 0.24f}, {kSeatWidth, 0.6f, 0.08f}, seat);
   }
   if (b.hasDriver) {
-    const Vec3& d = b.driverSeat;
+    const Vec3 d = driverSeat(b);
     s.box({d.x, d.y - 0.08f, d.z}, {0.55f, 0.14f, 0.5f}, {0.15f, 0.15f, 0.15f, 1});
     s.box({d.x, d.y + 0.35f, d.z - 0.28f}, {0.55f, 0.75f, 0.1f}, {0.15f, 0.15f, 0.15f, 1});
     s.box({d.x, d.y - 0.3f, d.z}, {0.3f, 0.4f, 0.3f}, frame);
@@ -120,20 +139,6 @@ void interior(Shell& s) {
   float front = b.length * 0.5f;
   s.box({0, 1.25f, front - 0.3f}, {b.width - 0.2f, 0.45f, 0.5f}, {0.16f, 0.16f, 0.17f, 1});
   s.box({0, 1.48f, front - 0.45f}, {b.width - 0.3f, 0.04f, 0.25f}, {0.22f, 0.22f, 0.23f, 1});
-}
-
-gs::MeshPtr wheelMesh(float radius) {
-  static std::map<float, gs::MeshPtr> cache;
-  auto& m = cache[radius];
-  if (m) return m;
-  auto data = std::make_shared<gs::MeshData>();
-  gs::Mat4 axisX = glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(0, 0, 1));
-  data->append(gs::mesh::cylinder(radius, 0.3f, 14, {0.08f, 0.08f, 0.08f, 1}), axisX);
-  data->append(gs::mesh::cylinder(radius * 0.55f, 0.32f, 10, {0.6f, 0.6f, 0.58f, 1}), axisX);
-  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f},
-                             {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
-  data->recomputeBounds();
-  return m = data;
 }
 
 gs::MeshPtr steeringWheelMesh(float radius) {
@@ -180,57 +185,75 @@ void buildWheels(gs::Engine& e, SceneObject* bus, const BusData& b, gs::VehicleP
   }
 }
 
-// The cab's wheel on its column (turned about its local y by the vehicle physics) and the
-// first-person hands on its rim; they hold the column's frame so a turning wheel never swings an
-// arm across the windscreen.
-SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneObject** handsOut) {
-  auto* cab = child(e, bus, "Cab");
-  Vec3 at = b.hasSteeringWheel ? b.steeringWheel : Vec3(-b.width * 0.25f, 1.55f, b.length * 0.5f - 0.7f);
-  float r = b.steeringWheelRadius;
-  auto* column = child(e, cab, "Column", at);
-  column->setLocalEulerDegrees({-b.steeringWheelTiltDeg, 0, 0});
-  meshChild(e, column, "Shaft", sharedBox({0.06f, 0.5f, 0.06f}, {0.12f, 0.12f, 0.12f, 1}), {0, -0.27f, 0});
-  auto* wheel = meshChild(e, column, "SteeringWheel", steeringWheelMesh(r), Vec3(0));
-  auto* hands = child(e, column, "Hands");
-  const Vec4 skin{0.8f, 0.62f, 0.47f, 1}, sleeve{0.25f, 0.3f, 0.4f, 1};
-  for (float side : {-1.0f, 1.0f}) {
-    // Grip on the rim at ten to two, forearm running back and down towards the driver.
-    Vec3 grip(side * r * 0.85f, 0.03f, r * 0.5f);
-    auto* hand =
-        meshChild(e, hands, side < 0 ? "Left" : "Right", sharedBox({0.09f, 0.07f, 0.12f}, skin), grip);
-    auto* arm =
-        meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
-    arm->setLocalEulerDegrees({-25, side * -12, 0});
-  }
-  hands->setActive(false);
-  *handsOut = hands;
-  return wheel;
-}
-
-// The driver's hand goals and grips on the wheel's column (which does not turn), at rim angles
-// measured from the top of the wheel towards its right; the right hand's far grips cross over the
-// top to the left side, the left hand's mirror them.
-void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, const BusData& b) {
-  SceneObject* column = bus->findChild("Cab/Column");
-  if (!column) return;
-  float r = b.steeringWheelRadius;
-  auto grip = [&](const std::string& name, float rimDeg, float lift) {
-    auto* t = child(e, column, name,
-                    {r * std::sin(glm::radians(rimDeg)), 0.03f + lift, r * std::cos(glm::radians(rimDeg))});
+// The ten hand targets of a `hands` component under `parent` (the column, or a child of it in
+// its frame), at rim angles measured from the top of the wheel towards its right. The right hand
+// keeps to the right half of the rim (30 to 170 degrees) and the left hand mirrors it, so neither
+// has to reach across the wheel.
+hands* addHandTargets(gs::Engine& e, SceneObject* owner, SceneObject* parent, float r) {
+  auto grip = [&](const std::string& name, float rimDeg) {
+    auto* t = child(e, parent, name,
+                    {r * std::sin(glm::radians(rimDeg)), 0.03f, r * std::cos(glm::radians(rimDeg))});
     t->setLocalEulerDegrees({-90, rimDeg, 0});  // the hand reaches out over the rim
     return t;
   };
-  auto* h = driver->addComponent<hands>();
-  const struct { float rim[5], lift[5]; } layout{{60, 150, -70, -90, -140}, {0, 0, 0.06f, 0.02f, 0}};
+  auto* h = owner->addComponent<hands>();
+  const float rim[5] = {60, 120, 170, 45, 30};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
   gs::Ref<SceneObject>* left[5] = {&h->leftIkTarget, &h->leftIkTarget2, &h->leftIkTarget3, &h->leftIkTarget4,
                                    &h->leftIkTarget5};
   for (int i = 0; i < 5; ++i) {
     std::string n = i ? std::to_string(i + 1) : "";
-    *right[i] = grip("RightIkTarget" + n, layout.rim[i], layout.lift[i]);
-    *left[i] = grip("LeftIkTarget" + n, -layout.rim[i], layout.lift[i]);
+    *right[i] = grip("RightIkTarget" + n, rim[i]);
+    *left[i] = grip("LeftIkTarget" + n, -rim[i]);
   }
+  return h;
+}
+
+// The first-person hands: on their goals round the rim, fingers closed on it or open while a
+// hand slides to its next grip, forearms running back and down towards the driver.
+SceneObject* buildCockpitHands(gs::Engine& e, SceneObject* column, float r) {
+  auto* holder = child(e, column, "Hands");
+  auto* anim = holder->addComponent<gs::Animator>();
+  if (const auto* c = gs::AnimatorController::find("cockpitHands")) anim->setController(*c);
+  addHandTargets(e, holder, holder, r);
+  auto* follow = holder->addComponent<CockpitHands>();
+  const Vec4 skin{0.8f, 0.62f, 0.47f, 1}, sleeve{0.25f, 0.3f, 0.4f, 1};
+  for (float side : {-1.0f, 1.0f}) {
+    bool left = side < 0;
+    auto* hand =
+        meshChild(e, holder, left ? "Left" : "Right", sharedBox({0.09f, 0.06f, 0.1f}, skin), Vec3(0));
+    auto* fingers = meshChild(e, hand, left ? "FingersL" : "FingersR",
+                              sharedBox({0.085f, 0.03f, 0.07f}, skin), {0, 0.02f, 0.06f});
+    fingers->setLocalEulerDegrees({70, 0, 0});
+    auto* arm =
+        meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
+    arm->setLocalEulerDegrees({-25, side * -12, 0});
+    (left ? follow->leftHand : follow->rightHand) = hand;
+  }
+  holder->setActive(false);
+  return holder;
+}
+
+// The cab's wheel on its column, turned by the wheel angle the hands follow, and the
+// first-person hands on its rim.
+SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneObject** handsOut) {
+  auto* cab = child(e, bus, "Cab");
+  float r = b.steeringWheelRadius;
+  auto* column = child(e, cab, "Column", wheelCentre(b));
+  column->setLocalEulerDegrees({-b.steeringWheelTiltDeg, 0, 0});
+  meshChild(e, column, "Shaft", sharedBox({0.06f, 0.5f, 0.06f}, {0.12f, 0.12f, 0.12f, 1}), {0, -0.27f, 0});
+  auto* wheel = meshChild(e, column, "SteeringWheel", steeringWheelMesh(r), Vec3(0));
+  wheel->addComponent<CabWheel>();
+  *handsOut = buildCockpitHands(e, column, r);
+  return wheel;
+}
+
+// The seated driver's goals and grips on the wheel's column (which does not turn).
+void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, const BusData& b) {
+  SceneObject* column = bus->findChild("Cab/Column");
+  if (!column) return;
+  hands* h = addHandTargets(e, driver, column, b.steeringWheelRadius);
   // Elbows out and down, beside the seated driver's ribs.
   h->hintLeft = child(e, driver, "HintLeft", {-0.45f, 0.85f, 0.2f});
   h->hintRight = child(e, driver, "HintRight", {0.45f, 0.85f, 0.2f});
@@ -238,7 +261,7 @@ void attachDriverHands(gs::Engine& e, SceneObject* bus, SceneObject* driver, con
 }
 
 SceneObject* buildDriver(gs::Engine& e, SceneObject* bus, const BusData& b) {
-  Vec3 seat = b.hasDriver ? b.driverSeat : Vec3(-b.width * 0.25f, 1.0f, b.length * 0.5f - 1.2f);
+  Vec3 seat = driverSeat(b);
   // The seated pose puts the hips 0.55 m over the rig's origin.
   auto* driver = buildPerson(e, bus, "Driver", Outfit::Driver, "townDriver", 1);
   driver->setLocalPosition(seat - Vec3(0, 0.5f, 0.05f));
@@ -246,15 +269,35 @@ SceneObject* buildDriver(gs::Engine& e, SceneObject* bus, const BusData& b) {
   return driver;
 }
 
+// The follow camera keeps camDistance behind its target and camHeight above it, looking at it.
+// The door view's target is the front door, seen from ahead of the bus and beside it, over any
+// shelter at the kerb; the top view's target lies on the line from a camera high behind the bus
+// to the bus's middle, so the bus stands in the middle of the picture, clear of the HUD.
+CamView placedView(const BusData& b, size_t i) {
+  CamView v = b.campos[i];
+  if (i == 1 && b.hasDriver) {
+    // The driver's eyes, a head over the shoulders, looking down enough to see the wheel and hands.
+    v.pos = driverSeat(b) + Vec3(0, 0.98f, -0.1f);
+    v.pitch = std::max(v.pitch, 20.0f);
+  } else if (i == 2 && !b.doors.empty()) {
+    float out = b.doors[0].side == "right" ? 1.0f : -1.0f;
+    v.pos = b.doors[0].pos + Vec3(out * 0.5f, 0.4f, 0);
+    v.heading = out > 0 ? 225 : 135;
+  } else if (i == 4) {
+    float back = 2 * b.camDistance, slope = b.camHeight / b.camDistance;
+    Vec3 cam{0, 1.2f + slope * back, -back};
+    v.pos = cam + Vec3(0, -b.camHeight, b.camDistance);
+    v.heading = 0;
+  }
+  return v;
+}
+
 void buildCampos(gs::Engine& e, SceneObject* bus, const BusData& b) {
   auto* campos = child(e, bus, "campos");
   for (size_t i = 0; i < b.campos.size(); ++i) {
-    const CamView& v = b.campos[i];
-    Vec3 pos = v.pos;
-    if (i == 1 && b.hasDriver)
-      pos = {b.driverSeat.x, b.driverSeat.y + 0.92f, b.driverSeat.z + 0.12f};  // the driver's eyes
-    auto* view = child(e, campos, v.name, pos);
-    view->setLocalEulerDegrees({i == 1 ? std::max(v.pitch, 14.0f) : v.pitch, v.heading, 0});
+    const CamView v = placedView(b, i);
+    auto* view = child(e, campos, v.name, v.pos);
+    view->setLocalEulerDegrees({v.pitch, v.heading, 0});
     if (i != 1) continue;
     auto* cam = view->addComponent<gs::Camera>();
     cam->fieldOfView = 68;
@@ -280,7 +323,7 @@ void buildDoors(gs::Engine& e, SceneObject* bus, const BusData& b, const Vec4& b
   }
 }
 
-void addPhysics(SceneObject* o, const BusData& b, SceneObject* cabWheel) {
+void addPhysics(SceneObject* o, const BusData& b) {
   auto* rb = o->addComponent<gs::RigidBody>();
   rb->mass = b.mass;
   rb->centerOfMass = {0, 0.9f, 0};
@@ -302,7 +345,6 @@ void addPhysics(SceneObject* o, const BusData& b, SceneObject* cabWheel) {
   vp->suspensionHeight = b.wheelRadius + 0.5f;
   vp->idleRpm = b.idleRpm;
   vp->maxRpm = b.maxRpm;
-  vp->SteeringWheel = cabWheel;
 }
 
 // The mission's scene objects and components, by their paths in the gameplay scene.
@@ -318,7 +360,7 @@ void wireMission(gs::Engine& e, BusWorking& w) {
   comp("Timer", w.time);
   comp("SoundManager", w.sound);
   w.parkingbar = at("Canvas/ParkingBar");
-  w.vehicleControls = at("Canvas/Hud");
+  w.vehicleControls = at("Canvas/Hud/Controls");
   w.busdoorbtn = at("Canvas/Hud/Door");
   w.TurnArround = at("Canvas/TurnAround");
   w.fuelBars = at("Canvas/Hud/FuelPanel");
@@ -353,7 +395,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   Vec4 body = buildBody(engine, bus, b);
 
   SceneObject* hands = nullptr;
-  SceneObject* cabWheel = buildCab(engine, bus, b, &hands);
+  buildCab(engine, bus, b, &hands);
   SceneObject* driver = buildDriver(engine, bus, b);
   buildDoors(engine, bus, b, body);
   auto* audio = child(engine, bus, "Audio");
@@ -371,7 +413,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   buildCampos(engine, bus, b);
   auto* passengers = child(engine, bus, "passengers");
 
-  addPhysics(bus, b, cabWheel);
+  addPhysics(bus, b);
   auto* vp = bus->getComponent<gs::VehiclePhysics>();
   buildWheels(engine, bus, b, *vp);
   auto* sound = bus->addComponent<gs::VehicleSound>();
@@ -389,6 +431,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   auto* speedo = bus->addComponent<SpeedoMeterWorking>();
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
+  bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
   bus->setActive(false);
   return bus;
 }

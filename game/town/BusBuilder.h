@@ -9,7 +9,7 @@ class SteeringWheel;
 
 // HUD pieces of the gameplay scene every bus talks to (any may be null).
 struct BusHud {
-  SteeringWheel* steeringWheel = nullptr;  // Canvas/Hud/SteeringWheel/Wheel
+  SteeringWheel* steeringWheel = nullptr;  // Canvas/Hud/Controls/SteeringWheel/Wheel
   gs::SceneObject* speedNeedle = nullptr;  // Canvas/Hud/Speedometer/Needle
   gs::Text* speedText = nullptr;           // Canvas/Hud/Speedometer/Speed
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The garage's buses (content/buses.json), in garage order. Local positions are metres in the
 // bus's frame: x right, y up, z forward, origin at the centre of the footprint on the ground.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ struct BusData {
   GarageStats garage;
   std::string bodyColour, stripeColour, windowColour;
 };
+
+// A seat's width across the bus, metres.
+constexpr float kSeatWidth = 0.46f;
+// Where seat i stands: its content point pulled in, where needed, so the whole seat (and the
+// passenger on it) stays inside the side walls.
+inline gs::Vec3 seatPlace(const BusData& b, size_t i) {
+  gs::Vec3 s = b.seats[i];
+  float limit = b.width * 0.5f - 0.1f - kSeatWidth * 0.5f;
+  s.x = s.x < 0 ? std::max(s.x, -limit) : std::min(s.x, limit);
+  return s;
+}
 
 struct BusesData {
   std::string file;

@@ -26,6 +26,7 @@ class ValidationProblems {
   std::vector<std::string> list;
 };
 void validateTown(const TownData& town, const BusesData& buses, ValidationProblems& out);
+void validateTrafficRoutes(const TownData& town, ValidationProblems& out);
 void validateBusStops(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateBuses(const BusesData& buses, const TownData& town, ValidationProblems& out);
 void validateLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);

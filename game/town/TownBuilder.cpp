@@ -3,11 +3,11 @@
 #include "game/frontend/ModeSelection.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
+#include "game/state/Keys.h"
 #include "game/town/BusBuilder.h"
 #include "game/town/TownBuilderParts.h"
 #include "game/town/TownNavGeometry.h"
 #include "platform/core/log.h"
-#include "game/state/Keys.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
@@ -65,7 +65,7 @@ size_t chosenBus(const BusesData& buses) {
 
 void buildBuses(gs::Engine& engine, const BusesData& buses) {
   BusHud hud;
-  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/SteeringWheel/Wheel");
+  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/Controls/SteeringWheel/Wheel");
   hud.speedNeedle = engine.find("Canvas/Hud/Speedometer/Needle", true);
   hud.speedText = componentAt<gs::Text>(engine, "Canvas/Hud/Speedometer/Speed");
   auto* manager = need(engine, "VehicleManager");
@@ -100,6 +100,8 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
+  townbuild::buildMarchingSquads(engine, content.town);
+  townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
   buildBuses(engine, content.buses);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();

@@ -92,11 +92,42 @@ gs::AnimatorController soldierController() {
   gs::AnimatorController c;
   c.name = "townSoldier";
   c.defaultState = "idle";
-  c.parameters = {{"salute", false}, {"isdead", false}};
+  c.parameters = {{"salute", false}, {"isdead", false}, {"iswalk", false}};
   c.states = {state("idle", "idle", 4, true), state("salute", "salute", 1.5f, false),
-              state("dead", "fallDead", 1.2f, false)};
+              state("dead", "fallDead", 1.2f, false), state("march", "walk", 1, true)};
   c.transitions = {when("any", "dead", {{"isdead", true}}, 0.1f), when("idle", "salute", {{"salute", true}}),
-                   when("salute", "idle", {{"salute", false}})};
+                   when("salute", "idle", {{"salute", false}}), when("idle", "march", {{"iswalk", true}}),
+                   when("march", "idle", {{"iswalk", false}})};
+  return c;
+}
+
+// The first-person hands' fingers: curled round the rim, or straight while that hand is open.
+void addCockpitHandClips() {
+  for (int open = 0; open < 4; ++open) {
+    gs::AnimClip clip;
+    clip.name = "cockpitHands" + std::to_string(open);
+    clip.length = 1;
+    clip.loop = true;
+    clip.sample = [open](float, gs::Pose& out) {
+      rotate(out, "FingersR", {open & 1 ? 0.0f : 70.0f, 0, 0});
+      rotate(out, "FingersL", {open & 2 ? 0.0f : 70.0f, 0, 0});
+    };
+    gs::ClipLibrary::add(clip);
+  }
+}
+
+// One state per pair of "rightOpen" and "leftOpen" values.
+gs::AnimatorController handsOpenClose(const std::string& name, const std::string& clipPrefix) {
+  gs::AnimatorController c;
+  c.name = name;
+  c.defaultState = "closed";
+  c.parameters = {{"rightOpen", false}, {"leftOpen", false}};
+  const char* states[4] = {"closed", "rightOpen", "leftOpen", "bothOpen"};
+  for (int i = 0; i < 4; ++i) {
+    c.states.push_back(state(states[i], clipPrefix + std::to_string(i), 1, true));
+    c.transitions.push_back(
+        when("any", states[i], {{"rightOpen", (i & 1) != 0}, {"leftOpen", (i & 2) != 0}}, 0.12f));
+  }
   return c;
 }
 
@@ -129,6 +160,8 @@ void defineAnimations() {
   if (done) return;
   done = true;
   addDriverClip();
+  addCockpitHandClips();
+  gs::ClipLibrary::alias("Move_Walk225", "walk");
   addTween("busDoorOpen", "panel", 1.2f, {0, 0, 0}, {0.12f, 0, -1.0f}, {0, 0, 0}, {0, 0, 0});
   addTween("busDoorClose", "panel", 1.2f, {0.12f, 0, -1.0f}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0});
   addTween("barrierOpen", "arm", 1.5f, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-80, 0, 0});
@@ -136,6 +169,7 @@ void defineAnimations() {
   gs::AnimatorController::define("townPassenger", passengerController());
   gs::AnimatorController::define("townSoldier", soldierController());
   gs::AnimatorController::define("townDriver", singleState("townDriver", "driveSeated"));
+  gs::AnimatorController::define("cockpitHands", handsOpenClose("cockpitHands", "cockpitHands"));
   gs::AnimatorController::define(
       "busDoor", openClose("busDoor", "dooropen", "doorclose", "busDoorOpen", "busDoorClose", 1.2f));
   gs::AnimatorController::define("checkpostBarrier", openClose("checkpostBarrier", "isopen", "isclose",

@@ -92,6 +92,21 @@ SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::strin
   return o;
 }
 
+// A tyre on its rim about the local x axis, with spokes so the spin shows.
+gs::MeshPtr wheelMesh(float radius) {
+  static std::map<float, gs::MeshPtr> cache;
+  auto& m = cache[radius];
+  if (m) return m;
+  auto data = std::make_shared<gs::MeshData>();
+  gs::Mat4 axisX = glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(0, 0, 1));
+  data->append(gs::mesh::cylinder(radius, 0.3f, 14, {0.08f, 0.08f, 0.08f, 1}), axisX);
+  data->append(gs::mesh::cylinder(radius * 0.55f, 0.32f, 10, {0.6f, 0.6f, 0.58f, 1}), axisX);
+  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f},
+                             {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
+  data->recomputeBounds();
+  return m = data;
+}
+
 namespace {
 
 // One white box per bone, offset to where the bone's box sits; tinted per outfit by the renderer.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/mission/ParkingAnimScript.h"
 #include "game/mission/PassengerController.h"
 #include "game/mission/PassengersPAthSettig.h"
 #include "game/town/Geometry2D.h"
@@ -17,6 +18,7 @@ namespace townbuild {
 namespace {
 
 const Vec4 kBayYellow{1, 0.82f, 0.1f, 1};
+constexpr int kWalkersPerStop = 2;
 
 // The painted outline of a bay.
 gs::MeshPtr outlineMesh(const Bay& bay) {
@@ -49,6 +51,20 @@ gs::MeshPtr arrowMesh() {
   return shared = m;
 }
 
+// A flat yellow chevron pointing the way in (+z).
+gs::MeshPtr chevronMesh() {
+  static gs::MeshPtr shared;
+  if (shared) return shared;
+  auto m = std::make_shared<gs::MeshData>();
+  for (float s : {-1.0f, 1.0f}) {
+    gs::Mat4 arm = glm::translate(gs::Mat4(1), Vec3(s * 0.5f, 0, 0)) *
+                   glm::rotate(gs::Mat4(1), glm::radians(s * -45.0f), Vec3(0, 1, 0));
+    m->append(gs::mesh::box({0.35f, 0.02f, 1.5f}, kBayYellow), arm);
+  }
+  m->recomputeBounds();
+  return shared = m;
+}
+
 void addMarkerClip() {
   static bool done = false;
   if (done) return;
@@ -70,26 +86,31 @@ void addMarkerClip() {
 const BusesData* passengerBuses = nullptr;
 
 // A passenger's walk in the frame of the bus it boards (the bus tagged "Player" when it starts):
-// the kerb beside the front door, the door step, the aisle at the door and at the seat's row, and
-// the seat, where it sits; the way out runs back to the kerb, where it stops and turns.
+// a spot of its own a few metres from the door, the kerb beside the front door, the door step,
+// the aisle at the door and at the seat's row, and the seat, where it sits. The walk in starts at
+// the kerb; the way out runs back past it to the passenger's own spot, so the people who get off
+// fan out and walk away from the bus instead of standing on one spot.
 void addPassengerPath(SceneObject* person, const BusData& bus, int seat) {
   auto* mover = person->addComponent<gs::WaypointMover>();
   mover->frameTag = "Player";
   if (bus.doors.empty() || bus.seats.empty()) return;
   const BusDoor& d = bus.doors[0];
-  const Vec3& s = bus.seats[static_cast<size_t>(seat) % bus.seats.size()];
+  const Vec3 s = seatPlace(bus, static_cast<size_t>(seat) % bus.seats.size());
   float out = d.side == "right" ? 1.0f : -1.0f, floor = std::max(s.y - 0.5f, 0.0f);
-  mover->points = {{d.pos.x + out * 2.2f, 0, d.pos.z},
+  float spread = static_cast<float>(seat % 5) - 2.0f, away = 4.5f + static_cast<float>(seat % 3);
+  mover->points = {{d.pos.x + out * away, 0, d.pos.z + spread * 1.6f - 2.0f},
+                   {d.pos.x + out * 2.2f, 0, d.pos.z},
                    {d.pos.x + out * 0.6f, 0, d.pos.z},
                    {0, floor, d.pos.z},
                    {0, floor, s.z},
                    {s.x, floor, s.z}};
+  mover->startPoint = 1;
   auto bind = [&](int at, const char* handler) {
     mover->eventAt.push_back(at);
     mover->events.push_back({person, "PassengerController", handler, {}});
   };
   bind(0, "StopAndTurnArround");
-  bind(4, "SitNow");
+  bind(5, "SitNow");
 }
 
 void buildPassengers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int bayIndex) {
@@ -139,6 +160,13 @@ SceneObject* buildBay(gs::Engine& engine, SceneObject* parent, const BusStop& st
   auto* r = marker->addComponent<gs::MeshRenderer>();
   r->mesh = outlineMesh(bay);
   r->castShadows = false;
+  // Three chevrons on the bay's floor, blinking in turn towards the kerb end.
+  for (int i = 0; i < 3; ++i) {
+    auto* chevron = meshChild(engine, marker, "Chevron" + std::to_string(i), chevronMesh(),
+                              {0, 0.03f, (static_cast<float>(i) - 1) * bay.length * 0.25f}, Vec4(1), false);
+    chevron->setLocalScale(Vec3(std::min(bay.width * 0.35f, 1.2f)));
+  }
+  marker->addComponent<ParkingAnimScript>();
   meshChild(engine, marker, "Arrow", arrowMesh(), {0, 4.2f, 0}, Vec4(1), false);
   addMarkerClip();
   auto* bob = marker->addComponent<gs::LegacyAnimation>();
@@ -158,7 +186,8 @@ void buildLevel(gs::Engine& engine, const GameContent& c, const LevelData& level
   start->setRotation(yaw(level.start.heading));
   if (!withContent) return;
   const auto& stops = c.town.busStops;
-  buildBay(engine, content, stops[level.firstBay], level.firstBay);
+  auto* firstBay = buildBay(engine, content, stops[level.firstBay], level.firstBay);
+  buildWalkers(engine, firstBay, stops[level.firstBay], kWalkersPerStop);
   auto* next = engine.createObject("NextObjective", content);
   // The route line leads to this object once the first bay is done: it stands on the second bay.
   const Vec3& secondBay = stops[level.secondBay].bay.approach.pos;
@@ -176,7 +205,8 @@ void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* le
   passengerBuses = &content.buses;
   const auto& levels = content.levels.levels;
   for (size_t i = 0; i < levels.size(); ++i)
-    buildLevel(engine, content, levels[i], levelManager, levelsHolder, static_cast<int>(i) + 1 == chosenLevel);
+    buildLevel(engine, content, levels[i], levelManager, levelsHolder,
+               static_cast<int>(i) + 1 == chosenLevel);
 }
 
 }  // namespace townbuild

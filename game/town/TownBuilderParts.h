@@ -62,6 +62,8 @@ SceneObject* staticBox(gs::Engine& engine, SceneObject* parent, const std::strin
 SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::string& name, gs::MeshPtr mesh,
                        const Vec3& localPos, const Vec4& tint = Vec4(1), bool shadows = true);
 gs::MeshPtr sharedBox(const Vec3& size, const Vec4& c = Vec4(1));
+// A wheel of that radius turning about its local x axis (shared per radius).
+gs::MeshPtr wheelMesh(float radius);
 
 // Asphalt over the pavement from a road's edge out to a bay or pump of that size at centre.
 void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
@@ -75,9 +77,21 @@ struct TownStats {
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
+// The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count
+// and starts on level 1's marker), under "Traffic".
+void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
+// `count` route cars spread over the town's routes under parent, clear of the start marker.
+void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
+                    const LevelStart& start);
 // Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
 // free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
                  SceneObject* levelsHolder, int chosenLevel);
+// An armed soldier: tagged so that the bus fails the level on hitting it, solid, with a rifle.
+void armSoldier(gs::Engine& engine, SceneObject* soldier);
+// The parade squads ("Parade" root).
+void buildMarchingSquads(gs::Engine& engine, const TownData& town);
+// Under a bay: the stop's door spot (tagged "door") and `count` walkers heading for it.
+void buildWalkers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int count);
 
 }  // namespace townbuild

@@ -101,15 +101,7 @@ void buildSoldier(gs::Engine& engine, SceneObject* parent, const Soldier& s, flo
     box->center = {0, s.volumeSize.y * 0.5f, 0};
     return;
   }
-  soldier->setTag("armedperson");
-  auto* body = soldier->addComponent<gs::CapsuleCollider>();
-  body->radius = 0.35f;
-  body->height = 1.8f;
-  body->center = {0, 0.9f, 0};
-  // A rifle across the chest.
-  if (auto* chest = soldier->findChild("hips/spine/chest"))
-    meshChild(engine, chest, "Rifle", sharedBox({0.08f, 0.1f, 1.0f}, {0.15f, 0.14f, 0.12f, 1}),
-              {0.05f, 0.1f, 0.25f});
+  armSoldier(engine, soldier);
 }
 
 void buildCheckpost(gs::Engine& engine, SceneObject* root, const Checkpost& c, MeshBatch& batch,
@@ -145,6 +137,18 @@ void buildCheckpost(gs::Engine& engine, SceneObject* root, const Checkpost& c, M
 }
 
 }  // namespace
+
+void armSoldier(gs::Engine& engine, SceneObject* soldier) {
+  soldier->setTag("armedperson");
+  auto* body = soldier->addComponent<gs::CapsuleCollider>();
+  body->radius = 0.35f;
+  body->height = 1.8f;
+  body->center = {0, 0.9f, 0};
+  // A rifle across the chest.
+  if (auto* chest = soldier->findChild("hips/spine/chest"))
+    meshChild(engine, chest, "Rifle", sharedBox({0.08f, 0.1f, 1.0f}, {0.15f, 0.14f, 0.12f, 1}),
+              {0.05f, 0.1f, 0.25f});
+}
 
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders) {
   auto* signals = engine.createObject("Signals");

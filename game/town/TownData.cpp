@@ -1,5 +1,6 @@
 #include "game/town/TownData.h"
 
+#include <cmath>
 
 namespace {
 
@@ -175,8 +176,10 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   });
   t.busStops = readAll<BusStop>(r, "busStops", readBusStop);
   for (auto& tr : r.optList("trafficRoutes")) {
-    TrafficRoute route{
-        tr.str("id"), {}, tr.points("waypoints"), tr.num("speedKmh", 40), tr.integer("cars", 2)};
+    // A speed that is not a number is left to the validator, which names it with the others.
+    bool numeric = !tr.has("speedKmh") || tr.field("speedKmh").value().isNumber();
+    float speed = numeric ? tr.num("speedKmh", 40) : std::nanf("");
+    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), speed, tr.integer("cars", 2)};
     for (auto& n : tr.list("nodes")) route.nodes.push_back(n.string());
     t.trafficRoutes.push_back(route);
   }

@@ -224,7 +224,6 @@ struct TownCheck {
         if (!joined)
           add(place + ".nodes[" + std::to_string(k) + "]", "no road joins '" + a + "' to '" + b + "'");
       }
-      if (t.waypoints.size() < 3) add(place + ".waypoints", "needs at least 3 waypoints");
     }
   }
 };
@@ -245,4 +244,5 @@ void validateTown(const TownData& town, const BusesData& buses, ValidationProble
   c.missionPlaces();
   c.trafficRoutes();
   validateBusStops(town, buses, out);
+  validateTrafficRoutes(town, out);
 }

@@ -288,21 +288,25 @@ void Animator::advance(float dt) {
   next_.clear();
 }
 
-void Animator::sampleState(const AnimState* s, float time, Pose& out) const {
+
+Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
+  Pose& out = kept_[static_cast<size_t>(slot)];
   const AnimClip* clip = s && !s->motion.empty() ? ClipLibrary::find(s->motion) : nullptr;
-  if (!clip || !clip->sample) return;
+  if (!clip || !clip->replacesPose) out.clear();
+  if (!clip || !clip->sample) return out;
   float n = time / s->length;
   n = s->loop ? n - std::floor(n) : std::min(n, 1.0f);
   clip->sample(n * clip->length, out);
+  return out;
 }
 
 void Animator::applyPose() {
-  Pose pose;
-  sampleState(controller.state(current_), time_, pose);
+  Pose& pose = sampleKept(0, controller.state(current_), time_);
   if (inTransition()) {
-    Pose to;
-    sampleState(controller.state(next_), nextTime_, to);
-    pose = blendPoses(pose, to, fade_ > 0 ? fadeElapsed_ / fade_ : 1);
+    Pose blended = blendPoses(pose, sampleKept(1, controller.state(next_), nextTime_),
+                              fade_ > 0 ? fadeElapsed_ / fade_ : 1);
+    if (!blended.empty()) bones_.apply(object(), blended);
+    return;
   }
   if (!pose.empty()) bones_.apply(object(), pose);
 }

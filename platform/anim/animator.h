@@ -115,11 +115,13 @@ class Animator : public Component {
   void reset();
   void enter(const std::string& state, float fade);
   const AnimTransition* pickTransition() const;
-  void sampleState(const AnimState* s, float time, Pose& out) const;
+  // Samples into one of the animator's own poses, kept from frame to frame.
+  Pose& sampleKept(int slot, const AnimState* s, float time);
   void solveChain(int chain);
 
   std::vector<std::pair<std::string, bool>> params_;
   std::string current_, next_;
+  std::array<Pose, 2> kept_;
   float time_ = 0, nextTime_ = 0, fade_ = 0, fadeElapsed_ = 0;
   std::array<Goal, 4> goals_{};
   std::array<Hint, 4> hints_{};

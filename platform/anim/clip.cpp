@@ -173,8 +173,15 @@ SceneObject* BoneMap::find(SceneObject& root, const std::string& name) {
 }
 
 void BoneMap::apply(SceneObject& root, const Pose& pose) {
+  size_t i = 0;
   for (auto& [name, p] : pose) {
-    SceneObject* bone = find(root, name);
+    auto& last = i < lastOrder_.size() ? lastOrder_[i] : lastOrder_.emplace_back();
+    ++i;
+    SceneObject* bone = last.first == name ? last.second.get() : nullptr;
+    if (!bone) {
+      bone = find(root, name);
+      last = {name, bone};
+    }
     if (!bone) continue;
     if (p.hasRotation) bone->setLocalRotation(p.rotation);
     if (p.hasPosition) bone->setLocalPosition(p.position);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/scene/handle.h"
@@ -28,6 +29,9 @@ struct AnimClip {
   bool loop = true;
   // Writes the pose at time seconds (0..length) into out.
   std::function<void(float time, Pose& out)> sample;
+  // The sample replaces the whole pose whatever `out` held, so an animator may hand it the pose
+  // it wrote last frame and keep its storage instead of starting from an empty one.
+  bool replacesPose = false;
 };
 
 class ClipLibrary {
@@ -54,6 +58,9 @@ class BoneMap {
 
  private:
   std::map<std::string, Ref<SceneObject>> cache_;
+  // The bones of the last pose applied, in its order: an animator's pose names the same bones
+  // frame after frame, so each is found with one name compare instead of a search.
+  std::vector<std::pair<std::string, Ref<SceneObject>>> lastOrder_;
 };
 
 // The first object named name in root's subtree (root included), depth first.

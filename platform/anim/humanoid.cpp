@@ -28,7 +28,10 @@ void hips(Pose& p, float height, float forward = 0) {
 }
 
 // Every clip starts from rest so bones a clip does not name do not keep another clip's pose.
-Pose rest() { return humanoidRestPose(); }
+const Pose& rest() {
+  static const Pose pose = humanoidRestPose();
+  return pose;
+}
 
 void idle(float t, Pose& p) {
   float breath = std::sin(2 * kPi * t / 3);
@@ -112,10 +115,12 @@ void fallDead(float t, Pose& p) {
 }
 
 AnimClip make(const char* name, float length, bool loop, void (*fn)(float, Pose&)) {
-  return {name, length, loop, [fn](float t, Pose& p) {
-            p = rest();
+  return {name, length, loop,
+          [fn](float t, Pose& p) {
+            p = rest();  // copied over p's own nodes when it already has these bones
             fn(t, p);
-          }};
+          },
+          true};
 }
 
 }  // namespace

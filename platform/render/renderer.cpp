@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kCasterMargin = 80;  // metres up-sun of the shadowed box that still cast into it
 constexpr int kShadowUnit = 1;
+constexpr int kScaledScreenTarget = -2;  // camera targets are 0 and up; -1 is the window
 
 struct PixelRect {
   int x, y, w, h;
@@ -259,6 +260,13 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
     RenderTarget& t = target(cam.renderTargetId, cam.renderTargetWidth, cam.renderTargetHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     w = t.width, h = t.height;
+  } else if (scale.value() < 1) {
+    int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale.value())));
+    int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale.value())));
+    RenderTarget& t = target(kScaledScreenTarget, sw, sh);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    w = t.width, h = t.height;
+    drewScaled = true;
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
@@ -300,6 +308,17 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   if (cam.clear == "sky") drawSky(vp);
   if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);
   glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::presentScaled() {
+  if (!drewScaled) return;
+  drewScaled = false;
+  const RenderTarget& t = targets[kScaledScreenTarget];
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, window.drawableWidth(), window.drawableHeight(),
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensity) {
@@ -393,9 +412,14 @@ std::string Renderer::glDescription() const {
 }
 const Camera* Renderer::viewerCamera() const { return impl_->viewer.get(); }
 
+void Renderer::setRenderScale(float scale) { impl_->scale.set(scale); }
+float Renderer::renderScale() const { return impl_->scale.value(); }
+
 void Renderer::render() {
   auto start = std::chrono::steady_clock::now();
   Impl& r = *impl_;
+  if (r.frames > 0) r.scale.frameTook(std::chrono::duration<float, std::milli>(start - r.lastRender).count());
+  r.lastRender = start;
   r.stats = {};
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -405,13 +429,20 @@ void Renderer::render() {
   glFrontFace(GL_CW);
   r.collect();
   r.drawShadows();
-  for (auto* cam : r.cameras) r.drawCamera(*cam);
+  for (auto* cam : r.cameras) {
+    // Texture cameras (the minimap) redraw every other frame on a CPU rasteriser; the UI shows
+    // the texture they drew last in between.
+    bool drawn = r.targets.count(cam->renderTargetId) != 0;
+    if (r.software && cam->renderTargetId >= 0 && drawn && r.frames % 2 == 1) continue;
+    r.drawCamera(*cam);
+  }
   if (r.cameras.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, r.window.drawableWidth(), r.window.drawableHeight());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  r.presentScaled();
   r.drawUi();
   for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
     if (r.stats.glErrors++ == 0 && r.frames < 3) warnf("render: GL error 0x", std::hex, e);

@@ -40,6 +40,10 @@ class Renderer : public Subsystem {
   void setUiSource(std::function<const UiDrawList*()> source);
   // Shadow map edge in texels (2048 on a GPU, 1024 on Mesa's software GL); takes effect next frame.
   void setShadowMapSize(int texels);
+  // The 3D view's resolution as a fraction of the window's (0.25..1, upscaled; the UI stays
+  // sharp); 0 chooses it from the measured frame time, lowering it while frames are slow.
+  void setRenderScale(float scale);
+  float renderScale() const;
 
   void render() override;
   // The frame just drawn (call after the render phase, before Window::swap), as a PNG file.

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's GL state, shared by its scene passes (renderer.cpp) and its UI pass
 // (renderer_ui.cpp). Private to platform/render.
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/render/rain_effect.h"
 #include "platform/render/render_math.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -57,6 +59,8 @@ struct Renderer::Impl {
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
   RenderTarget& target(int id, int width, int height);
+  // Shows the scaled 3D view on the window, when this frame drew one.
+  void presentScaled();
   void ensureShadowMap();
   // UI pass.
   void drawUi();
@@ -94,6 +98,9 @@ struct Renderer::Impl {
   std::vector<gl::Vertex> lineVertices, lineTriangles;
   RenderStats stats;
   int64_t frames = 0;
+  RenderScale scale;
+  bool drewScaled = false;  // a screen camera drew into the scaled target this frame
+  std::chrono::steady_clock::time_point lastRender{};
 };
 
 }  // namespace gs

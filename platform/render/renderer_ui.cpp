@@ -70,18 +70,16 @@ void Renderer::Impl::drawUi() {
   for (const UiBatch& b : list->batches) {
     if (b.count == 0 || b.first >= vertexCount) continue;
     GLuint tex = white;
-    bool flip = false;
+    // Render textures come bottom-up; the UI geometry already turns their rows the right way.
     if (b.renderTarget >= 0) {
       auto it = targets.find(b.renderTarget);
       if (it == targets.end()) continue;  // no camera draws that target (yet)
       tex = it->second.color;
-      flip = true;  // framebuffer rows run bottom-up
     } else if (b.texture >= 0 && static_cast<size_t>(b.texture) < list->textures.size() &&
                list->textures[b.texture]) {
       tex = uiTexture(*list->textures[b.texture]);
     }
     glBindTexture(GL_TEXTURE_2D, tex);
-    ui.set("uFlipV", flip ? 1.f : 0.f);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first),
                  static_cast<GLsizei>(std::min(b.count, vertexCount - b.first)));
     stats.drawCalls++;

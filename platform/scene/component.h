@@ -70,8 +70,8 @@ class Component : public Tracked {
   SceneObject* object_ = nullptr;
   uint64_t seq_ = 0;  // creation order: the scene order the engine's lists keep
   bool enabled_ = true;
-  bool created_ = false;   // onCreate has run
-  bool live_ = false;      // onEnable has run without a matching onDisable
+  bool created_ = false;  // onCreate has run
+  bool live_ = false;     // onEnable has run without a matching onDisable
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyPending_ = false;

@@ -106,6 +106,13 @@ Component* Engine::findFirstActive(const std::string& typeName) const {
   return nullptr;
 }
 
+std::vector<Component*> Engine::findAllActive(const std::string& typeName) const {
+  std::vector<Component*> out;
+  for (auto* c : components_)
+    if (c->type().name == typeName && c->isActiveAndEnabled()) out.push_back(c);
+  return out;
+}
+
 void Engine::tagChanged(SceneObject* obj, const std::string& oldTag) {
   auto& old = tagIndex_[oldTag];
   old.erase(std::remove(old.begin(), old.end(), obj), old.end());
@@ -145,7 +152,8 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
   std::unordered_set<SceneObject*> dead(doomed.begin(), doomed.end());
   for (auto* r : doomedRoots) {
     auto& list = r->parent_ ? r->parent_->children_ : roots_;
-    if (!r->parent_ || !dead.count(r->parent_)) list.erase(std::remove(list.begin(), list.end(), r), list.end());
+    if (!r->parent_ || !dead.count(r->parent_))
+      list.erase(std::remove(list.begin(), list.end(), r), list.end());
   }
   for (auto* o : doomed) {
     auto& tl = tagIndex_[o->tag_];
@@ -314,7 +322,8 @@ void Engine::runRoutines() {
   for (size_t i = 0; i < n; ++i) {
     if (routines_[i].cancelled) continue;
     Component* owner = routines_[i].owner.get();
-    if (!owner || !owner->object_->activeInHierarchy_ || owner->destroyPending_ || owner->object_->destroyPending_) {
+    if (!owner || !owner->object_->activeInHierarchy_ || owner->destroyPending_ ||
+        owner->object_->destroyPending_) {
       routines_[i].cancelled = true;
       continue;
     }
@@ -359,8 +368,10 @@ void Engine::runInvokes() {
     }
     if (clock_.time + kTimeEpsilon < invokes_[i].due) continue;
     std::string name = invokes_[i].name;
-    if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
-    else invokes_[i].cancelled = true;
+    if (invokes_[i].rate > 0)
+      invokes_[i].due += invokes_[i].rate;
+    else
+      invokes_[i].cancelled = true;
     const HandlerInfo* h = owner->type().handler(name);
     if (!h || h->arg != ArgKind::None) {
       logWarning("invoke: " + owner->type().name + " has no handler " + name + " without argument");
@@ -386,7 +397,8 @@ void Engine::loadSceneNow(int index) {
 
 const std::string& Engine::activeSceneName() const {
   static const std::string none;
-  return activeScene_ >= 0 && activeScene_ < static_cast<int>(scenes_.size()) ? scenes_[activeScene_].name : none;
+  return activeScene_ >= 0 && activeScene_ < static_cast<int>(scenes_.size()) ? scenes_[activeScene_].name
+                                                                              : none;
 }
 
 void Engine::doLoadScene(int index) {
@@ -414,7 +426,9 @@ void Engine::doLoadScene(int index) {
   for (auto* s : subsystems_) s->sceneLoaded();
 }
 
-void Engine::registerTemplate(const std::string& name, TemplateBuilder build) { templates_[name] = std::move(build); }
+void Engine::registerTemplate(const std::string& name, TemplateBuilder build) {
+  templates_[name] = std::move(build);
+}
 
 SceneObject* Engine::instantiate(const std::string& templateName, SceneObject* parent) {
   auto it = templates_.find(templateName);
@@ -445,7 +459,7 @@ void Engine::stepPhysics() {
   const float saved = clock_.deltaTime;
   int steps = 0;
   while (accumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && steps < maxStepsPerFrame) {
-  subsystemCache_.clear();
+    subsystemCache_.clear();
     clock_.inPhysicsStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     forEachLive(physicsStepList_, [](Component* c) { c->physicsStep(); });

@@ -65,6 +65,8 @@ class Engine {
   std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
   // The first enabled component of a class on an active object, in scene order.
   Component* findFirstActive(const std::string& typeName) const;
+  // Every enabled component of a class on an active object, in scene order.
+  std::vector<Component*> findAllActive(const std::string& typeName) const;
   // Set-up code: every component is cast. Per-frame code uses enabledOfType below.
   template <typename T>
   T* findObjectOfType() const {

@@ -143,8 +143,10 @@ struct FieldCodec<Ref<T>> {
   static Value encode(const Ref<T>& ref) {
     const T* p = ref.get();
     if (!p) return Value();
-    if constexpr (std::is_same_v<T, SceneObject>) return Value(p->path());
-    else return Value(p->object().path());
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return Value(p->path());
+    else
+      return Value(p->object().path());
   }
 };
 
@@ -209,7 +211,8 @@ class Reflector {
   }
 
   Reflector& handler(const char* name, void (T::*fn)()) {
-    info_.handlers.push_back({name, ArgKind::None, [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); }});
+    info_.handlers.push_back(
+        {name, ArgKind::None, [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <typename A>
@@ -217,19 +220,30 @@ class Reflector {
     using D = std::remove_cvref_t<A>;
     HandlerInfo h;
     h.name = name;
-    if constexpr (std::is_same_v<D, int>) h.arg = ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) h.arg = ArgKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) h.arg = ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, std::string>) h.arg = ArgKind::String;
-    else if constexpr (std::is_same_v<D, SceneObject*>) h.arg = ArgKind::Object;
-    else static_assert(sizeof(A) == 0, "handler argument must be int, float, bool, string or SceneObject*");
+    if constexpr (std::is_same_v<D, int>)
+      h.arg = ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+      h.arg = ArgKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+      h.arg = ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+      h.arg = ArgKind::String;
+    else if constexpr (std::is_same_v<D, SceneObject*>)
+      h.arg = ArgKind::Object;
+    else
+      static_assert(sizeof(A) == 0, "handler argument must be int, float, bool, string or SceneObject*");
     h.call = [fn](Component& c, const HandlerArg& a) {
       T& self = static_cast<T&>(c);
-      if constexpr (std::is_same_v<D, int>) (self.*fn)(static_cast<int>(std::lround(a.value.asNumber())));
-      else if constexpr (std::is_same_v<D, float>) (self.*fn)(static_cast<float>(a.value.asNumber()));
-      else if constexpr (std::is_same_v<D, bool>) (self.*fn)(a.value.asBool());
-      else if constexpr (std::is_same_v<D, std::string>) (self.*fn)(a.value.asString());
-      else (self.*fn)(a.object.get());
+      if constexpr (std::is_same_v<D, int>)
+        (self.*fn)(static_cast<int>(std::lround(a.value.asNumber())));
+      else if constexpr (std::is_same_v<D, float>)
+        (self.*fn)(static_cast<float>(a.value.asNumber()));
+      else if constexpr (std::is_same_v<D, bool>)
+        (self.*fn)(a.value.asBool());
+      else if constexpr (std::is_same_v<D, std::string>)
+        (self.*fn)(a.value.asString());
+      else
+        (self.*fn)(a.object.get());
     };
     info_.handlers.push_back(std::move(h));
     return *this;
@@ -253,7 +267,7 @@ TypeInfo makeTypeInfo(const char* name) {
   info.name = name;
   if constexpr (requires { T::gsCallPoints(); }) info.callPoints = T::gsCallPoints();
   if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
-  if constexpr (requires(Reflector<T>& r) { T::reflect(r); }) {
+  if constexpr (requires(Reflector<T> & r) { T::reflect(r); }) {
     Reflector<T> r(info);
     T::reflect(r);
   }
@@ -272,22 +286,22 @@ constexpr unsigned callPointBits() {
 
 }  // namespace gs
 
-#define GS_COMPONENT(Type)                                        \
- public:                                                          \
-  static const ::gs::TypeInfo& staticType();                      \
-  const ::gs::TypeInfo& type() const override { return staticType(); } \
-  static constexpr unsigned gsCallPoints() {                      \
-    return ::gs::callPointBits<decltype(&Type::update), decltype(&Type::lateUpdate),    \
-                               decltype(&Type::physicsStep)>();   \
-  }                                                               \
-                                                                  \
+#define GS_COMPONENT(Type)                                                           \
+ public:                                                                             \
+  static const ::gs::TypeInfo& staticType();                                         \
+  const ::gs::TypeInfo& type() const override { return staticType(); }               \
+  static constexpr unsigned gsCallPoints() {                                         \
+    return ::gs::callPointBits<decltype(&Type::update), decltype(&Type::lateUpdate), \
+                               decltype(&Type::physicsStep)>();                      \
+  }                                                                                  \
+                                                                                     \
  private:
 
-#define GS_REGISTER(Type)                                                             \
-  const ::gs::TypeInfo& Type::staticType() {                                          \
-    static const ::gs::TypeInfo info = ::gs::makeTypeInfo<Type>(#Type);               \
-    return info;                                                                      \
-  }                                                                                   \
-  namespace {                                                                         \
+#define GS_REGISTER(Type)                                                                             \
+  const ::gs::TypeInfo& Type::staticType() {                                                          \
+    static const ::gs::TypeInfo info = ::gs::makeTypeInfo<Type>(#Type);                               \
+    return info;                                                                                      \
+  }                                                                                                   \
+  namespace {                                                                                         \
   [[maybe_unused]] const bool gsRegistered##Type = ::gs::ComponentRegistry::add(&Type::staticType()); \
   }

@@ -120,13 +120,17 @@ const Mat4& SceneObject::worldMatrix() const {
   if (dirty_) {
     Mat4 local = glm::translate(Mat4(1), localPos_) * glm::toMat4(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
+    worldRot_ = parent_ ? parent_->worldRot_ * localRot_ : localRot_;
     dirty_ = false;
   }
   return world_;
 }
 
 Vec3 SceneObject::position() const { return Vec3(worldMatrix()[3]); }
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+Quat SceneObject::rotation() const {
+  worldMatrix();
+  return worldRot_;
+}
 
 void SceneObject::setPosition(const Vec3& p) {
   localPos_ = parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1)) : p;

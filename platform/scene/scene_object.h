@@ -130,6 +130,7 @@ class SceneObject : public Tracked {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1};
   mutable Mat4 world_{1};
+  mutable Quat worldRot_{1, 0, 0, 0};  // kept with world_, under the same dirty flag
   mutable bool dirty_ = true;
 };
 

@@ -45,7 +45,7 @@ RunResult play(const std::string& name, const std::string& script, const char* s
   std::vector<std::string> args = {"--data-dir",       dir + "/data", "--set-pref",
                                    "unlocklevelno3=1", "--script",    dir + "/s.txt"};
   for (const char* w : {"Canvas/PauseDialog", "Canvas/ObjectiveDialog", "Canvas/ControlDialog",
-                        "Canvas/Hud/SteerButtons", "Constants.starttime", "VehicleInputBridge.forwardInput"})
+                        "Canvas/Hud/Controls/SteerButtons", "Constants.starttime", "VehicleInputBridge.forwardInput"})
     args.insert(args.end(), {"--watch", w});
   if (seconds) args.insert(args.end(), {"--seconds", seconds});
   return runGame(args);
@@ -61,7 +61,7 @@ TEST(KeysOnly, DrivingPauseAndResumeInLevel3) {
   EXPECT_EQ(at(at(r.dump, "prefs"), "levelno"), Value(3));
   EXPECT_FALSE(shown(r, "Canvas/ObjectiveDialog"));
   EXPECT_FALSE(shown(r, "Canvas/ControlDialog"));
-  EXPECT_TRUE(shown(r, "Canvas/Hud/SteerButtons"))
+  EXPECT_TRUE(shown(r, "Canvas/Hud/Controls/SteerButtons"))
       << "the control dialog's focus starts on the buttons scheme";
   EXPECT_FALSE(shown(r, "Canvas/PauseDialog")) << "Return on the pause dialog resumes";
   EXPECT_EQ(at(r.dump, "timeScale"), Value(1.0));

@@ -37,7 +37,7 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
                     "--watch",
                     "Canvas/ObjectiveDialog",
                     "--watch",
-                    "Canvas/Hud/SteerButtons",
+                    "Canvas/Hud/Controls/SteerButtons",
                     "--watch",
                     "Constants.starttime",
                     "--watch",
@@ -51,7 +51,7 @@ TEST(LevelFlow, ObjectiveSchemeAndKeyboardDriveTheBusWhileTheFuelFalls) {
                            "wait 6\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(watched(r, "Canvas/ObjectiveDialog"), "active"), Value(false));
-  EXPECT_EQ(at(watched(r, "Canvas/Hud/SteerButtons"), "active"), Value(true))
+  EXPECT_EQ(at(watched(r, "Canvas/Hud/Controls/SteerButtons"), "active"), Value(true))
       << "the button scheme shows its buttons";
   EXPECT_EQ(watched(r, "Constants.starttime"), Value(true));
   EXPECT_EQ(watched(r, "VehicleInputBridge.forwardInput"), Value(1.0)) << "Up holds the accelerator pedal";

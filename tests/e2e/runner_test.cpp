@@ -91,6 +91,7 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--script", dir + "/bad-script.txt"}, "bad-script.txt:2: unknown command \"jump\""},
       {{"--scene", "9"}, "--scene 9 is out of range"},
       {{"--watch", "Constants.Nope"}, "Constants has no field Nope"},
+      {{"--watch", "type:Nope"}, "no component class Nope"},
       {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a finite number"},
       // Numbers that are not finite or do not fit.
       {{"--set-pref", "tiltsens=inf"}, "--set-pref tiltsens: \"inf\" is neither an integer nor a finite number"},

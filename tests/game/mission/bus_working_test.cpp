@@ -1,3 +1,5 @@
+#include "game/mission/PassengerController.h"
+#include "platform/movers/waypoint_mover.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace gs::test {
@@ -146,6 +148,42 @@ TEST_F(BayTest, BoardedPassengersCountOnceAndTheBusComesBackFourSecondsAfterTheL
   EXPECT_EQ(work->passengersTotalCount, 0);
 }
 
+TEST_F(BayTest, PassengersThatNeverReachTheirSeatsAreSeatedAtTheDeadlineAndTheBusComesBack) {
+  for (auto* p : first.group->children()) p->addComponent<PassengerController>();
+  park(first);
+  ASSERT_EQ(work->chosenPassengers(), 3);
+  SceneObject* walker = first.group->child(0);
+  work->onTriggerEnter(*walker);  // boards, then is stuck in the aisle; two never reach the door
+  seconds(BusWorking::kSeatDeadline / 2 - 0.5);
+  EXPECT_FALSE(work->boardingDone());
+  seconds(1.5);  // the deadline, at double speed, and the next seated check
+  EXPECT_TRUE(work->boardingDone());
+  EXPECT_EQ(onBoard->childCount(), 3u) << "the late ones board as they sit";
+  for (auto* p : onBoard->children())
+    EXPECT_TRUE(p->getComponent<PassengerController>()->seated()) << p->name();
+  EXPECT_FALSE(first.group->child(0)->getComponent<PassengerController>()->ActiveNow) << "the fourth stays";
+  seconds(4.5);
+  EXPECT_TRUE(controls->activeSelf()) << "no soft-lock";
+}
+
+TEST_F(BayTest, ABayTouchedDuringAStopWaitsUntilTheControlsComeBack) {
+  park(first);
+  work->onTriggerEnter(*first.group->child(0));
+  work->onTriggerEnter(*second.obj);
+  for (int i = 0; i < 60; ++i) {
+    stayOn(second);
+    frames(1);
+  }
+  EXPECT_EQ(work->bayCount(), 1) << "no second stop while the first is boarding";
+  EXPECT_FALSE(bar->activeSelf());
+  BusWorking::passengerSittingCount = 1;
+  seconds(5);  // the seated check, then 4 s to the controls
+  ASSERT_TRUE(controls->activeSelf());
+  stayOn(second);
+  frames(20);
+  EXPECT_EQ(work->bayCount(), 2);
+}
+
 TEST_F(BayTest, TheSecondBayCompletesTheLevelTenGameSecondsLater) {
   Prefs::setInt(Keys::cash, 500);
   park(first);
@@ -196,7 +234,9 @@ TEST_F(HazardTest, TouchingAWaitingPassengerFailsOnlyAMovingBus) {
     Vec3 velocity;
     bool fails;
   };
-  for (const Case& c : {Case{{0, 0, 0}, false}, Case{{0, 0, 0.01f}, true}, Case{{-3, 0, 0}, true}}) {
+  // A bus resting on its wheels reads about 1e-6 m/s and stands.
+  for (const Case& c : {Case{{0, 0, 0}, false}, Case{{0, 9.5e-7f, 0}, false}, Case{{0, 0, 0.01f}, true},
+                        Case{{-3, 0, 0}, true}}) {
     SCOPED_TRACE(c.velocity.z + c.velocity.x);
     warning->setActive(false);
     auto* person = engine.createObject("Waiting");
@@ -226,11 +266,15 @@ TEST_F(HazardTest, WaterAndAnArmedSoldierFailTheLevel) {
   auto* soldier = engine.createObject("Armed");
   soldier->setTag("armedperson");
   animated(soldier, {"isdead"});
+  auto* march = soldier->addComponent<WaypointMover>();
+  march->points = {{0, 0, 0}, {0, 0, 50}};
+  march->begin();
   Collision hit;
   hit.other = soldier;
   work->onCollisionEnter(hit);
   EXPECT_EQ(soldier->tag(), "Untagged");
   EXPECT_TRUE(param(soldier, "isdead"));
+  EXPECT_FALSE(march->moving()) << "the struck soldier falls where it stood";
   EXPECT_TRUE(warning->activeSelf());
 }
 

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/driver/CabWheel.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
@@ -76,7 +78,11 @@ void expectBay(SceneObject* bay, const BusStop& stop, size_t buses) {
     EXPECT_TRUE(isTrigger(corners->child(i)));
     EXPECT_EQ(corners->child(i)->parent()->parent(), bay);
   }
-  EXPECT_NE(bay->child(1)->getComponent<MeshRenderer>(), nullptr);  // the marker
+  SceneObject* marker = bay->child(1);
+  EXPECT_NE(marker->getComponent<MeshRenderer>(), nullptr);
+  EXPECT_NE(marker->getComponent<ParkingAnimScript>(), nullptr) << "the marker blinks";
+  ASSERT_GE(marker->childCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(marker->child(i)->getComponent<MeshRenderer>(), nullptr);
   SceneObject* groups = bay->findChild("passengers");
   ASSERT_NE(groups, nullptr);
   ASSERT_EQ(groups->childCount(), buses);
@@ -130,7 +136,7 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
       EXPECT_EQ(vehicles->child(k)->name(), buses[k].id);
       if (k != i) EXPECT_EQ(vehicles->child(k)->childCount(), 0u);
     }
-    auto* hudWheel = engine().find("Canvas/Hud/SteeringWheel/Wheel", true);
+    auto* hudWheel = engine().find("Canvas/Hud/Controls/SteeringWheel/Wheel", true);
     SceneObject* bus = vehicles->child(i);
     SCOPED_TRACE(bus->name());
     auto* rb = bus->getComponent<RigidBody>();
@@ -141,7 +147,7 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
     EXPECT_FLOAT_EQ(rb->mass, buses[i].mass);
     EXPECT_FLOAT_EQ(vp->maxSpeedKmh, buses[i].maxSpeedKmh);
     EXPECT_EQ(vp->wheels.size(), 4u);
-    EXPECT_TRUE(vp->SteeringWheel);
+    EXPECT_NE(bus->findChild("Cab/Column/SteeringWheel")->getComponent<CabWheel>(), nullptr);
     EXPECT_EQ(bus->getComponent<VehicleInputBridge>()->steeringWheel.get(),
               hudWheel->getComponent<SteeringWheel>());
     EXPECT_TRUE(bus->getComponent<SpeedoMeterWorking>()->needleSprite);
@@ -170,6 +176,53 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
   }
 }
 
+TEST_F(BuilderLayout, NothingInsideABusSticksOutThroughItsSides) {
+  for (size_t i = 0; i < content_->buses.buses.size(); ++i) {
+    const BusData& b = content_->buses.buses[i];
+    SCOPED_TRACE(b.id);
+    auto* body = load(1, static_cast<int>(i)).find("VehicleManager")->child(i)->findChild("Body");
+    ASSERT_NE(body, nullptr);
+    const MeshData& m = *body->getComponent<MeshRenderer>()->meshData();
+    const float bumper = 0.03f;  // the bumpers stand a little proud of the panels
+    EXPECT_LE(m.boundsMax.x, b.width * 0.5f + bumper + 1e-4f);
+    EXPECT_GE(m.boundsMin.x, -b.width * 0.5f - bumper - 1e-4f);
+  }
+}
+
+// Whether the segment a-b passes through an upright box (footprint centre c, half sizes along
+// and across the kerb, height h), sampled finely.
+bool crossesBox(Vec3 a, Vec3 b, Vec2 c, Vec2 along, Vec2 across, Vec2 half, float h) {
+  for (int i = 0; i <= 200; ++i) {
+    Vec3 p = glm::mix(a, b, i / 200.0f);
+    Vec2 d = Vec2(p.x, p.z) - c;
+    if (std::abs(glm::dot(d, along)) < half.x && std::abs(glm::dot(d, across)) < half.y && p.y < h)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(BuilderLayout, TheDoorViewSeesTheFrontDoorOverEveryStopsShelter) {
+  const auto& buses = content_->buses.buses;
+  for (size_t i = 0; i < buses.size(); ++i) {
+    SceneObject* bus = load(1, static_cast<int>(i)).find("VehicleManager")->child(i);
+    for (const auto& stop : content_->town.busStops) {
+      if (!stop.shelter) continue;
+      SCOPED_TRACE(stop.id + " " + buses[i].id);
+      Vec2 away = glm::normalize(stop.waitingSpot - stop.pos), along = headingDir(stop.heading);
+      Vec2 shelter = stop.waitingSpot + away * 1.4f;
+      bus->setPose(Vec3(stop.pos.x, 0, stop.pos.y), eulerDegrees({0, stop.heading, 0}));
+      SceneObject* target = bus->findChild("campos")->child(2);
+      Vec3 t = target->position(), f = target->forward();
+      Vec3 flat = glm::normalize(Vec3(f.x, 0, f.z));
+      Vec3 cam = t - flat * buses[i].camDistance + Vec3(0, buses[i].camHeight, 0);
+      Vec3 door = bus->transformPoint(buses[i].doors[0].pos + Vec3(0, 1.0f, 0));
+      EXPECT_LT(glm::length(Vec2(t.x, t.z) - Vec2(door.x, door.z)), 1.0f) << "the view is aimed at the door";
+      EXPECT_FALSE(crossesBox(cam, door, shelter, along, away, {2.4f, 1.2f}, 2.8f))
+          << "the shelter is in the way";
+    }
+  }
+}
+
 TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLamps) {
   auto* signals = engine().find("Signals");
   const auto& list = content_->town.intersections;
@@ -193,6 +246,7 @@ TEST_F(BuilderLayout, TaggedVolumesMatchTheContent) {
   for (const auto& w : t.water) water += w.volumes.size();
   for (const auto& c : t.checkposts)
     for (const auto& s : c.soldiers) (s.role == "salute" ? soldiersSalute : soldiersArmed)++;
+  for (const auto& squad : t.marchingSquads) soldiersArmed += static_cast<size_t>(squad.soldiers);
   auto count = [&](const char* tag) { return engine().findAllWithTag(tag).size(); };
   EXPECT_EQ(count("water"), water);
   EXPECT_EQ(count("pumpparking"), t.fuelStations.size());

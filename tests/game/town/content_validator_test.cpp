@@ -124,6 +124,15 @@ const Case kProblems[] = {
     {"checkpost_without_armed_soldier.json",
      "checkposts[0].soldiers: a checkpost needs a saluting and an armed soldier"},
     {"broken_traffic_route.json", "trafficRoutes[0].nodes[0]: no road joins 'N0' to 'N1'"},
+    {"traffic_route_one_waypoint.json",
+     "trafficRoutes[0].waypoints: has 1 waypoints; a loop needs at least 3"},
+    {"traffic_route_off_road.json", "trafficRoutes[0].waypoints[1]: is off the road"},
+    {"traffic_route_zero_speed.json", "trafficRoutes[0].speedKmh: expected a speed above 0 km/h"},
+    {"traffic_route_speed_not_a_number.json", "trafficRoutes[0].speedKmh: expected a speed above 0 km/h"},
+    {"traffic_route_wrong_way.json",
+     "trafficRoutes[1].waypoints[0]: drives on the left of road 'r3' at [33.25, 200.3], into oncoming "
+     "traffic"},
+    {"traffic_routes_overlap.json", "trafficRoutes[1]: overlaps route 'loop' at"},
     {"bus_without_campos.json",
      "content/buses.json: buses[1].campos: bus 'bus1' has no \"campos\" camera views"},
     {"bus_with_three_views.json", "buses[0].campos: has 3 camera views, needs at least 5"},
@@ -181,6 +190,17 @@ TEST(ContentValidator, EveryProblemIsListedNotJustTheFirst) {
   d.buses["buses"].items()[0]["campos"] = gs::Value::array();
   auto problems = validate(d);
   EXPECT_GE(problems.size(), 3u) << joined(problems);
+}
+
+TEST(ContentValidator, EveryFaultOfARouteIsNamed) {
+  Docs d = patched("traffic_route_off_road.json");
+  d.town["trafficRoutes"].items()[0]["speedKmh"] = -5;
+  std::string all = joined(validate(d));
+  EXPECT_NE(all.find("trafficRoutes[0].speedKmh"), std::string::npos) << all;
+  EXPECT_NE(all.find("trafficRoutes[0].waypoints[0]: the way to the next waypoint leaves the road"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("trafficRoutes[0].waypoints[1]: is off the road"), std::string::npos) << all;
 }
 
 TEST(ContentValidator, GameRefusesInvalidContentListingEachProblem) {

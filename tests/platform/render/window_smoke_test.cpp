@@ -190,6 +190,23 @@ TEST_F(WindowSmoke, QualityFourDrawsShadowsAndThreeDoesNot) {
   EXPECT_FALSE(renderer->stats().shadows);
 }
 
+// The 3D view drawn at half the resolution reaches the window upscaled under the UI: the fog
+// turned on with it shows, where a frame left over in the window would not.
+TEST_F(WindowSmoke, AHalfScaleViewReachesTheWindow) {
+  renderer->setRenderScale(1);
+  PixelImage clear = frames(2);
+  renderer->setRenderScale(0.5f);
+  engine.findObjectOfType<RenderSettings>()->fogDensity = 0.05f;
+  PixelImage half = frames(2);
+  EXPECT_FLOAT_EQ(renderer->renderScale(), 0.5f);
+  EXPECT_EQ(renderer->stats().glErrors, 0);
+  ASSERT_EQ(half.width, clear.width);
+  size_t changed = 0;
+  for (size_t i = 0; i < clear.rgba.size(); i += 4) changed += clear.rgba[i] != half.rgba[i];
+  EXPECT_GT(changed, clear.rgba.size() / 4 / 10) << "the scaled, foggy view did not reach the window";
+  EXPECT_GT(at(half, half.width / 2, 2).b, at(half, half.width / 2, 2).r) << "sky at the top";
+}
+
 TEST_F(WindowSmoke, RainAndFogChangeTheFrame) {
   PixelImage dry = frames(2);
   engine.createObject("Rain")->addComponent<RainEffect>();

@@ -1,0 +1,23 @@
+#pragma once
+// A route car's three short forward rays: the car holds at speed 0 while any of them meets the bus.
+#include "platform/scene/scene.h"
+
+class DetectPlayerAhead : public gs::Component {
+  GS_COMPONENT(DetectPlayerAhead)
+ public:
+  static void reflect(gs::Reflector<DetectPlayerAhead>& r);
+  gs::Ref<gs::SceneObject> left, right, center;  // ray origins, each along its own forward
+  static constexpr float kRayLength = 10;        // metres
+  static constexpr float kBusReach = 12;         // metres from a bus's origin to its farthest corner
+
+  void start() override;
+  void update() override;
+  bool holding() const { return playerdetected; }
+
+ private:
+  bool busAhead() const;
+  float prevspeed = 0;
+  // Set while the bus is ahead.
+  bool playerdetected = false;
+  bool ownHold = false;  // the car was moving when this component stopped it
+};

@@ -1,0 +1,16 @@
+#include "game/traffic/rotateTyres.h"
+
+#include "platform/time/time.h"
+
+GS_REGISTER(rotateTyres)
+
+void rotateTyres::reflect(gs::Reflector<rotateTyres>& r) {
+  r.field("speed", &rotateTyres::speed).field("isRotate", &rotateTyres::isRotate);
+}
+
+// Scaled by game time, so wheels stand still in pause and turn alike at any frame rate.
+void rotateTyres::update() {
+  if (!isRotate) return;
+  float degrees = speed * gs::Time::deltaTime() * 60.0f;
+  object().setLocalRotation(object().localRotation() * gs::eulerDegrees({degrees, 0, 0}));
+}

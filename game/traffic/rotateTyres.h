@@ -1,0 +1,13 @@
+#pragma once
+// Spins a wheel about its local x axis while the car it belongs to moves.
+#include "platform/scene/scene.h"
+
+class rotateTyres : public gs::Component {
+  GS_COMPONENT(rotateTyres)
+ public:
+  static void reflect(gs::Reflector<rotateTyres>& r);
+  float speed = 50;  // degrees per frame at 60 frames a second of game time
+  bool isRotate = true;
+
+  void update() override;
+};

@@ -1,0 +1,216 @@
+// The town's traffic in the real game, headless: every level's counts, ten game-minutes of route
+// cars on a busy level, cars waiting for the bus, kit cars asleep, the bus's signal probe and a
+// bad route refused at start-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "platform/io/json.h"
+#include "tests/e2e/run_game.h"
+
+namespace gs::e2e {
+namespace {
+
+struct Flat {
+  double x, z;
+};
+
+Flat flat(const Value& report) {
+  const Value& p = at(report, "position");
+  return {p.items()[0].asNumber(), p.items()[2].asNumber()};
+}
+double apart(Flat a, Flat b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+std::string script(const std::string& dir, const std::string& name, const std::string& text) {
+  writeFile(dir + "/" + name, text);
+  return dir + "/" + name;
+}
+
+// The route cars' lanes, to tell a car on its lane from one off it.
+std::vector<std::vector<Flat>> lanes() {
+  std::vector<std::vector<Flat>> out;
+  Value town = parseJsonFile(std::string(GS_CONTENT_DIR) + "/town.json");
+  for (const Value& r : at(town, "trafficRoutes").items()) {
+    std::vector<Flat> lane;
+    for (const Value& w : at(r, "waypoints").items())
+      lane.push_back({w.items()[0].asNumber(), w.items()[1].asNumber()});
+    out.push_back(lane);
+  }
+  return out;
+}
+
+double offLane(Flat p, const std::vector<std::vector<Flat>>& all) {
+  double best = 1e9;
+  for (const auto& lane : all)
+    for (size_t i = 0; i < lane.size(); ++i) {
+      Flat a = lane[i], b = lane[(i + 1) % lane.size()];
+      double dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+      double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0, 1.0) : 0;
+      best = std::min(best, apart(p, {a.x + dx * t, a.z + dz * t}));
+    }
+  return best;
+}
+
+const int kRouteCars[15] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+const int kKitCars[15] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+
+TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
+  std::string dir = freshDir("traffic_counts");
+  for (int level = 1; level <= 15; ++level) {
+    std::string kit = "Traffic/KitCars/KitCar";
+    auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref",
+                      "levelno=" + std::to_string(level), "--seconds", "0.2", "--watch", "tags:trafic",
+                      "--watch", kit + std::to_string(kKitCars[level - 1]), "--watch",
+                      kit + std::to_string(std::max(kKitCars[level - 1] - 1, 0))});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(watched(r, "tags:trafic").items().size(), static_cast<size_t>(kRouteCars[level - 1]))
+        << "level " << level;
+    EXPECT_TRUE(watched(r, kit + std::to_string(kKitCars[level - 1])).isNull()) << "level " << level;
+    if (kKitCars[level - 1] > 0)
+      EXPECT_FALSE(watched(r, kit + std::to_string(kKitCars[level - 1] - 1)).isNull()) << "level " << level;
+  }
+  auto r = runGame(
+      {"--data-dir", dir + "/data", "--scene", "2", "--watch", "scene", "--watch", "tags:trafic", "--watch",
+       "Traffic/KitCars/KitCar1", "--script",
+       script(dir, "free.txt",
+              "frames 2\nclick Canvas/Free\nclick Canvas/Play\nframes 3\nclick Canvas/Play\nframes 5\n")});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(watched(r, "scene"), Value(5));
+  EXPECT_EQ(watched(r, "tags:trafic").items().size(), 12u) << "free drive";
+  EXPECT_FALSE(watched(r, "Traffic/KitCars/KitCar1").isNull());
+}
+
+// Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
+// still on its lane, clear of the others, and has moved on. Level 14 (17 route cars, 4 kit cars):
+// level 15's bus starts in the main loop's lane, where the cars rightly queue behind it for as
+// long as it stands there.
+TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) {
+  std::string dir = freshDir("traffic_soak");
+  std::map<std::string, Flat> before;
+  for (const char* seconds : {"580", "600"}) {
+    auto r = runGame({"--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=14",
+                      "--seconds", seconds, "--watch", "tags:trafic"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const auto& cars = watched(r, "tags:trafic").items();
+    ASSERT_EQ(cars.size(), 17u);
+    auto all = lanes();
+    for (size_t i = 0; i < cars.size(); ++i) {
+      std::string path = at(cars[i], "path").asString();
+      EXPECT_LT(offLane(flat(cars[i]), all), 0.05) << path << " left its lane at " << seconds << " s";
+      for (size_t j = i + 1; j < cars.size(); ++j)
+        EXPECT_GT(apart(flat(cars[i]), flat(cars[j])), 2.5)
+            << path << " overlaps " << at(cars[j], "path").asString();
+      if (before.count(path)) EXPECT_GT(apart(before[path], flat(cars[i])), 20) << path << " stood still";
+      before[path] = flat(cars[i]);
+    }
+  }
+}
+
+// Level 1's bus put in the lane of the town loop, facing the cars that come along it.
+std::string laneContent(const std::string& dir) {
+  std::string content = dir + "/content";
+  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  Value levels = parseJsonFile(content + "/levels.json");
+  Value start = Value::object();
+  start["pos"] = Value::array({Value(-200.0), Value(0.5), Value(-221.75)});
+  start["heading"] = Value(270.0);
+  levels["levels"].items()[0]["start"] = start;
+  writeJsonFile(content + "/levels.json", levels);
+  return content;
+}
+
+TEST(Traffic, ACarWaitsBehindTheBusAndStopsWhenTheBusIsInItsVolume) {
+  std::string dir = freshDir("traffic_wait");
+  std::string content = laneContent(dir);
+  const std::string begin = "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n";
+  auto run = [&](const std::string& name, const std::string& text) {
+    return runGame({"--verbose", "--content", content, "--data-dir", dir + "/data", "--seed", "3", "--scene", "5",
+                    "--set-pref", "levelno=1", "--watch", "tags:trafic", "--watch", "tag:Player", "--script",
+                    script(dir, name, begin + text)});
+  };
+  auto nearest = [](const RunResult& r) {
+    Flat bus = flat(watched(r, "tag:Player"));
+    Flat best{1e9, 1e9};
+    for (const Value& c : watched(r, "tags:trafic").items())
+      if (apart(flat(c), bus) < apart(best, bus)) best = flat(c);
+    return best;
+  };
+  auto early = run("early.txt", "wait 20\n"), late = run("late.txt", "wait 30\n");
+  ASSERT_EQ(early.status, 0) << early.stderrText;
+  ASSERT_EQ(late.status, 0) << late.stderrText;
+  Flat bus = flat(watched(early, "tag:Player"));
+  double gap = apart(nearest(early), bus);
+  EXPECT_GT(gap, 10) << "the rays stopped it short of the bus";
+  EXPECT_LT(gap, 20) << "a car came up to the bus";
+  EXPECT_LT(apart(nearest(early), nearest(late)), 0.01) << "held, not creeping towards the bus";
+  EXPECT_EQ(late.stderrText.find("speeeeed : "), std::string::npos);
+
+  auto closer = run("closer.txt",
+                    "wait 20\nkeydown Up\nwait 2.2\nkeyup Up\nkeydown Down\nwait 1\nkeyup Down\nwait 2\n");
+  ASSERT_EQ(closer.status, 0) << closer.stderrText;
+  EXPECT_NE(closer.stderrText.find("traffic car : trigger with : Player"), std::string::npos);
+  EXPECT_LT(apart(nearest(closer), nearest(early)), 0.01)
+      << "the car did not move while the bus came up to it";
+}
+
+TEST(Traffic, KitCarsTheBusNeverApproachesSleepFromTwoSecondsOn) {
+  std::string dir = freshDir("traffic_kit");
+  std::vector<std::string> watches;
+  for (int k = 0; k < 4; ++k) watches.push_back("Traffic/KitCars/KitCar" + std::to_string(k));
+  std::vector<RunResult> runs;
+  for (const char* seconds : {"2.5", "20"}) {
+    std::vector<std::string> args{"--data-dir", dir + "/data", "--scene",   "5",
+                                  "--set-pref", "levelno=15",  "--seconds", seconds};
+    for (auto& w : watches) args.insert(args.end(), {"--watch", w});
+    runs.push_back(runGame(args));
+    ASSERT_EQ(runs.back().status, 0) << runs.back().stderrText;
+  }
+  for (auto& w : watches) EXPECT_LT(apart(flat(watched(runs[0], w)), flat(watched(runs[1], w))), 0.01) << w;
+}
+
+// Level 1 starts on the road into a signalled junction: driving up to it, the probe reports the
+// signal once, whatever its lamps show.
+TEST(Traffic, TheSignalProbeReportsASignalOnceAsTheBusDrivesUpToIt) {
+  std::string dir = freshDir("traffic_signal");
+  auto r = runGame(
+      {"--verbose", "--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=1", "--script",
+       script(
+           dir, "drive.txt",
+           "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nkeydown Up\nwait 30\n")});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  auto lines = [&](const std::string& l) {
+    size_t n = 0;
+    for (size_t p = r.stderrText.find(l + "\n"); p != std::string::npos;
+         p = r.stderrText.find(l + "\n", p + 1))
+      if (p == 0 || r.stderrText[p - 1] == '\n') ++n;
+    return n;
+  };
+  size_t said = lines("ruk jao") + lines("ready to go") + lines("gooooooooo");
+  EXPECT_EQ(lines("stop now"), said);
+  EXPECT_GE(said, 1u);
+  EXPECT_LE(lines("ruk jao"), lines("stop now"));
+}
+
+TEST(Traffic, ABadRouteIsRefusedAtStartUpWithEachProblemNamed) {
+  std::string dir = freshDir("traffic_bad");
+  std::string content = dir + "/content";
+  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  Value town = parseJsonFile(content + "/town.json");
+  Value& route = town["trafficRoutes"].items()[1];
+  route["speedKmh"] = Value("quick");
+  route["waypoints"].items()[2] = Value::array({Value(-150.0), Value(-150.0)});
+  town["trafficRoutes"].items()[2]["waypoints"] = Value::array({Value::array({Value(0.0), Value(378.25)})});
+  writeJsonFile(content + "/town.json", town);
+  auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--scene", "5"}, false);
+  EXPECT_EQ(r.status, 2);
+  for (const char* place :
+       {"content/town.json: trafficRoutes[1].speedKmh", "content/town.json: trafficRoutes[1].waypoints[2]",
+        "content/town.json: trafficRoutes[2].waypoints"})
+    EXPECT_NE(r.stderrText.find(place), std::string::npos) << place << "\n" << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/data/prefs.db")) << "nothing written";
+}
+
+}  // namespace
+}  // namespace gs::e2e
