@@ -13,6 +13,18 @@ namespace gs::app {
 
 Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
            const std::string& dataDir) {
+  // A failed start unwinds the members before the engine: unregister them first, so the engine
+  // never calls a subsystem that is already gone.
+  try {
+    build(o, scenes, contentDir, dataDir);
+  } catch (...) {
+    teardown();
+    throw;
+  }
+}
+
+void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
+                 const std::string& dataDir) {
   // Fonts and any other late loader read from the same content folder as the scenes.
   setContentDir(contentDir);
   input_ = std::make_unique<Input>(engine_);
@@ -39,9 +51,10 @@ Host::Host(const Options& o, const std::vector<SceneEntry>& scenes, const std::s
   anim_ = std::make_unique<AnimationSystem>(engine_);
   ui_ = std::make_unique<UiSystem>(engine_);
   audio_ = std::make_unique<AudioSystem>(engine_, o.headless, contentDir + "/sounds.json");
+  saveGuard_ = std::make_unique<SaveGuard>(engine_, *ui_);
   // The graphics quality follows the saved shadow switch as the settings screen sets it; before
   // that screen has written its default (off), the default applies.
-  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
+  applySavedSettings();
   if (window_) {
     renderer_ = std::make_unique<Renderer>(engine_, *window_);
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
@@ -76,14 +89,20 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
   input_->addSource(window_.get());
 }
 
+void Host::applySavedSettings() {
+  Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
+}
+
 void Host::syncScreenSize() {
   if (window_) ui_->setScreenSize(window_->width(), window_->height());
 }
 
-Host::~Host() {
+Host::~Host() { teardown(); }
+
+void Host::teardown() {
   // Objects go first, while the services they talk to still exist.
   engine_.clear();
-  if (window_) input_->removeSource(window_.get());
+  if (window_ && input_) input_->removeSource(window_.get());
   if (window_ && !placementFile_.empty() && !saveWindowPlacement(placementFile_, window_->placement()))
     std::fprintf(stderr, "garrison: %s cannot be written; the window's place is not kept\n",
                  placementFile_.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/save_guard.h"
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/input/input.h"
@@ -36,8 +37,15 @@ class Host {
   Renderer* renderer() { return renderer_.get(); }
   // Keeps the UI's layout in step with the window's size.
   void syncScreenSize();
+  const SaveGuard& saveGuard() const { return *saveGuard_; }
+  // Settings read from the saved keys (the graphics quality follows the shadow switch).
+  void applySavedSettings();
 
  private:
+  void build(const Options& options, const std::vector<SceneEntry>& scenes, const std::string& contentDir,
+             const std::string& dataDir);
+  // Unregisters what the engine must not call any more; safe on a half-built host.
+  void teardown();
   void openWindow(const Options& o, const std::string& contentDir, const std::string& dataDir);
 
   Engine engine_;
@@ -54,6 +62,7 @@ class Host {
   std::unique_ptr<AdvertOverlay> advert_;
   std::unique_ptr<LocalStoreReview> review_;
   std::unique_ptr<UrlOpener> urls_;
+  std::unique_ptr<SaveGuard> saveGuard_;
 };
 
 }  // namespace gs::app

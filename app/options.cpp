@@ -6,6 +6,8 @@
 #include <map>
 #include <regex>
 
+#include "platform/core/number.h"
+
 namespace gs::app {
 namespace {
 
@@ -14,11 +16,8 @@ bool parseInt(const std::string& s, long long& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool parseDouble(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
-}
+// A day of frames at most: anything longer is a typo, and NaN or inf would never end.
+constexpr double kMaxSeconds = 24 * 3600;
 
 std::optional<PrefSetting> parsePref(const std::string& text, std::string& error) {
   auto eq = text.find('=');
@@ -34,12 +33,11 @@ std::optional<PrefSetting> parsePref(const std::string& text, std::string& error
   double d = 0;
   if (std::regex_match(value, kInt) && parseInt(value, i) && i >= INT32_MIN && i <= INT32_MAX) {
     p.intValue = static_cast<int>(i);
-  } else if (parseDouble(value, d)) {
-    p.isFloat = true;
-    p.floatValue = static_cast<float>(d);
-  } else {
-    error = "--set-pref " + p.key + ": \"" + value + "\" is neither an integer nor a number";
+  } else if (auto err = parseFinite(value, d); !err.empty() || !toFloat(d, p.floatValue).empty()) {
+    error = "--set-pref " + p.key + ": \"" + value + "\" is neither an integer nor a finite number";
     return std::nullopt;
+  } else {
+    p.isFloat = true;
   }
   return p;
 }
@@ -144,8 +142,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       {"--seconds",
        [&](const std::string& v) {
          double d = 0;
-         if (!parseDouble(v, d) || d < 0) {
-           error = "--seconds needs a number of seconds, got \"" + v + "\"";
+         if (!parseFinite(v, d).empty() || !toDouble(d, d, 0, kMaxSeconds).empty()) {
+           error = "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
            return false;
          }
          o.seconds = d;

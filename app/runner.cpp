@@ -17,6 +17,7 @@
 #include "app/state_hash.h"
 #include "app/watch.h"
 #include "game/autopilot/Autopilot.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/random.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitUnsaved = 3;
 
 int failUsage(const std::string& line) {
   std::fprintf(stderr, "garrison: %s\n", line.c_str());
@@ -61,11 +63,11 @@ std::string prepareDataDir(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return "data dir " + dir + " cannot be created: " + ec.message();
-  std::string probe = dir + "/.write-test-" + std::to_string(::getpid());
-  {
-    std::ofstream out(probe);
-    if (!out) return "data dir " + dir + " is not writable";
-  }
+  // mkstemp makes a new file, so a planted link cannot make the probe write somewhere else.
+  std::string probe = dir + "/.write-test-XXXXXX";
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return "data dir " + dir + " is not writable";
+  ::close(fd);
   fs::remove(probe, ec);
   return "";
 }
@@ -93,6 +95,52 @@ void hashFrame(const Engine& engine, const Options& o, Trail& t) {
   if (it != t.replay->hashes.end() && it->second != h)
     t.mismatch = "replay of " + o.replay + " differs from the recording at tick " + std::to_string(frame) +
                  " (state " + h + ", recorded " + it->second + ")";
+}
+
+// An output file's folder must exist before the run, or the run would end with nothing to show.
+std::string checkOutputFile(const std::string& flag, const std::string& file) {
+  if (file.empty()) return "";
+  fs::path dir = fs::path(file).parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return flag + " " + file + ": folder " + dir.string() + " does not exist";
+  if (::access(dir.c_str(), W_OK) != 0) return flag + " " + file + ": folder " + dir.string() + " is not writable";
+  if (fs::is_directory(file, ec)) return flag + " " + file + " is a folder";
+  return "";
+}
+
+// Everything the run reads, checked before anything is written: "" or the one line to print.
+std::string checkInputs(const Options& o, const std::string& contentDir, std::vector<SceneEntry>& scenes,
+                        std::optional<ScriptPlayer>& script) {
+  try {
+    scenes = loadSceneList(contentDir);
+    checkScenes(scenes, {contentDir, ""});
+    SoundBank::load(contentDir + "/sounds.json");
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  if (o.scene >= static_cast<int>(scenes.size()))
+    return "--scene " + std::to_string(o.scene) + " is out of range: the game has " + std::to_string(scenes.size()) +
+           " scenes";
+  std::string error;
+  if (!o.script.empty() && !(script = ScriptPlayer::load(o.script, error))) return error;
+  for (auto& w : o.watches)
+    if (auto err = checkWatch(w); !err.empty()) return "--watch " + w + ": " + err;
+  if (o.until)
+    if (auto err = checkWatch(o.until->first); !err.empty()) return "--until " + o.until->first + ": " + err;
+  if (!o.screenshot.empty() && o.headless) return "--screenshot needs the window (leave out --headless)";
+  for (auto& [flag, file] : {std::pair{"--dump", o.dump}, std::pair{"--screenshot", o.screenshot}, std::pair{"--record", o.record}})
+    if (auto err = checkOutputFile(flag, file); !err.empty()) return err;
+  return "";
+}
+
+// The last chance for keys a failed write left unsaved; the exit status tells the caller.
+int finishSaves(int status) {
+  if (Prefs::retryUnsaved()) return status;
+  std::string keys;
+  for (auto& k : Prefs::unsavedKeys()) keys += (keys.empty() ? "" : ", ") + k;
+  std::fprintf(stderr, "garrison: progress could not be saved (%s): %s\n", keys.c_str(), Prefs::saveError().c_str());
+  return status == 0 ? kExitUnsaved : status;
 }
 
 Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Trail& trail) {
@@ -200,8 +248,6 @@ int run(int argc, char** argv) {
   try {
     contentDir = resolveContentDir(o);
     setContentDir(contentDir);
-    scenes = loadSceneList(contentDir);
-    checkScenes(scenes, {contentDir, ""});
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
@@ -219,31 +265,21 @@ int run(int argc, char** argv) {
     o.scene = replay->header.scene;
     Random::seed(o.seed);
   }
-  if (o.scene >= static_cast<int>(scenes.size()))
-    return failUsage("--scene " + std::to_string(o.scene) + " is out of range: the game has " +
-                     std::to_string(scenes.size()) + " scenes");
   std::optional<ScriptPlayer> script;
-  if (!o.script.empty()) {
-    script = ScriptPlayer::load(o.script, error);
-    if (!script) return failUsage(error);
-  }
-  for (auto& w : o.watches)
-    if (auto err = checkWatch(w); !err.empty()) return failUsage("--watch " + w + ": " + err);
-  if (o.until)
-    if (auto err = checkWatch(o.until->first); !err.empty()) return failUsage("--until " + o.until->first + ": " + err);
+  if (auto err = checkInputs(o, contentDir, scenes, script); !err.empty()) return failUsage(err);
 
   if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
   if (!openRotatedLog(dirs.logs)) logWarning("log: cannot write a log file in " + dirs.logs);
   logLine(std::string(versionText()) + ", content " + contentDir);
   if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
-  for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
-  if (replay)
-    for (auto& [key, v] : replay->header.prefs)
-      std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v)) : Prefs::setFloat(key, std::get<float>(v));
   RecordingWriter writer;
   Trail trail;
   if (!o.record.empty()) {
-    RecordingHeader h{buildVersion(), contentHashOf(contentDir), o.seed, o.scene, Prefs::all()};
+    // The keys as the run will start with them: saved ones, then the --set-pref values.
+    auto startPrefs = Prefs::all();
+    for (auto& p : o.prefs)
+      startPrefs[p.key] = p.isFloat ? std::variant<int, float>(p.floatValue) : std::variant<int, float>(p.intValue);
+    RecordingHeader h{buildVersion(), contentHashOf(contentDir), o.seed, o.scene, startPrefs};
     if (!writer.open(o.record, h, error)) {
       Prefs::close();
       return failUsage(error);
@@ -251,7 +287,6 @@ int run(int argc, char** argv) {
     trail.writer = &writer;
   }
 
-  if (!o.screenshot.empty() && o.headless) return failUsage("--screenshot needs the window (leave out --headless)");
   int status = 0;
   {
     std::unique_ptr<Host> hostPtr;
@@ -262,6 +297,12 @@ int run(int argc, char** argv) {
       return failUsage(e.what());
     }
     Host& host = *hostPtr;
+    // Only now that the window and the sound exist: a run that cannot start saves nothing.
+    for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
+    if (replay)
+      for (auto& [key, v] : replay->header.prefs)
+        std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v)) : Prefs::setFloat(key, std::get<float>(v));
+    host.applySavedSettings();
     if (script) {
       script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };
       script->screenshot = [&host](const std::string& file) {
@@ -296,6 +337,7 @@ int run(int argc, char** argv) {
     if (player) host.input().removeSource(&*player);
     host.input().recorder = nullptr;
   }
+  status = finishSaves(status);
   Prefs::close();
   setLogFile("");
   return status;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/number.h"
+
 ContentReader::ContentReader(const gs::Value& value, std::string file, std::string path)
     : value_(&value), file_(std::move(file)), path_(std::move(path)) {}
 
@@ -36,14 +38,17 @@ std::vector<ContentReader> ContentReader::optList(const std::string& key) const 
 }
 
 float ContentReader::number() const {
-  if (!value_->isNumber() || !std::isfinite(value_->asNumber())) fail("expected a number");
-  return static_cast<float>(value_->asNumber());
+  if (!value_->isNumber()) fail("expected a number");
+  float out = 0;
+  if (auto err = gs::toFloat(value_->asNumber(), out); !err.empty()) fail(err);
+  return out;
 }
 
 int ContentReader::integer() const {
-  if (!value_->isNumber() || value_->asNumber() != std::floor(value_->asNumber()))
-    fail("expected an integer");
-  return static_cast<int>(value_->asNumber());
+  if (!value_->isNumber()) fail("expected an integer");
+  int out = 0;
+  if (auto err = gs::toInt(value_->asNumber(), out); !err.empty()) fail(err);
+  return out;
 }
 
 bool ContentReader::boolean() const {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/core/number.h"
 #include "platform/scene/component.h"
 #include "platform/scene/type_info.h"
 
@@ -12,9 +13,8 @@ namespace gs {
 namespace {
 
 bool isNumber(const std::string& s) {
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
+  double d = 0;
+  return parseFinite(s, d).empty();
 }
 
 // A handler argument from its text: a number, true/false, or a string (quotes optional).
@@ -24,7 +24,10 @@ Value argValue(const std::string& s) {
   if (s == "false") return Value(false);
   if (isNumber(s)) {
     double d = std::strtod(s.c_str(), nullptr);
-    if (std::floor(d) == d && s.find('.') == std::string::npos) return Value(static_cast<long long>(d));
+    // Beyond 2^53 a double holds no exact integer (nor fits a long long); the handler's range check
+    // refuses it later.
+    if (std::floor(d) == d && std::abs(d) < 9e15 && s.find('.') == std::string::npos)
+      return Value(static_cast<long long>(d));
     return Value(d);
   }
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Value(s.substr(1, s.size() - 2));

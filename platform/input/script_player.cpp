@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/core/number.h"
 #include "platform/scene/engine.h"
 
 namespace gs {
@@ -23,12 +24,41 @@ const std::map<std::string, Arity> kCommands = {
 };
 
 bool isNumber(const std::string& s) {
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size();
+  double d = 0;
+  return parseFinite(s, d).empty();
 }
 
+// Numbers were checked when the script was read.
 float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
+
+// The range of each numeric argument: (command, first argument index) -> [lo, hi].
+struct NumberRule {
+  const char* op;
+  size_t from;
+  double lo, hi;
+};
+constexpr double kMaxWaitSeconds = 24 * 3600;
+constexpr NumberRule kNumberRules[] = {
+    {"wait", 0, 0, kMaxWaitSeconds}, {"frames", 0, 0, kMaxWaitSeconds * 60}, {"tilt", 0, -16, 16},
+    {"stick", 0, -1, 1},             {"down", 1, -1e5, 1e5},                 {"move", 1, -1e5, 1e5},
+    {"up", 1, -1e5, 1e5},       {"hover", 1, -1e5, 1e5},
+};
+
+// The pointer id (the fourth argument of down, move and up) is a small whole number.
+std::string checkNumbers(const std::string& op, const std::vector<std::string>& args) {
+  for (auto& r : kNumberRules) {
+    if (op != r.op) continue;
+    for (size_t i = r.from; i < args.size(); ++i) {
+      double d = 0;
+      if (!parseFinite(args[i], d).empty()) return op + ": \"" + args[i] + "\" is not a valid number";
+      bool pointerId = r.from == 1 && i == 3;
+      std::string err = pointerId ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
+      if (err.empty() && pointerId && std::floor(d) != d) err = args[i] + " is not a whole number";
+      if (!err.empty()) return op + ": " + err;
+    }
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -78,22 +108,14 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
               " arguments";
       return std::nullopt;
     }
-    bool numeric = c.op == "wait" || c.op == "frames" || c.op == "tilt" || c.op == "stick";
-    for (size_t i = numeric ? 0 : (c.op == "down" || c.op == "move" || c.op == "up" ? 1 : c.args.size());
-         i < c.args.size(); ++i)
-      if (!isNumber(c.args[i]) || (num(c.args[i]) < 0 && (c.op == "wait" || c.op == "frames"))) {
-        error = where + c.op + ": \"" + c.args[i] + "\" is not a valid number";
-        return std::nullopt;
-      }
+    if (auto err = checkNumbers(c.op, c.args); !err.empty()) {
+      error = where + err;
+      return std::nullopt;
+    }
     if (c.op == "hover" && c.args.size() == 2) {
       error = where + "hover takes a path and no offset or both DX and DY";
       return std::nullopt;
     }
-    for (size_t i = 1; c.op == "hover" && i < c.args.size(); ++i)
-      if (!isNumber(c.args[i])) {
-        error = where + "hover: \"" + c.args[i] + "\" is not a valid number";
-        return std::nullopt;
-      }
     if (c.op == "pad" && Input::padKey(c.args[0]).empty()) {
       error = where + "pad: no gamepad button \"" + c.args[0] + "\"";
       return std::nullopt;

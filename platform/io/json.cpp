@@ -69,8 +69,16 @@ std::string place(const std::string& text, size_t byte) {
 
 Value parseJsonText(const std::string& text, const std::string& sourceName) {
   try {
+    // The parser itself keeps its own stack, but the conversion below and every reader after it
+    // recurse: deeper files are refused before they can overflow the stack.
+    auto limitDepth = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+      using E = nlohmann::ordered_json::parse_event_t;
+      if ((event == E::object_start || event == E::array_start) && depth >= kMaxJsonDepth)
+        throw ContentError(sourceName + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      return true;
+    };
     // Ordered parse keeps members in file order, so scenes build in the order they are written.
-    auto j = nlohmann::ordered_json::parse(text);
+    auto j = nlohmann::ordered_json::parse(text, limitDepth);
     std::function<Value(const nlohmann::ordered_json&)> conv = [&](const nlohmann::ordered_json& n) -> Value {
       if (n.is_object()) {
         Value o = Value::object();
@@ -90,6 +98,11 @@ Value parseJsonText(const std::string& text, const std::string& sourceName) {
     auto pos = msg.find("; ");
     throw ContentError(sourceName + ":" + place(text, e.byte ? e.byte - 1 : 0) + ": invalid JSON" +
                        (pos != std::string::npos ? ": " + msg.substr(pos + 2) : ""));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond a double's range ("1e999") is the parser's out_of_range error.
+    std::string msg = e.what();
+    auto pos = msg.find("] ");
+    throw ContentError(sourceName + ": invalid JSON: " + (pos != std::string::npos ? msg.substr(pos + 2) : msg));
   }
 }
 

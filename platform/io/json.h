@@ -14,7 +14,11 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws ContentError when the file cannot be read or is not valid JSON.
+// Arrays and objects nest at most this deep; the game's files use about a dozen levels.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Throws ContentError when the file cannot be read, is not valid JSON, holds a number beyond a
+// double or nests deeper than kMaxJsonDepth.
 Value parseJsonFile(const std::string& path);
 Value parseJsonText(const std::string& text, const std::string& sourceName);
 // Writes a value as indented JSON; returns false when the file cannot be written.

@@ -166,8 +166,9 @@ void SceneFile::build(Engine& engine, SceneObject* parent) const {
     for (auto& [name, desc] : temps->members()) {
       std::string source = source_;
       Value copy = desc;
-      engine.registerTemplate(name, [copy, source, name](Engine& e, SceneObject* p) {
-        return SceneFile::instantiate(e, copy, source, "templates/" + name, p);
+      std::string place = "templates/" + name;
+      engine.registerTemplate(name, [copy, source, place](Engine& e, SceneObject* p) {
+        return SceneFile::instantiate(e, copy, source, place, p);
       });
     }
   }

@@ -5,6 +5,9 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/log.h"
+#include "platform/nav/nav_cache_check.h"
 #include "platform/nav/nav_tile_builder.h"
 
 namespace gs {
@@ -172,22 +177,42 @@ NavBakeReport NavMesh::buildCached(const NavInput& input, const std::string& cac
   std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
   std::string path = (std::filesystem::path(cacheDir) / name).string();
   auto t0 = std::chrono::steady_clock::now();
-  if (load(path, hash)) {
+  std::string why;
+  if (load(path, hash, &why)) {
     NavBakeReport r;
     r.ok = r.fromCache = true;
     r.seconds = secondsSince(t0);
     r.tiles = tileCount();
     return r;
   }
+  std::error_code ec;
+  // A cache that fails a check is only a cost: drop it and bake again.
+  if (!why.empty() && std::filesystem::remove(path, ec))
+    logWarning("navmesh cache " + path + " is damaged (" + why + "); deleted it and baking again");
   NavBakeReport r = build(input, settings);
   if (r.ok) {
-    std::error_code ec;
     std::filesystem::create_directories(cacheDir, ec);
     // A cache that cannot be written only costs the next load a bake.
     if (save(path, hash)) removeStaleBakes(cacheDir, name);
   }
   return r;
 }
+
+namespace {
+
+bool writeAll(int fd, const void* data, size_t n) {
+  auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
 
 bool NavMesh::save(const std::string& path, uint64_t hash) const {
   if (!impl_->mesh) return false;
@@ -197,58 +222,89 @@ bool NavMesh::save(const std::string& path, uint64_t hash) const {
     const dtMeshTile* t = mesh.getTile(i);
     if (t && t->header && t->dataSize > 0) ++header.tileCount;
   }
-  // Written beside the target and renamed, so a reader never sees half a file.
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
-      const dtMeshTile* t = mesh.getTile(i);
-      if (!t || !t->header || t->dataSize <= 0) continue;
-      TileHeader th{mesh.getTileRef(t), t->dataSize};
-      out.write(reinterpret_cast<const char*>(&th), sizeof th);
-      out.write(reinterpret_cast<const char*>(t->data), t->dataSize);
-    }
-    if (!out) return false;
+  // Written to a fresh file beside the target and renamed, so a reader never sees half a file;
+  // mkstemp makes a new file, so a planted link cannot send the bytes elsewhere.
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, &header, sizeof header);
+  for (int i = 0; ok && i < mesh.getMaxTiles(); ++i) {
+    const dtMeshTile* t = mesh.getTile(i);
+    if (!t || !t->header || t->dataSize <= 0) continue;
+    TileHeader th{mesh.getTileRef(t), t->dataSize};
+    ok = writeAll(fd, &th, sizeof th) && writeAll(fd, t->data, static_cast<size_t>(t->dataSize));
   }
+  ok = ::close(fd) == 0 && ok;
   std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  if (ok) std::filesystem::rename(tmp, path, ec);
+  if (!ok || ec) std::filesystem::remove(tmp, ec);
+  return ok && !ec;
 }
 
-bool NavMesh::load(const std::string& path, uint64_t expectedHash) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+namespace {
+
+// The file checked piece by piece: Detour trusts whatever tile data it is given.
+dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::string& error) {
   FileHeader header{};
-  in.read(reinterpret_cast<char*>(&header), sizeof header);
-  if (!in || header.magic != kMagic || header.version != kVersion || header.hash != expectedHash ||
-      header.tileCount <= 0)
-    return false;
-  dtNavMesh* mesh = dtAllocNavMesh();
-  if (!mesh || dtStatusFailed(mesh->init(&header.params))) {
-    dtFreeNavMesh(mesh);
-    return false;
-  }
+  if (bytes.size() < sizeof header) return error = "shorter than its header", nullptr;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (header.magic != kMagic || header.version != kVersion) return error = "not a bake of this version", nullptr;
+  if (header.hash != expectedHash) return error = "baked from other content", nullptr;
+  if (auto err = checkNavParams(header.params, header.tileCount); !err.empty()) return error = err, nullptr;
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), dtFreeNavMesh);
+  if (!mesh || dtStatusFailed(mesh->init(&header.params))) return error = "mesh parameters refused", nullptr;
+  size_t at = sizeof header;
   for (int i = 0; i < header.tileCount; ++i) {
     TileHeader th{};
-    in.read(reinterpret_cast<char*>(&th), sizeof th);
-    if (!in || th.dataSize <= 0 || th.dataSize > (64 << 20)) {
-      dtFreeNavMesh(mesh);
-      return false;
-    }
+    if (bytes.size() - at < sizeof th) return error = "ends inside tile " + std::to_string(i), nullptr;
+    std::memcpy(&th, bytes.data() + at, sizeof th);
+    at += sizeof th;
+    if (th.dataSize <= 0 || static_cast<size_t>(th.dataSize) > bytes.size() - at)
+      return error = "tile " + std::to_string(i) + " is cut short", nullptr;
     auto* data = static_cast<unsigned char*>(dtAlloc(th.dataSize, DT_ALLOC_PERM));
-    in.read(reinterpret_cast<char*>(data), th.dataSize);
-    if (!in || dtStatusFailed(mesh->addTile(data, th.dataSize, DT_TILE_FREE_DATA, th.ref, nullptr))) {
+    if (!data) return error = "out of memory", nullptr;
+    std::memcpy(data, bytes.data() + at, static_cast<size_t>(th.dataSize));
+    at += static_cast<size_t>(th.dataSize);
+    std::string bad = checkNavTile(data, th.dataSize, header.params);
+    if (bad.empty() && reinterpret_cast<dtMeshHeader*>(data)->polyCount > header.params.maxPolys)
+      bad = "tile has more polygons than the mesh allows";
+    if (bad.empty() && dtStatusFailed(mesh->addTile(data, th.dataSize, DT_TILE_FREE_DATA, th.ref, nullptr)))
+      bad = "tile refused by the mesh";
+    if (!bad.empty()) {
       dtFree(data);
-      dtFreeNavMesh(mesh);
-      return false;
+      return error = "tile " + std::to_string(i) + ": " + bad, nullptr;
     }
+  }
+  if (at != bytes.size()) return error = "has bytes after its last tile", nullptr;
+  return mesh.release();
+}
+
+}  // namespace
+
+bool NavMesh::load(const std::string& path, uint64_t expectedHash, std::string* why) {
+  if (why) why->clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (why) *why = "cannot be read";
+    return false;
+  }
+  return loadBytes(bytes, expectedHash, why);
+}
+
+bool NavMesh::loadBytes(const std::string& bytes, uint64_t expectedHash, std::string* why) {
+  std::string error;
+  dtNavMesh* mesh = parseCache(bytes, expectedHash, error);
+  if (!mesh) {
+    if (why) *why = error;
+    return false;
   }
   impl_->reset();
   impl_->mesh = mesh;
   if (!impl_->attachQuery()) {
     impl_->reset();
+    if (why) *why = "query could not be set up";
     return false;
   }
   return true;

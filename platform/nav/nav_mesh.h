@@ -63,8 +63,11 @@ class NavMesh {
   NavBakeReport buildCached(const NavInput& input, const std::string& cacheDir,
                             const NavBuildSettings& settings = {});
   bool save(const std::string& path, uint64_t hash) const;
-  // False (and the mesh unchanged) when the file is missing, damaged or baked from other input.
-  bool load(const std::string& path, uint64_t expectedHash);
+  // False (and the mesh unchanged) when the file is missing, damaged or baked from other input;
+  // `why` says what check failed and stays empty when the file is simply not there.
+  bool load(const std::string& path, uint64_t expectedHash, std::string* why = nullptr);
+  // The same from the file's bytes (the fuzz target feeds this).
+  bool loadBytes(const std::string& bytes, uint64_t expectedHash, std::string* why = nullptr);
 
   bool ready() const;
   int tileCount() const;

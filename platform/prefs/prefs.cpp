@@ -1,6 +1,8 @@
 // The static store the game reads and writes: a cache in memory, backed by the SQLite file once open.
 #include "platform/prefs/prefs.h"
 
+#include <set>
+
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -10,6 +12,8 @@ namespace {
 struct State {
   PrefMap cache;
   std::unique_ptr<PrefsStore> store;
+  std::set<std::string> unsaved;  // in the cache, not yet on disk
+  std::string error;              // why the last write failed
 };
 
 State& state() {
@@ -26,13 +30,26 @@ T read(const std::string& key, T missing) {
   return v ? *v : missing;
 }
 
-// The cache takes the value even when the file refuses it, so the run stays consistent with itself.
-void write(const std::string& key, PrefValue value) {
+// The cache takes the value even when the file refuses it, so the run stays consistent with
+// itself; the key is kept as unsaved until a retry gets it onto disk. The file still holds the
+// previous value, so a failed write never costs what was saved before.
+bool store(const std::string& key, const PrefValue& value) {
   auto& s = state();
-  s.cache[key] = value;
+  if (!s.store) return true;
   std::string error;
-  if (s.store && !s.store->write(key, value, error))
+  if (s.store->write(key, value, error)) {
+    s.unsaved.erase(key);
+    return true;
+  }
+  if (s.unsaved.insert(key).second)
     logWarning("prefs: could not save '" + key + "' to " + s.store->path() + ": " + error);
+  s.error = error;
+  return false;
+}
+
+void write(const std::string& key, PrefValue value) {
+  state().cache[key] = value;
+  store(key, value);
 }
 
 }  // namespace
@@ -61,6 +78,19 @@ bool Prefs::open(const std::string& path, std::string* error) {
   return true;
 }
 
+std::vector<std::string> Prefs::unsavedKeys() {
+  auto& u = state().unsaved;
+  return {u.begin(), u.end()};
+}
+
+std::string Prefs::saveError() { return state().error; }
+
+bool Prefs::retryUnsaved() {
+  auto& s = state();
+  for (const auto& key : unsavedKeys()) store(key, s.cache.at(key));
+  return s.unsaved.empty();
+}
+
 void Prefs::useMemory() { close(); }
 
 bool Prefs::isOpen() { return state().store != nullptr; }
@@ -68,6 +98,8 @@ bool Prefs::isOpen() { return state().store != nullptr; }
 void Prefs::close() {
   state().store.reset();
   state().cache.clear();
+  state().unsaved.clear();
+  state().error.clear();
 }
 
 }  // namespace gs

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace gs {
 
@@ -20,6 +21,13 @@ class Prefs {
   static bool hasKey(const std::string& key);
   // Every stored key with its value (for the runner's dump).
   static std::map<std::string, std::variant<int, float>> all();
+
+  // Keys whose last write did not reach the file (disk full, store locked by another process):
+  // the run goes on with their new values in memory while the file keeps the previous ones.
+  static std::vector<std::string> unsavedKeys();
+  static std::string saveError();
+  // Writes every unsaved key again; true when none is left unsaved.
+  static bool retryUnsaved();
 
   // Opens the store file (created when missing) for the static operations above. A corrupt or
   // unreadable store is reported in one log line, moved aside as a backup and replaced by an

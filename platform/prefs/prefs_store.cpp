@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/core/log.h"
+#include "platform/core/number.h"
 
 namespace gs {
 namespace {
@@ -96,8 +97,12 @@ Inspection loadRows(sqlite3* db, PrefMap& loaded, bool tableExists) {
     int type = sqlite3_column_type(st.get(), 1);
     sqlite3_int64 i = sqlite3_column_int64(st.get(), 1);
     if (sqlite3_column_type(st.get(), 0) != SQLITE_TEXT) return {Verdict::Damaged, "a key is not text"};
-    if (type == SQLITE_FLOAT)
-      loaded[key] = static_cast<float>(sqlite3_column_double(st.get(), 1));
+    float f = 0;
+    if (type == SQLITE_FLOAT && !toFloat(sqlite3_column_double(st.get(), 1), f).empty())
+      // A value no float can hold would put NaN wherever it is used: it reads as missing.
+      logWarning("prefs: key '" + key + "' holds " + st.text(1) + ", not a finite float; it reads as missing");
+    else if (type == SQLITE_FLOAT)
+      loaded[key] = f;
     else if (type == SQLITE_INTEGER && i >= INT_MIN && i <= INT_MAX)
       loaded[key] = static_cast<int>(i);
     else
@@ -168,17 +173,24 @@ std::string timestamp() {
   return buf;
 }
 
-// Renames the file and its WAL companions to a name that does not exist yet; never overwrites.
+// Keeps the file and its WAL companions under a name that does not exist yet; never overwrites.
+// Every piece is linked (or copied) into the backup before any original goes, so a kill at any
+// point leaves either the originals or a complete backup: never a backup without its WAL rows.
 bool moveAside(const std::string& path, std::string& backup, std::string& error) {
   std::string base = path + ".damaged-" + timestamp();
   backup = base;
   for (int n = 1; fs::exists(backup) || fs::exists(backup + "-wal"); ++n)
     backup = base + "-" + std::to_string(n);
   std::error_code ec;
-  fs::rename(path, backup, ec);
-  if (ec) return error = "cannot move damaged store " + path + " aside: " + ec.message(), false;
-  for (const char* suffix : {"-wal", "-shm", "-journal"})
-    if (fs::exists(path + suffix)) fs::rename(path + suffix, backup + suffix, ec);
+  for (const char* suffix : {"-wal", "-journal", ""}) {
+    std::string from = path + suffix, to = backup + suffix;
+    if (!fs::exists(from, ec)) continue;
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, ec);
+    if (ec) return error = "cannot keep damaged store " + path + " as " + backup + ": " + ec.message(), false;
+  }
+  // The file goes last: while it is there, the next start finds the damage again.
+  for (const char* suffix : {"-wal", "-shm", "-journal", ""}) fs::remove(path + suffix, ec);
   return true;
 }
 
@@ -188,6 +200,9 @@ bool configure(sqlite3* db, std::string& error) {
     return error = std::string("cannot switch to WAL: ") + sqlite3_errmsg(db), false;
   if (!exec(db, "PRAGMA synchronous = FULL", error) || !exec(db, kCreateTable, error)) return false;
   if (sqlite3_db_readonly(db, "main") == 1) return error = "the store file is read-only", false;
+  // A store locked by another process must not stall the game: a write gives up soon and the
+  // key is retried later.
+  sqlite3_busy_timeout(db, 100);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/number.h"
 #include "platform/scene/scene_object.h"
 
 namespace gs {
@@ -23,7 +24,9 @@ std::string decodeVec(const Value& v, V& out) {
   if (!v.isArray() || v.items().size() != N) return "expected an array of " + std::to_string(N) + " numbers";
   for (int i = 0; i < N; ++i) {
     if (!v.items()[i].isNumber()) return "expected an array of " + std::to_string(N) + " numbers";
-    out[i] = static_cast<float>(v.items()[i].asNumber());
+    float f = 0;
+    if (auto err = toFloat(v.items()[i].asNumber(), f); !err.empty()) return err;
+    out[i] = f;
   }
   return "";
 }
@@ -41,8 +44,7 @@ struct FieldCodec<int> {
   static std::string decode(const Value& v, int& out, RefResolver&) {
     if (!v.isNumber()) return detail::expected("an integer", v);
     if (std::floor(v.asNumber()) != v.asNumber()) return "expected an integer, got " + v.toString();
-    out = static_cast<int>(v.asNumber());
-    return "";
+    return toInt(v.asNumber(), out);
   }
   static Value encode(int v) { return Value(v); }
 };
@@ -51,8 +53,7 @@ struct FieldCodec<float> {
   static const char* name() { return "float"; }
   static std::string decode(const Value& v, float& out, RefResolver&) {
     if (!v.isNumber()) return detail::expected("a number", v);
-    out = static_cast<float>(v.asNumber());
-    return "";
+    return toFloat(v.asNumber(), out);
   }
   static Value encode(float v) { return Value(static_cast<double>(v)); }
 };
@@ -61,8 +62,7 @@ struct FieldCodec<double> {
   static const char* name() { return "float"; }
   static std::string decode(const Value& v, double& out, RefResolver&) {
     if (!v.isNumber()) return detail::expected("a number", v);
-    out = v.asNumber();
-    return "";
+    return toDouble(v.asNumber(), out, -DBL_MAX, DBL_MAX);
   }
   static Value encode(double v) { return Value(v); }
 };

@@ -62,6 +62,14 @@ std::string convertArg(ArgKind kind, const Value& in, HandlerArg& out) {
     case ArgKind::Int:
     case ArgKind::Float:
       if (!in.isNumber()) return std::string("handler takes ") + argKindName(kind) + ", got " + in.toString();
+      // Checked here, so the handler's own cast to int or float is always in range.
+      if (kind == ArgKind::Int) {
+        int i = 0;
+        if (auto err = toInt(in.asNumber(), i); !err.empty()) return "handler takes int: " + err;
+      } else {
+        float f = 0;
+        if (auto err = toFloat(in.asNumber(), f); !err.empty()) return "handler takes float: " + err;
+      }
       out.value = in;
       return "";
     case ArgKind::Bool:

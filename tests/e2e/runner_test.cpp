@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/e2e/run_game.h"
 
@@ -59,9 +61,28 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
   fs::permissions(dir + "/readonly", fs::perms::owner_read | fs::perms::owner_exec);
   bool root = ::geteuid() == 0;
 
+  // A copy of the content where one file's text has `from` replaced by `to` (or is `to` whole).
+  int copies = 0;
+  auto contentWith = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string c = dir + "/content" + std::to_string(++copies);
+    fs::copy(GS_CONTENT_DIR, c, fs::copy_options::recursive);
+    std::ifstream in(c + "/" + file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto at = from.empty() ? std::string::npos : text.find(from);
+    if (!from.empty() && at == std::string::npos) throw std::runtime_error(file + " has no " + from);
+    writeFile(c + "/" + file, from.empty() ? to : text.replace(at, from.size(), to));
+    return c;
+  };
+  std::string deep;
+  for (int i = 0; i < 30000; ++i) deep += "[";
+  for (int i = 0; i < 30000; ++i) deep += "]";
+  writeFile(dir + "/nan-script.txt", "wait nan\n");
+  writeFile(dir + "/huge-script.txt", "frames 1e30\n");
+
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    bool dump = true;
   };
   std::vector<Case> cases = {
       {{"--frobnicate"}, "unknown flag \"--frobnicate\""},
@@ -72,14 +93,33 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--scene", "9"}, "--scene 9 is out of range"},
       {{"--watch", "Constants.Nope"}, "Constants has no field Nope"},
       {{"--watch", "type:Nope"}, "no component class Nope"},
-      {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a number"},
+      {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a finite number"},
+      // Numbers that are not finite or do not fit.
+      {{"--set-pref", "tiltsens=inf"}, "--set-pref tiltsens: \"inf\" is neither an integer nor a finite number"},
+      {{"--set-pref", "tiltsens=1e39"}, "\"1e39\" is neither an integer nor a finite number"},
+      {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 86400, got \"nan\""},
+      {{"--seconds", "inf"}, "--seconds needs a number of seconds"},
+      {{"--seconds", "1e300"}, "--seconds needs a number of seconds"},
+      {{"--script", dir + "/nan-script.txt"}, "nan-script.txt:1: wait: \"nan\" is not a valid number"},
+      {{"--script", dir + "/huge-script.txt"}, "huge-script.txt:1: frames: 1e+30 is out of range"},
+      {{"--content", contentWith("levels.json", "\"levelsMin\": 6.5", "\"levelsMin\": 1e999")},
+       "levels.json: invalid JSON: number overflow"},
+      {{"--content", contentWith("levels.json", "\"firstBay\": 0", "\"firstBay\": 1e30")},
+       "levels.json: levels[0].firstBay: 1e+30 is out of range"},
+      {{"--content", contentWith("levels.json", "", deep)}, "levels.json: nested deeper than 256 levels"},
+      // Checked before --set-pref is written.
+      {{"--content", contentWith("sounds.json", "\"sampleRate\": 44100", "\"sampleRate\": \"fast\"")},
+       "sounds.json"},
+      {{"--screenshot", dir + "/shot.png"}, "--screenshot needs the window"},
+      {{"--dump", dir + "/missing/dump.json"}, "--dump " + dir + "/missing/dump.json: folder " + dir + "/missing does not exist",
+       false},
   };
   if (!root) cases.push_back({{"--data-dir", dir + "/readonly/sub"}, "cannot be created"});
   for (auto& c : cases) {
-    std::vector<std::string> args = {"--data-dir", data, "--seconds", "1"};
+    std::vector<std::string> args = {"--data-dir", data, "--seconds", "1", "--set-pref", "cash=1"};
     if (c.args[0] == "--data-dir") args = {"--seconds", "1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    auto r = runGame(args);
+    auto r = runGame(args, c.dump);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;

@@ -60,7 +60,14 @@ TEST(ScriptPlayer, FailuresNameTheLine) {
   for (const Case& c : {Case{"frames 1\nwarp 9\n", "s.txt:2: unknown command \"warp\""},
                         Case{"wait soon\n", "s.txt:1: wait: \"soon\" is not a valid number"},
                         Case{"call Probe\n", "s.txt:1: call needs CLASS.HANDLER"},
-                        Case{"key\n", "s.txt:1: key takes 1 to 1 arguments"}}) {
+                        Case{"key\n", "s.txt:1: key takes 1 to 1 arguments"},
+                        // Numbers that would never end a wait or overflow a cast.
+                        Case{"wait nan\n", "s.txt:1: wait: \"nan\" is not a valid number"},
+                        Case{"wait inf\n", "s.txt:1: wait: \"inf\" is not a valid number"},
+                        Case{"wait 1e300\n", "s.txt:1: wait: 1e+300 is out of range 0 to 86400"},
+                        Case{"frames -1\n", "s.txt:1: frames: -1 is out of range 0 to 5184000"},
+                        Case{"tilt 0 1e40\n", "s.txt:1: tilt: 1e+40 is out of range -16 to 16"},
+                        Case{"down A 0 0 1e30\n", "s.txt:1: down: 1e+30 is out of range 0 to 9"}}) {
     std::string error;
     EXPECT_FALSE(ScriptPlayer::parse(c.text, "s.txt", error));
     EXPECT_EQ(error, c.message);
@@ -68,6 +75,13 @@ TEST(ScriptPlayer, FailuresNameTheLine) {
   ScriptRig rig("# nothing to call yet\ncall Probe.Tick\n");
   rig.frame();
   EXPECT_EQ(rig.player->failure(), "s.txt:2: no active Probe");
+}
+
+TEST(ScriptPlayer, CallArgumentBeyondTheHandlersRangeFailsTheRun) {
+  ScriptRig rig("call Probe.Take 1e30\n");
+  rig.engine.createObject("P")->addComponent<Probe>();
+  rig.frame();
+  EXPECT_EQ(rig.player->failure(), "s.txt:1: handler takes int: 1e+30 is out of range -2147483648 to 2147483647");
 }
 
 }  // namespace

@@ -59,6 +59,15 @@ TEST(SceneFile, RefusesBadFilesNamingFileObjectPathAndField) {
       {R"({"objects": [{"name": "A", "colour": 3}]})", "t.json: A: unknown key \"colour\""},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "t.json: A: position: expected an array of 3 numbers"},
       {R"({"objects": [{"tag": "x"}]})", "t.json: objects: every object needs a non-empty \"name\""},
+      // Numbers beyond what the field or a double can hold.
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1e30}]}]})",
+       "t.json: A: Probe.count: 1e+30 is out of range"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
+       "t.json: A: Probe.speed: 1e+300 is out of range"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e999}]}]})", "t.json: invalid JSON"},
+      {R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "t.json: A: position: 1e+39 is out of range"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onClick": [{"target": "A", "component": "Probe", "handler": "Take", "arg": 1e30}]}]}]})",
+       "handler takes int: 1e+30 is out of range"},
   };
   for (const Case& c : cases) {
     try {
@@ -67,6 +76,19 @@ TEST(SceneFile, RefusesBadFilesNamingFileObjectPathAndField) {
     } catch (const ContentError& err) {
       EXPECT_NE(std::string(err.what()).find(c.message), std::string::npos) << err.what();
     }
+  }
+}
+
+TEST(SceneFile, DeepNestingIsRefusedBeforeItCanOverflowTheStack) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 20000; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 20000; ++i) text += "]}";
+  text += "]}";
+  try {
+    fromText(text).check();
+    ADD_FAILURE() << "accepted 20000 levels";
+  } catch (const ContentError& err) {
+    EXPECT_NE(std::string(err.what()).find("t.json: nested deeper than 256 levels"), std::string::npos) << err.what();
   }
 }
 

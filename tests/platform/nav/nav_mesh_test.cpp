@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "platform/core/log.h"
 
 namespace gs {
 namespace {
@@ -113,6 +120,115 @@ TEST(NavMesh, DamagedCacheFileIsIgnored) {
   EXPECT_FALSE(other.load(path.string(), h));
   EXPECT_FALSE(other.ready());
   std::filesystem::remove(path);
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Byte offsets in the cache file: our header (magic, version, hash, the mesh's 28 bytes of
+// parameters, tile count), then per tile a (ref, size) pair and the tile's own data, whose
+// 100-byte header has the vertex count at 28 and the link count at 32; polygons follow the
+// vertices and list their corner indices from byte 4.
+constexpr size_t kParamsAt = 16, kTileCountAt = kParamsAt + 28, kFirstTileAt = kTileCountAt + 4 + 8;
+constexpr size_t kVertCountAt = 28, kLinkCountAt = 32, kTileHeaderSize = 100;
+
+template <typename T>
+void put(std::string& b, size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+TEST(NavMesh, DamagedCacheIsDeletedAndRebakedWithOneLogLine) {
+  auto dir = std::filesystem::temp_directory_path() / "gs_nav_damage_table";
+  NavInput in = floorWithWall(NavArea::NotWalkable);
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [](std::string& b) { b.resize(b.size() - 7); }},
+      {"bytes after the last tile", [](std::string& b) { b += "junk"; }},
+      {"tile count beyond the file", [](std::string& b) { put<int32_t>(b, kTileCountAt, 5000); }},
+      {"negative tile count", [](std::string& b) { put<int32_t>(b, kTileCountAt, -1); }},
+      {"NaN origin", [&](std::string& b) { put<float>(b, kParamsAt, nan); }},
+      {"zero tile width", [](std::string& b) { put<float>(b, kParamsAt + 12, 0.0f); }},
+      {"max tiles not a power of two", [](std::string& b) { put<int>(b, kParamsAt + 20, 3); }},
+      {"tile size beyond the file", [](std::string& b) { put<int32_t>(b, kFirstTileAt - 4, 1 << 30); }},
+      {"tile header vertex count", [](std::string& b) {
+         put<int>(b, kFirstTileAt + kVertCountAt, 1 << 19);
+       }},
+      {"tile header link count zero", [](std::string& b) {
+         put<int>(b, kFirstTileAt + kLinkCountAt, 0);
+       }},
+      {"polygon names a missing vertex", [](std::string& b) {
+         int verts = 0;
+         std::memcpy(&verts, b.data() + kFirstTileAt + kVertCountAt, 4);
+         put<uint16_t>(b, kFirstTileAt + kTileHeaderSize + 12 * verts + 4, 60000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(NavMesh().buildCached(in, dir.string()).ok);
+    auto file = std::filesystem::directory_iterator(dir)->path();
+    std::string bytes = readFile(file);
+    c.damage(bytes);
+    writeFile(file, bytes);
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    NavMesh nav;
+    NavBakeReport r = nav.buildCached(in, dir.string());
+    setLogSink(nullptr);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.fromCache);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("is damaged"), std::string::npos) << lines[0];
+    EXPECT_FALSE(nav.findPath({20, 0, 20}, {20, 0, 80}).empty());
+    // The rebake took the damaged file's place.
+    EXPECT_TRUE(NavMesh().buildCached(in, dir.string()).fromCache);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(NavMesh, RandomlyDamagedCachesNeverCrashTheLoader) {
+  NavInput in = floorWithWall(NavArea::NotWalkable);
+  NavMesh baked;
+  ASSERT_TRUE(baked.build(in).ok);
+  auto path = std::filesystem::temp_directory_path() / "gs_nav_random_damage.bin";
+  uint64_t h = NavMesh::inputHash(in, {});
+  ASSERT_TRUE(baked.save(path.string(), h));
+  const std::string good = readFile(path);
+  std::filesystem::remove(path);
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string b = good;
+    int flips = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < flips; ++i) b[rng() % b.size()] ^= static_cast<char>(1 + rng() % 255);
+    NavMesh nav;
+    std::string why;
+    // Whatever survives the checks must be safe to query.
+    if (nav.loadBytes(b, h, &why)) nav.findPath({20, 0, 20}, {20, 0, 80});
+    else EXPECT_FALSE(why.empty());
+  }
+}
+
+TEST(NavMesh, SaveReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+  auto dir = std::filesystem::temp_directory_path() / "gs_nav_symlink";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  writeFile(dir / "victim", "keep");
+  NavMesh nav;
+  ASSERT_TRUE(nav.build(floorWithWall(NavArea::Walkable)).ok);
+  std::filesystem::create_symlink(dir / "victim", dir / "mesh.bin.tmp");
+  ASSERT_TRUE(nav.save((dir / "mesh.bin").string(), 1));
+  EXPECT_EQ(readFile(dir / "victim"), "keep");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

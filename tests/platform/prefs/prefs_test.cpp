@@ -303,3 +303,93 @@ TEST_F(PrefsFile, PathThatCannotHoldAFileFailsAndLeavesMemoryOnly) {
 
 }  // namespace
 }  // namespace gs
+
+namespace gs {
+namespace {
+
+// Another process holding the store's write lock: our writes fail until it lets go.
+struct LockHolder {
+  sqlite3* db = nullptr;
+  explicit LockHolder(const fs::path& p) {
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  }
+  int read(const char* key) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+  }
+  void release() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+  ~LockHolder() {
+    if (db) release();
+  }
+};
+
+TEST_F(PrefsFile, WriteToALockedStoreStaysUnsavedUntilARetryGetsThrough) {
+  ASSERT_TRUE(open());
+  Prefs::setInt("cash", 3000);
+  LockHolder other(path);
+  Prefs::setInt("cash", 6000);
+  Prefs::setInt("cash", 9000);
+  // The run goes on with the new value; the file keeps the old one and the failure is known.
+  EXPECT_EQ(Prefs::getInt("cash"), 9000);
+  EXPECT_EQ(Prefs::unsavedKeys(), std::vector<std::string>{"cash"});
+  EXPECT_FALSE(Prefs::saveError().empty());
+  EXPECT_EQ(other.read("cash"), 3000);
+  EXPECT_EQ(logs.size(), 1u);  // one line per key, not one per failed write
+  EXPECT_FALSE(Prefs::retryUnsaved());
+  other.release();
+  EXPECT_TRUE(Prefs::retryUnsaved());
+  EXPECT_TRUE(Prefs::unsavedKeys().empty());
+  Prefs::close();
+  ASSERT_TRUE(open());
+  EXPECT_EQ(Prefs::getInt("cash"), 9000);
+}
+
+TEST_F(PrefsFile, SavedFloatNoFloatCanHoldReadsAsMissing) {
+  ASSERT_TRUE(open());
+  Prefs::setFloat("tiltsens", 1.5f);
+  Prefs::setInt("cash", 3000);
+  Prefs::close();
+  runSql(path, "UPDATE prefs SET value = 1e300 WHERE key = 'tiltsens'");
+  ASSERT_TRUE(open());
+  EXPECT_FALSE(Prefs::hasKey("tiltsens"));
+  EXPECT_EQ(Prefs::getInt("cash"), 3000);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("tiltsens"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gs
+
+namespace gs {
+namespace {
+
+TEST_F(PrefsFile, DamagedStoreIsKeptTogetherWithItsWal) {
+  // A store of the wrong shape whose rows are still in its WAL, as a killed process leaves it.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE scores(who TEXT); INSERT INTO scores VALUES('me')",
+               nullptr, nullptr, nullptr);
+  std::string main = readBytes(path), wal = readBytes(path.string() + "-wal");
+  sqlite3_close(db);
+  ASSERT_FALSE(wal.empty());
+  writeBytes(path, main);
+  writeBytes(path.string() + "-wal", wal);
+
+  ASSERT_TRUE(open()) << error;
+  auto backups = backupsOf(path);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(readBytes(backups[0]), main);
+  EXPECT_EQ(readBytes(backups[0].string() + "-wal"), wal);
+}
+
+}  // namespace
+}  // namespace gs
