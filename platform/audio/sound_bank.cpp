@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/audio/notes.h"
+#include "platform/io/json.h"
 
 namespace gs {
 namespace {
@@ -170,9 +171,17 @@ Recipe parseRecipe(const std::string& name, const Json& j, const std::string& wh
 SoundBank SoundBank::parse(const std::string& text, const std::string& fileLabel) {
   Json doc;
   try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw RecipeError(fileLabel + ": " + e.what());
+    // Readers below recurse: a file nested deeper than any recipe needs is refused first.
+    auto limitDepth = [&](int depth, Json::parse_event_t event, Json&) {
+      if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+          depth >= kMaxJsonDepth)
+        throw RecipeError(fileLabel + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      return true;
+    };
+    doc = Json::parse(text, limitDepth);
+  } catch (const Json::exception& e) {
+    // Parse errors and numbers too large for a double ("1e999") alike.
+    throw RecipeError(fileLabel + ": invalid JSON: " + e.what());
   }
   Reader top(doc, fileLabel);
   SoundBank bank;

@@ -110,6 +110,10 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       // Checked before --set-pref is written.
       {{"--content", contentWith("sounds.json", "\"sampleRate\": 44100", "\"sampleRate\": \"fast\"")},
        "sounds.json"},
+      {{"--content", contentWith("sounds.json", "\"sampleRate\": 44100", "\"sampleRate\": 1e999")},
+       "sounds.json: invalid JSON"},
+      {{"--content", contentWith("sounds.json", "\"sampleRate\": 44100", "\"sampleRate\": " + deep)},
+       "sounds.json: nested deeper than 256 levels"},
       {{"--screenshot", dir + "/shot.png"}, "--screenshot needs the window"},
       {{"--dump", dir + "/missing/dump.json"}, "--dump " + dir + "/missing/dump.json: folder " + dir + "/missing does not exist",
        false},
