@@ -1,6 +1,8 @@
 #include "platform/anim/humanoid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/scene/engine.h"
 
@@ -15,14 +17,20 @@ float smooth(float t) {
   return t * t * (3 - 2 * t);
 }
 
-void rot(Pose& p, const char* bone, float x, float y = 0, float z = 0) {
-  BonePose& b = p[bone];
+// The bone's entry: found in place (a clip's pose starts from rest, which holds every bone).
+BonePose& bone(Pose& p, std::string_view name) {
+  auto it = p.find(name);
+  return it != p.end() ? it->second : p[std::string(name)];
+}
+
+void rot(Pose& p, std::string_view name, float x, float y = 0, float z = 0) {
+  BonePose& b = bone(p, name);
   b.hasRotation = true;
   b.rotation = eulerDegrees(Vec3(x, y, z));
 }
 
 void hips(Pose& p, float height, float forward = 0) {
-  BonePose& b = p["hips"];
+  BonePose& b = bone(p, "hips");
   b.hasPosition = true;
   b.position = Vec3(0, height, forward);
 }
@@ -96,8 +104,8 @@ void salute(float t, Pose& p) {
   float a = smooth(t / 0.35f);
   // Elbow out and forward, fingers at the right brow.
   Quat upper = aim(Vec3(0.7f, 0.05f, 0.55f), Quat(1, 0, 0, 0), 1);
-  p["upperArm.R"].rotation = glm::slerp(Quat(1, 0, 0, 0), upper, a);
-  p["forearm.R"].rotation = aim(Vec3(-0.8f, 0.55f, -0.1f), upper, a);
+  bone(p, "upperArm.R").rotation = glm::slerp(Quat(1, 0, 0, 0), upper, a);
+  bone(p, "forearm.R").rotation = aim(Vec3(-0.8f, 0.55f, -0.1f), upper, a);
   rot(p, "hand.R", 0, 0, -10 * a);
   rot(p, "upperArm.L", 0, 0, -2);
   rot(p, "head", -3 * a);
@@ -114,10 +122,22 @@ void fallDead(float t, Pose& p) {
   rot(p, "shin.L", 10 * fall);
 }
 
+// p = rest(); when p already holds exactly the rest bones (last frame's pose), only the values.
+void resetToRest(Pose& p) {
+  const Pose& r = rest();
+  if (p.size() == r.size() &&
+      std::equal(p.begin(), p.end(), r.begin(), [](auto& a, auto& b) { return a.first == b.first; })) {
+    auto it = r.begin();
+    for (auto& entry : p) entry.second = (it++)->second;
+    return;
+  }
+  p = r;
+}
+
 AnimClip make(const char* name, float length, bool loop, void (*fn)(float, Pose&)) {
   return {name, length, loop,
           [fn](float t, Pose& p) {
-            p = rest();  // copied over p's own nodes when it already has these bones
+            resetToRest(p);
             fn(t, p);
           },
           true};
