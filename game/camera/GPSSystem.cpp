@@ -33,11 +33,36 @@ void GPSSystem::SetLineRendererWidth(float val) {
 
 void GPSSystem::physicsStep() {
   if (!Target || !Player) return;
-  object().setPosition(Target->position());
+  const gs::Vec3 to = Target->position();
+  object().setPosition(to);
   gs::NavMesh* mesh = navMesh ? navMesh : townNavMesh();
-  Path = mesh && mesh->ready() ? mesh->findPath(Player->position(), Target->position(), mask)
-                               : std::vector<gs::Vec3>{};
+  if (!(mesh && mesh->ready())) mesh = nullptr;
+  const gs::Vec3 from = Player->position();
+  const float dx = from.x - queryFrom.x, dz = from.z - queryFrom.z;
+  const bool same = queried && to == queryTo && mask == queryMask && Target.get() == queryTarget &&
+                    mesh == queryMesh && LineRenderer.get() == queryLine && dx * dx + dz * dz < kRequeryDistance * kRequeryDistance;
+  if (same) {
+    // The bus has moved less than the requery distance: only the line's start follows it.
+    if (Path.empty()) return;
+    Path.front() = {pathStart.x + dx, pathStart.y, pathStart.z + dz};
+    Corners.front() = Path.front();
+    if (LineRenderer) LineRenderer->setPosition(0, Corners.front());
+    return;
+  }
+  Path = mesh ? mesh->findPath(from, to, mask) : std::vector<gs::Vec3>{};
+  queried = true;
+  queryFrom = from;
+  queryTo = to;
+  queryMask = mask;
+  queryTarget = Target.get();
+  queryMesh = mesh;
+  queryLine = LineRenderer.get();
+  if (!Path.empty()) pathStart = Path.front();
   Corners = Path;
+  writeLine();
+}
+
+void GPSSystem::writeLine() {
   if (!LineRenderer) return;
   LineRenderer->setPositionCount(static_cast<int>(Corners.size()));
   for (size_t i = 0; i < Corners.size(); ++i) LineRenderer->setPosition(static_cast<int>(i), Corners[i]);

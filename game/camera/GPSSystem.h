@@ -1,6 +1,8 @@
 #pragma once
 // The route line: a ribbon along the navigation mesh from the bus to the current objective,
-// recomputed every physics step and drawn on the layer the minimap camera shows.
+// drawn on the layer the minimap camera shows. The query runs again when the bus has gone
+// kRequeryDistance from where the last one started, or the target, its position or the mask changed;
+// in between, the line's first point follows the bus.
 #include <vector>
 
 #include "platform/nav/nav_mesh.h"
@@ -23,9 +25,22 @@ class GPSSystem : public gs::Component {
   static constexpr int kRouteLayer = 8;
   // The mesh the route runs on; the town's when left empty.
   gs::NavMesh* navMesh = nullptr;
+  // Metres the bus may move (horizontally) before the route is asked for again.
+  static constexpr float kRequeryDistance = 1.0f;
 
   void start() override;
   void physicsStep() override;
   void GetPlayer();
   void SetLineRendererWidth(float val);
+
+ private:
+  void writeLine();
+  // The last query: its ends, mask and mesh; `queried` false until the first one.
+  bool queried = false;
+  gs::Vec3 queryFrom{0}, queryTo{0};
+  int queryMask = 0;
+  const gs::SceneObject* queryTarget = nullptr;
+  const gs::NavMesh* queryMesh = nullptr;
+  const gs::LineRenderer* queryLine = nullptr;  // the renderer the whole line was written to
+  gs::Vec3 pathStart{0};  // the query's first corner, before following the bus
 };

@@ -21,7 +21,8 @@ struct BonePose {
   Vec3 position{0};  // local
 };
 // Local poses by object name; "" is the animated root itself.
-using Pose = std::map<std::string, BonePose>;
+// Ordered by bone name; looked up by any string type without building a std::string.
+using Pose = std::map<std::string, BonePose, std::less<>>;
 
 struct AnimClip {
   std::string name;

@@ -1,6 +1,9 @@
 #include "platform/anim/humanoid.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "platform/scene/engine.h"
 
@@ -15,14 +18,30 @@ float smooth(float t) {
   return t * t * (3 - 2 * t);
 }
 
-void rot(Pose& p, const char* bone, float x, float y = 0, float z = 0) {
-  BonePose& b = p[bone];
+// The bones a clip names, in the order of humanoidBones(); a name becomes its index at compile time.
+constexpr std::string_view kBoneNames[] = {"hips",       "spine",     "chest",     "neck",   "head",
+                                           "upperArm.L", "forearm.L", "hand.L",    "upperArm.R",
+                                           "forearm.R",  "hand.R",    "thigh.L",   "shin.L", "foot.L",
+                                           "thigh.R",    "shin.R",    "foot.R"};
+constexpr int kBoneCount = static_cast<int>(std::size(kBoneNames));
+
+consteval int B(std::string_view name) {
+  for (int i = 0; i < kBoneCount; ++i)
+    if (kBoneNames[i] == name) return i;
+  throw "not a humanoid bone";
+}
+
+// The entries of the pose being written, by bone index.
+using Slots = std::array<BonePose*, kBoneCount>;
+
+void rot(Slots& p, int bone, float x, float y = 0, float z = 0) {
+  BonePose& b = *p[bone];
   b.hasRotation = true;
   b.rotation = eulerDegrees(Vec3(x, y, z));
 }
 
-void hips(Pose& p, float height, float forward = 0) {
-  BonePose& b = p["hips"];
+void hips(Slots& p, float height, float forward = 0) {
+  BonePose& b = *p[B("hips")];
   b.hasPosition = true;
   b.position = Vec3(0, height, forward);
 }
@@ -33,58 +52,58 @@ const Pose& rest() {
   return pose;
 }
 
-void idle(float t, Pose& p) {
+void idle(float t, Slots& p) {
   float breath = std::sin(2 * kPi * t / 3);
-  rot(p, "spine", 1.5f * breath);
-  rot(p, "head", -1.0f * breath, 4 * std::sin(2 * kPi * t / 6));
-  rot(p, "upperArm.L", 0, 0, -4 - breath);
-  rot(p, "upperArm.R", 0, 0, 4 + breath);
-  rot(p, "forearm.L", -8);
-  rot(p, "forearm.R", -8);
+  rot(p, B("spine"), 1.5f * breath);
+  rot(p, B("head"), -1.0f * breath, 4 * std::sin(2 * kPi * t / 6));
+  rot(p, B("upperArm.L"), 0, 0, -4 - breath);
+  rot(p, B("upperArm.R"), 0, 0, 4 + breath);
+  rot(p, B("forearm.L"), -8);
+  rot(p, B("forearm.R"), -8);
   hips(p, kHipsHeight - 0.005f * (1 + breath));
 }
 
 // One stride cycle; swing and knee are degrees, arms the arm swing.
-void stride(float phase, float swing, float knee, float arms, float elbow, float bob, Pose& p) {
+void stride(float phase, float swing, float knee, float arms, float elbow, float bob, Slots& p) {
   float s = std::sin(phase), c = std::cos(phase);
-  rot(p, "thigh.L", -swing * s);
-  rot(p, "thigh.R", swing * s);
-  rot(p, "shin.L", knee * std::max(0.0f, c));
-  rot(p, "shin.R", knee * std::max(0.0f, -c));
-  rot(p, "foot.L", swing * 0.3f * s);
-  rot(p, "foot.R", -swing * 0.3f * s);
-  rot(p, "upperArm.L", arms * s, 0, -3);
-  rot(p, "upperArm.R", -arms * s, 0, 3);
-  rot(p, "forearm.L", -elbow);
-  rot(p, "forearm.R", -elbow);
-  rot(p, "spine", 3, 4 * s);
+  rot(p, B("thigh.L"), -swing * s);
+  rot(p, B("thigh.R"), swing * s);
+  rot(p, B("shin.L"), knee * std::max(0.0f, c));
+  rot(p, B("shin.R"), knee * std::max(0.0f, -c));
+  rot(p, B("foot.L"), swing * 0.3f * s);
+  rot(p, B("foot.R"), -swing * 0.3f * s);
+  rot(p, B("upperArm.L"), arms * s, 0, -3);
+  rot(p, B("upperArm.R"), -arms * s, 0, 3);
+  rot(p, B("forearm.L"), -elbow);
+  rot(p, B("forearm.R"), -elbow);
+  rot(p, B("spine"), 3, 4 * s);
   hips(p, kHipsHeight - bob * (1 - std::fabs(c)));
 }
 
-void walk(float t, Pose& p) { stride(2 * kPi * t / 1.0f, 25, 35, 20, 15, 0.075f, p); }
+void walk(float t, Slots& p) { stride(2 * kPi * t / 1.0f, 25, 35, 20, 15, 0.075f, p); }
 
-void march(float t, Pose& p) {
+void march(float t, Slots& p) {
   stride(2 * kPi * t / 0.9f, 40, 50, 35, 0, 0.12f, p);
-  rot(p, "spine", 0);
-  rot(p, "head", 0);
+  rot(p, B("spine"), 0);
+  rot(p, B("head"), 0);
 }
 
 // Seated amount 0 (standing) .. 1 (on a seat 0.45 m high).
-void seated(float a, Pose& p) {
-  rot(p, "thigh.L", -90 * a);
-  rot(p, "thigh.R", -90 * a);
-  rot(p, "shin.L", 90 * a);
-  rot(p, "shin.R", 90 * a);
-  rot(p, "spine", -6 * a);
-  rot(p, "upperArm.L", -35 * a, 0, -3);
-  rot(p, "upperArm.R", -35 * a, 0, 3);
-  rot(p, "forearm.L", -45 * a);
-  rot(p, "forearm.R", -45 * a);
+void seated(float a, Slots& p) {
+  rot(p, B("thigh.L"), -90 * a);
+  rot(p, B("thigh.R"), -90 * a);
+  rot(p, B("shin.L"), 90 * a);
+  rot(p, B("shin.R"), 90 * a);
+  rot(p, B("spine"), -6 * a);
+  rot(p, B("upperArm.L"), -35 * a, 0, -3);
+  rot(p, B("upperArm.R"), -35 * a, 0, 3);
+  rot(p, B("forearm.L"), -45 * a);
+  rot(p, B("forearm.R"), -45 * a);
   hips(p, kHipsHeight - 0.45f * a, 0.05f * a);
 }
 
-void sit(float t, Pose& p) { seated(smooth(t / 1.0f), p); }
-void standUp(float t, Pose& p) { seated(1 - smooth(t / 1.2f), p); }
+void sit(float t, Slots& p) { seated(smooth(t / 1.0f), p); }
+void standUp(float t, Slots& p) { seated(1 - smooth(t / 1.2f), p); }
 
 // Aims a hanging bone (rest along -y) along dir, blended in by a; the result is in parent space.
 Quat aim(const Vec3& dir, const Quat& parentWorld, float a) {
@@ -92,33 +111,59 @@ Quat aim(const Vec3& dir, const Quat& parentWorld, float a) {
   return glm::slerp(Quat(1, 0, 0, 0), glm::inverse(parentWorld) * world, a);
 }
 
-void salute(float t, Pose& p) {
+void salute(float t, Slots& p) {
   float a = smooth(t / 0.35f);
   // Elbow out and forward, fingers at the right brow.
   Quat upper = aim(Vec3(0.7f, 0.05f, 0.55f), Quat(1, 0, 0, 0), 1);
-  p["upperArm.R"].rotation = glm::slerp(Quat(1, 0, 0, 0), upper, a);
-  p["forearm.R"].rotation = aim(Vec3(-0.8f, 0.55f, -0.1f), upper, a);
-  rot(p, "hand.R", 0, 0, -10 * a);
-  rot(p, "upperArm.L", 0, 0, -2);
-  rot(p, "head", -3 * a);
+  p[B("upperArm.R")]->rotation = glm::slerp(Quat(1, 0, 0, 0), upper, a);
+  p[B("forearm.R")]->rotation = aim(Vec3(-0.8f, 0.55f, -0.1f), upper, a);
+  rot(p, B("hand.R"), 0, 0, -10 * a);
+  rot(p, B("upperArm.L"), 0, 0, -2);
+  rot(p, B("head"), -3 * a);
 }
 
-void fallDead(float t, Pose& p) {
+void fallDead(float t, Slots& p) {
   float a = std::clamp(t / 0.9f, 0.0f, 1.0f);
   float fall = a * a;  // accelerates like a body falling
-  rot(p, "hips", -90 * fall);
+  rot(p, B("hips"), -90 * fall);
   hips(p, kHipsHeight - 0.85f * fall, -0.3f * fall);
-  rot(p, "upperArm.L", 0, 0, -60 * smooth(a));
-  rot(p, "upperArm.R", 0, 0, 60 * smooth(a));
-  rot(p, "head", 15 * fall);
-  rot(p, "shin.L", 10 * fall);
+  rot(p, B("upperArm.L"), 0, 0, -60 * smooth(a));
+  rot(p, B("upperArm.R"), 0, 0, 60 * smooth(a));
+  rot(p, B("head"), 15 * fall);
+  rot(p, B("shin.L"), 10 * fall);
 }
 
-AnimClip make(const char* name, float length, bool loop, void (*fn)(float, Pose&)) {
+// p = rest(), copying only the values when p already holds exactly the rest bones (last frame's
+// pose); then the entries by bone index.
+Slots resetToRest(Pose& p) {
+  const Pose& r = rest();
+  if (p.size() == r.size() &&
+      std::equal(p.begin(), p.end(), r.begin(), [](auto& a, auto& b) { return a.first == b.first; })) {
+    auto it = r.begin();
+    for (auto& entry : p) entry.second = (it++)->second;
+  } else {
+    p = r;
+  }
+  // Map order to bone index, worked out once from the rest pose's names.
+  static const std::array<int, kBoneCount> order = [] {
+    std::array<int, kBoneCount> o{};
+    int i = 0;
+    for (auto& entry : rest())
+      for (int b = 0; b < kBoneCount; ++b)
+        if (kBoneNames[b] == entry.first) o[static_cast<size_t>(i++)] = b;
+    return o;
+  }();
+  Slots slots{};
+  size_t i = 0;
+  for (auto& entry : p) slots[static_cast<size_t>(order[i++])] = &entry.second;
+  return slots;
+}
+
+AnimClip make(const char* name, float length, bool loop, void (*fn)(float, Slots&)) {
   return {name, length, loop,
           [fn](float t, Pose& p) {
-            p = rest();  // copied over p's own nodes when it already has these bones
-            fn(t, p);
+            Slots slots = resetToRest(p);
+            fn(t, slots);
           },
           true};
 }

@@ -87,6 +87,19 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// Bullet recomputes the box of every object each step; a static one only changes when the game
+// moves it, and syncBefore updates it then. Everything else is updated as Bullet would.
+struct World : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->isStaticObject()) continue;
+      if (getForceUpdateAllAabbs() || o->isActive()) updateSingleAabb(o);
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -95,7 +108,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  World world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<RigidBody*> bodies;
   std::vector<Collider*> colliders;
@@ -169,6 +182,8 @@ struct PhysicsWorld::Impl {
     c.syncedRot_ = c.object().rotation();
     c.standalone_ = obj;
     world.addCollisionObject(obj);
+    // The box as the step would make it (with the contact margin): statics are not updated there.
+    if (obj->isStaticObject()) world.updateSingleAabb(obj);
   }
 
   void unbind(Collider& c, bool runExits) {
@@ -336,6 +351,7 @@ struct PhysicsWorld::Impl {
       Quat q = c->object().rotation();
       if (!posesDiffer(p, q, c->syncedPos_, c->syncedRot_)) continue;
       c->standalone_->setWorldTransform(colliderFrame(*c));
+      if (c->standalone_->isStaticObject()) world.updateSingleAabb(c->standalone_);
       c->syncedPos_ = p;
       c->syncedRot_ = q;
     }

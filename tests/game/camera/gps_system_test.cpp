@@ -67,5 +67,23 @@ TEST_F(RouteFixture, ANewTargetRedirectsTheLineFromTheNextStepAndAnUnreachableOn
   EXPECT_EQ(static_cast<size_t>(line->positionCount()), gps->Corners.size()) << "no target: the line stays";
 }
 
+TEST_F(RouteFixture, ASmallMoveKeepsTheRouteWithItsStartOnTheBusAndALongerOneAsksAgain) {
+  frames(35);
+  ASSERT_GE(line->positionCount(), 2);
+  const int count = line->positionCount();
+  const Vec3 second = line->position(1);
+  bus->setPosition(bus->position() + Vec3(0.3f, 0, 0.2f));
+  frames(2);  // at least one physics step
+  EXPECT_EQ(line->positionCount(), count);
+  EXPECT_NEAR(glm::distance(line->position(0), bus->position()), 0, 0.6f) << "the start follows the bus";
+  EXPECT_EQ(line->position(1), second);
+  // Far enough for a new query: the line is what a fresh query from here gives.
+  bus->setPosition({10, 0, -50});
+  frames(2);
+  const std::vector<Vec3> fresh = ground().findPath(bus->position(), bay->position(), gps->mask);
+  ASSERT_EQ(static_cast<size_t>(line->positionCount()), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(line->position(static_cast<int>(i)), fresh[i]) << i;
+}
+
 }  // namespace
 }  // namespace gs::test
