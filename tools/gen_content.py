@@ -608,8 +608,10 @@ class Spot:
 
 # Bay pairs (stop indices) whose route line cuts across open ground where no bus can drive: from
 # stop17 every way but east runs over the reservoir's bank. The proof of the levels found them;
-# no level drives between them.
-NAV_SHORTCUTS = {(16, b) for b in range(18) if b != 17}
+# no level drives between them. From stop14 and stop16 to stop17 the line crosses the parade
+# ground's corner into the barracks beside it; from stop11 to stop04 it runs down the river bank;
+# from stop12 to stop17 the road it takes has the kit cars crawling in the bus's lane.
+NAV_SHORTCUTS = {(16, b) for b in range(18) if b != 17} | {(10, 3), (11, 16), (13, 16), (15, 16)}
 
 
 def _road_x(spot):

@@ -178,7 +178,7 @@ float Autopilot::clearAhead(gs::SceneObject& bus) const {
 // A bus that does not move while the accelerator is held has run into something: back off for
 // two seconds, then try again.
 autopilot::Command Autopilot::unstick(const autopilot::View& v, const autopilot::Command& c) {
-  constexpr int kStuckFrames = 150, kBackFrames = 120;
+  constexpr int kStuckFrames = 150, kBackFrames = 120, kBackFromCarFrames = 300;
   if (backing_ > 0) {
     --backing_;
     autopilot::Command back;
@@ -189,7 +189,9 @@ autopilot::Command Autopilot::unstick(const autopilot::View& v, const autopilot:
   stuck_ = accelerate_ && c.accelerate && std::abs(v.speed) < 0.3f ? stuck_ + 1 : 0;
   if (stuck_ < kStuckFrames) return c;
   stuck_ = 0;
-  backing_ = kBackFrames;
+  // Against a car that waits for the bus to clear its way, the bus backs off far enough that the
+  // car's look ahead no longer finds it, and the car goes first.
+  backing_ = passing_ > 0 || std::isfinite(v.clearAhead) ? kBackFromCarFrames : kBackFrames;
   return autopilot::Command{};  // let go of the accelerator first
 }
 

@@ -83,14 +83,27 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
 }
 
 // Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
-// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars):
-// the buses of levels 14 and 15 start in the main loop's lane, where the cars rightly queue behind
-// them for as long as they stand there.
+// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
+// its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
+// standing in the main loop's lane rightly holds the cars queued behind it.
+std::string soakContent(const std::string& dir) {
+  std::string content = dir + "/content";
+  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  Value levels = parseJsonFile(content + "/levels.json");
+  Value start = Value::object();
+  start["pos"] = Value::array({Value(-1.88), Value(0.5), Value(428.0)});
+  start["heading"] = Value(180.0);
+  levels["levels"].items()[12]["start"] = start;
+  writeJsonFile(content + "/levels.json", levels);
+  return content;
+}
+
 TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) {
   std::string dir = freshDir("traffic_soak");
+  std::string content = soakContent(dir);
   std::map<std::string, Flat> before;
   for (const char* seconds : {"580", "600"}) {
-    auto r = runGame({"--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=13",
+    auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=13",
                       "--seconds", seconds, "--watch", "tags:trafic"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& cars = watched(r, "tags:trafic").items();
