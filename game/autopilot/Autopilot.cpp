@@ -4,6 +4,7 @@
 
 #include "game/autopilot/LaneRoute.h"
 #include "game/camera/GPSSystem.h"
+#include "game/mission/BusWorking.h"
 #include "game/play/GameControl.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/Constants.h"
@@ -65,7 +66,9 @@ void Autopilot::poll(gs::Input& in) {
   }
   if (Constants::LevelOver || gc->paused()) return apply(in, autopilot::Command{});
   if (answerDialogs(in, *gc)) return;
-  if (!shown(gc->vehicleUiControls)) {
+  // At a stop only the bus's driving-controls group hides; the rest of the HUD stays up.
+  BusWorking* work = bus_ ? bus_->getComponent<BusWorking>() : nullptr;
+  if (!shown(work && work->vehicleControls ? work->vehicleControls : gc->vehicleUiControls)) {
     // Parked for boarding, the bus frozen where it stopped: fingers off every button, so no
     // pedal is still down when the controls come back.
     if (bus_ && !parked_) stopError = std::max(stopError, glm::length(flat(bus_->position()) - bayCentre_));
