@@ -67,8 +67,7 @@ void Autopilot::poll(gs::Input& in) {
   if (Constants::LevelOver || gc->paused()) return apply(in, autopilot::Command{});
   if (answerDialogs(in, *gc)) return;
   // At a stop only the bus's driving-controls group hides; the rest of the HUD stays up.
-  BusWorking* work = bus_ ? bus_->getComponent<BusWorking>() : nullptr;
-  if (!shown(work && work->vehicleControls ? work->vehicleControls : gc->vehicleUiControls)) {
+  if (!shown(work_ && work_->vehicleControls ? work_->vehicleControls : gc->vehicleUiControls)) {
     // Parked for boarding, the bus frozen where it stopped: fingers off every button, so no
     // pedal is still down when the controls come back.
     if (bus_ && !parked_) stopError = std::max(stopError, glm::length(flat(bus_->position()) - bayCentre_));
@@ -102,11 +101,13 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   if (!bus_) {
     bus_ = engine().findWithTag("Player");
     if (!bus_) return false;
+    work_ = bus_->getComponent<BusWorking>();
+    physics_ = bus_->getComponent<gs::VehiclePhysics>();
     tuning_ = tuningOf(*bus_, busLength_);
     stopError = 0;
   }
   if (!gps_) gps_ = engine().findObjectOfType<GPSSystem>();
-  auto* vp = bus_->getComponent<gs::VehiclePhysics>();
+  gs::VehiclePhysics* vp = physics_.get();
   VehicleInputBridge* bridge = gc.bridge();
   if (!vp || !bridge || !gps_) return false;
   v.pos = flat(bus_->position());

@@ -15,6 +15,10 @@
 class GameControl;
 
 class GPSSystem;
+class BusWorking;
+namespace gs {
+class VehiclePhysics;
+}
 
 class Autopilot : public gs::Component, public gs::Input::Source {
   GS_COMPONENT(Autopilot)
@@ -40,6 +44,9 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
 
   gs::Ref<gs::SceneObject> bus_;
+  // Found once with the bus: both are read every frame.
+  gs::Ref<BusWorking> work_;
+  gs::Ref<gs::VehiclePhysics> physics_;
   gs::Ref<GPSSystem> gps_;
   std::unique_ptr<RoadGraph> roads_;
   const TownData* roadsOf_ = nullptr;
