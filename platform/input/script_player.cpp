@@ -23,11 +23,6 @@ const std::map<std::string, Arity> kCommands = {
     {"pad", {1, 1}},     {"hover", {1, 3}},  {"focuslost", {0, 0}},
 };
 
-bool isNumber(const std::string& s) {
-  double d = 0;
-  return parseFinite(s, d).empty();
-}
-
 // Numbers were checked when the script was read.
 float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
 
