@@ -68,8 +68,9 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
     EXPECT_EQ(watched(r, "tags:trafic").items().size(), static_cast<size_t>(kRouteCars[level - 1]))
         << "level " << level;
     EXPECT_TRUE(watched(r, kit + std::to_string(kKitCars[level - 1])).isNull()) << "level " << level;
-    if (kKitCars[level - 1] > 0)
+    if (kKitCars[level - 1] > 0) {
       EXPECT_FALSE(watched(r, kit + std::to_string(kKitCars[level - 1] - 1)).isNull()) << "level " << level;
+    }
   }
   auto r = runGame(
       {"--data-dir", dir + "/data", "--scene", "2", "--watch", "scene", "--watch", "tags:trafic", "--watch",
@@ -115,7 +116,9 @@ TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) 
       for (size_t j = i + 1; j < cars.size(); ++j)
         EXPECT_GT(apart(flat(cars[i]), flat(cars[j])), 2.5)
             << path << " overlaps " << at(cars[j], "path").asString();
-      if (before.count(path)) EXPECT_GT(apart(before[path], flat(cars[i])), 20) << path << " stood still";
+      if (before.count(path)) {
+        EXPECT_GT(apart(before[path], flat(cars[i])), 20) << path << " stood still";
+      }
       before[path] = flat(cars[i]);
     }
   }

@@ -134,7 +134,9 @@ TEST_F(BuilderLayout, EveryBusCarriesItsPartsAndWiring) {
     ASSERT_EQ(vehicles->childCount(), buses.size());
     for (size_t k = 0; k < buses.size(); ++k) {
       EXPECT_EQ(vehicles->child(k)->name(), buses[k].id);
-      if (k != i) EXPECT_EQ(vehicles->child(k)->childCount(), 0u);
+      if (k != i) {
+        EXPECT_EQ(vehicles->child(k)->childCount(), 0u);
+      }
     }
     auto* hudWheel = engine().find("Canvas/Hud/Controls/SteeringWheel/Wheel", true);
     SceneObject* bus = vehicles->child(i);
