@@ -15,6 +15,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
 #include "platform/vehicle/vehicle_physics.h"
+#include "tests/scratch_dir.h"
 
 namespace gs::test {
 namespace {
@@ -50,9 +51,8 @@ TEST(DriverReach, BothHandsReachTheirGoalsAtEveryWheelAngleAndTheCabWheelTurnsWi
   Prefs::setInt("levelno", 1);
   app::Options o;
   o.headless = true;
-  std::string dir = ::testing::TempDir() + "driver_reach_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
-  auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir);
+  test::ScratchDir dir("driver-reach");  // outlives the host, which keeps its files there
+  auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir.path());
   Engine& engine = host->engine();
   const size_t buses = loadValidContent(GS_CONTENT_DIR).buses.buses.size();
   ASSERT_GT(buses, 0u);
