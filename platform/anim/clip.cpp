@@ -173,11 +173,13 @@ SceneObject* BoneMap::find(SceneObject& root, const std::string& name) {
 }
 
 void BoneMap::apply(SceneObject& root, const Pose& pose) {
+  bool sameNames = pose.layout && pose.layout == lastLayout_ && pose.size() == lastOrder_.size();
+  lastLayout_ = pose.layout;
   size_t i = 0;
   for (auto& [name, p] : pose) {
     auto& last = i < lastOrder_.size() ? lastOrder_[i] : lastOrder_.emplace_back();
     ++i;
-    SceneObject* bone = last.first == name ? last.second.get() : nullptr;
+    SceneObject* bone = sameNames || last.first == name ? last.second.get() : nullptr;
     if (!bone) {
       bone = find(root, name);
       last = {name, bone};

@@ -22,7 +22,18 @@ struct BonePose {
 };
 // Local poses by object name; "" is the animated root itself.
 // Ordered by bone name; looked up by any string type without building a std::string.
-using Pose = std::map<std::string, BonePose, std::less<>>;
+struct Pose : std::map<std::string, BonePose, std::less<>> {
+  using map::map;
+  // Set by a writer that filled the pose with exactly the bones of one fixed set (a rig's rest
+  // pose), so that the next writer of that set, and the bone map applying it, need not compare
+  // names: the pose still holds that set while the tag is set and the size is the set's. Bones
+  // are only ever added to a pose or all cleared, never erased one by one.
+  const void* layout = nullptr;
+  void clear() noexcept {
+    map::clear();
+    layout = nullptr;
+  }
+};
 
 struct AnimClip {
   std::string name;
@@ -60,8 +71,10 @@ class BoneMap {
  private:
   std::map<std::string, Ref<SceneObject>> cache_;
   // The bones of the last pose applied, in its order: an animator's pose names the same bones
-  // frame after frame, so each is found with one name compare instead of a search.
+  // frame after frame, so each is found with one name compare instead of a search, or none when
+  // the pose carries the same layout tag as last time.
   std::vector<std::pair<std::string, Ref<SceneObject>>> lastOrder_;
+  const void* lastLayout_ = nullptr;
 };
 
 // The first object named name in root's subtree (root included), depth first.

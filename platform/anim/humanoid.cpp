@@ -137,13 +137,16 @@ void fallDead(float t, Slots& p) {
 // pose); then the entries by bone index.
 Slots resetToRest(Pose& p) {
   const Pose& r = rest();
-  if (p.size() == r.size() &&
-      std::equal(p.begin(), p.end(), r.begin(), [](auto& a, auto& b) { return a.first == b.first; })) {
+  bool restBones = p.size() == r.size() &&
+                   (p.layout == &r || std::equal(p.begin(), p.end(), r.begin(),
+                                                 [](auto& a, auto& b) { return a.first == b.first; }));
+  if (restBones) {
     auto it = r.begin();
     for (auto& entry : p) entry.second = (it++)->second;
   } else {
     p = r;
   }
+  p.layout = &r;
   // Map order to bone index, worked out once from the rest pose's names.
   static const std::array<int, kBoneCount> order = [] {
     std::array<int, kBoneCount> o{};

@@ -180,6 +180,7 @@ struct PhysicsWorld::Impl {
     obj->setWorldTransform(colliderFrame(c));
     c.syncedPos_ = c.object().position();
     c.syncedRot_ = c.object().rotation();
+    c.checkedVersion_ = ~0ull;
     c.standalone_ = obj;
     world.addCollisionObject(obj);
     // The box as the step would make it (with the contact margin): statics are not updated there.
@@ -345,16 +346,27 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
-    for (auto* c : colliders) {
-      if (!c->standalone_) continue;
-      Vec3 p = c->object().position();
-      Quat q = c->object().rotation();
-      if (!posesDiffer(p, q, c->syncedPos_, c->syncedRot_)) continue;
-      c->standalone_->setWorldTransform(colliderFrame(*c));
-      if (c->standalone_->isStaticObject()) world.updateSingleAabb(c->standalone_);
-      c->syncedPos_ = p;
-      c->syncedRot_ = q;
-    }
+    for (auto* c : colliders)
+      if (c->standalone_) syncStandalone(*c);
+  }
+
+  // Most standalone colliders are the town's and never move: one whose object's pose has not
+  // changed since the last step gives the same answer as then, so only the version is read. A
+  // rotated pose may not compare equal to itself (the rotation test is stricter than rounding),
+  // and such a collider is set again each step as before.
+  void syncStandalone(Collider& c) {
+    const SceneObject& o = c.object();
+    if (o.poseVersion() == c.checkedVersion_ && !c.resyncEachStep_) return;
+    Vec3 p = o.position();
+    Quat q = o.rotation();
+    c.checkedVersion_ = o.poseVersion();
+    c.resyncEachStep_ = false;
+    if (!posesDiffer(p, q, c.syncedPos_, c.syncedRot_)) return;
+    c.standalone_->setWorldTransform(colliderFrame(c));
+    if (c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
+    c.syncedPos_ = p;
+    c.syncedRot_ = q;
+    c.resyncEachStep_ = posesDiffer(p, q, p, q);
   }
 
   void writeBack() {

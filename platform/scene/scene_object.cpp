@@ -100,6 +100,7 @@ void SceneObject::markDirty() {
   // A dirty object's descendants are always dirty too, so the walk can stop early.
   if (dirty_) return;
   dirty_ = true;
+  ++poseVersion_;
   for (auto* ch : children_) ch->markDirty();
 }
 
