@@ -291,7 +291,7 @@ void Animator::advance(float dt) {
 
 Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   Pose& out = kept_[static_cast<size_t>(slot)];
-  const AnimClip* clip = s && !s->motion.empty() ? ClipLibrary::find(s->motion) : nullptr;
+  const AnimClip* clip = s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
   if (!clip || !clip->replacesPose) out.clear();
   if (!clip || !clip->sample) return out;
   float n = time / s->length;

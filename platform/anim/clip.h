@@ -52,11 +52,24 @@ class ClipLibrary {
   // Another name for an existing clip ("Move_Walk225" for "walk").
   static bool alias(const std::string& name, const std::string& existing);
   static const AnimClip* find(const std::string& name);
+  // Changes whenever a clip is added or aliased, so a clip found once can be kept until then.
+  static uint64_t version();
   // A keyframed clip from data; "" on success, else what is wrong.
   //   {"length": 1, "loop": false, "tracks": [{"target": "arm", "rotation": [[0, 0,0,0], [1, 0,90,0]]},
   //                                          {"target": "", "position": [[0, 0,0,0], [1, 0,2,0]]}]}
   // Rotation keys are [time, x, y, z] Euler degrees, position keys [time, x, y, z].
   static std::string define(const std::string& name, const Value& desc);
+};
+
+// A clip looked up by name once and kept while the name and the library stay the same.
+class ClipRef {
+ public:
+  const AnimClip* get(const std::string& name);
+
+ private:
+  std::string name_;
+  uint64_t version_ = ~0ull;
+  const AnimClip* clip_ = nullptr;
 };
 
 // Blends two poses; t = 0 gives a, 1 gives b. Bones in only one pose keep that pose.

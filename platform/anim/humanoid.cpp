@@ -140,12 +140,7 @@ Slots resetToRest(Pose& p) {
   bool restBones = p.size() == r.size() &&
                    (p.layout == &r || std::equal(p.begin(), p.end(), r.begin(),
                                                  [](auto& a, auto& b) { return a.first == b.first; }));
-  if (restBones) {
-    auto it = r.begin();
-    for (auto& entry : p) entry.second = (it++)->second;
-  } else {
-    p = r;
-  }
+  if (!restBones) p = r;
   p.layout = &r;
   // Map order to bone index, worked out once from the rest pose's names.
   static const std::array<int, kBoneCount> order = [] {
@@ -156,9 +151,15 @@ Slots resetToRest(Pose& p) {
         if (kBoneNames[b] == entry.first) o[static_cast<size_t>(i++)] = b;
     return o;
   }();
+  // One walk: each bone back to rest (a copy made just now already is) and its slot.
   Slots slots{};
   size_t i = 0;
-  for (auto& entry : p) slots[static_cast<size_t>(order[i++])] = &entry.second;
+  auto it = r.begin();
+  for (auto& entry : p) {
+    if (restBones) entry.second = it->second;
+    ++it;
+    slots[static_cast<size_t>(order[i++])] = &entry.second;
+  }
   return slots;
 }
 

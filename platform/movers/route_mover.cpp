@@ -41,16 +41,22 @@ struct Grid {
   int64_t frame = -1;
   uint64_t version = ~0ull;
   std::unordered_map<int64_t, std::vector<Agent>> cells;
+  // The cells that hold cars now: the map keeps every cell a car ever passed through, and
+  // emptying all of them each frame cost more than the look-ups.
+  std::vector<std::vector<Agent>*> filled;
   static int64_t key(int cx, int cz) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cz); }
   static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
   void rebuild() {
     if (frame == Time::frameCount() && version == registryVersion()) return;
     frame = Time::frameCount();
     version = registryVersion();
-    for (auto& [k, v] : cells) v.clear();
+    for (auto* v : filled) v->clear();
+    filled.clear();
     auto put = [&](const Agent& a) {
       Vec3 p = a.object->position();
-      cells[key(cellOf(p.x), cellOf(p.z))].push_back(a);
+      std::vector<Agent>& cell = cells[key(cellOf(p.x), cellOf(p.z))];
+      if (cell.empty()) filled.push_back(&cell);
+      cell.push_back(a);
     };
     for (const RouteMover* m : registry()) put({&m->object(), m->length, m->order(), m});
     for (const TrafficObstacle* o : obstacles()) put({&o->object(), o->length, 0, nullptr});
