@@ -151,13 +151,18 @@ Slots resetToRest(Pose& p) {
         if (kBoneNames[b] == entry.first) o[static_cast<size_t>(i++)] = b;
     return o;
   }();
+  // The rest values in the pose's order, so that resetting walks only the pose.
+  static const std::array<BonePose, kBoneCount> restValues = [] {
+    std::array<BonePose, kBoneCount> v{};
+    size_t i = 0;
+    for (auto& entry : rest()) v[i++] = entry.second;
+    return v;
+  }();
   // One walk: each bone back to rest (a copy made just now already is) and its slot.
   Slots slots{};
   size_t i = 0;
-  auto it = r.begin();
   for (auto& entry : p) {
-    if (restBones) entry.second = it->second;
-    ++it;
+    if (restBones) entry.second = restValues[i];
     slots[static_cast<size_t>(order[i++])] = &entry.second;
   }
   return slots;

@@ -352,11 +352,15 @@ struct PhysicsWorld::Impl {
 
   // Most standalone colliders are the town's and never move: one whose object's pose has not
   // changed since the last step gives the same answer as then, so only the version is read. A
-  // rotated pose may not compare equal to itself (the rotation test is stricter than rounding),
-  // and such a collider is set again each step as before.
+  // rotated pose may not compare equal to itself (the rotation test is stricter than rounding):
+  // such a collider was set to the same pose again each step, and its box still is refreshed.
   void syncStandalone(Collider& c) {
     const SceneObject& o = c.object();
-    if (o.poseVersion() == c.checkedVersion_ && !c.resyncEachStep_) return;
+    if (o.poseVersion() == c.checkedVersion_) {
+      // The same pose set again: only a static box is refreshed, as it was each step.
+      if (c.resyncEachStep_ && c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
+      return;
+    }
     Vec3 p = o.position();
     Quat q = o.rotation();
     c.checkedVersion_ = o.poseVersion();
