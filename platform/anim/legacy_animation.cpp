@@ -17,11 +17,12 @@ void LegacyAnimation::reflect(Reflector<LegacyAnimation>& r) {
 }
 
 bool LegacyAnimation::play(const std::string& name) {
+  // Already playing it (walkers ask every frame): the library never drops a clip it had.
+  if (playing_ && current_ == name) return true;
   if (!ClipLibrary::find(name)) {
     warnf("animation: no clip named \"", name, "\" on ", object().path());
     return false;
   }
-  if (playing_ && current_ == name) return true;
   current_ = name;
   time_ = 0;
   playing_ = true;

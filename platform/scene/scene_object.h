@@ -136,6 +136,10 @@ class SceneObject : public Tracked {
   mutable Quat worldRot_{1, 0, 0, 0};  // kept with world_, under the same dirty flag
   mutable bool dirty_ = true;
   uint64_t poseVersion_ = 0;
+  // What setLocalRotation was last given, while localRot_ is still what it made of it: a rig
+  // posed with the same rotation frame after frame skips normalising it again.
+  Quat lastRotInput_{1, 0, 0, 0};
+  bool lastRotInputHolds_ = true;
 };
 
 template <typename T>
