@@ -28,14 +28,25 @@ bool posesDiffer(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1)
   return glm::length(p0 - p1) > kPoseEpsilon || std::abs(glm::dot(q0, q1)) < 1 - kPoseEpsilon * kPoseEpsilon;
 }
 
-// Calls one trigger or collision call point on every awake component of an object.
+// Calls one trigger or collision call point on every awake component of an object, as the list
+// stood before the first call. Every trigger pair comes here each step: the list is copied onto
+// the stack unless the object has an unusual number of components.
 template <typename Fn>
 void callOn(SceneObject* o, Fn fn) {
   if (!o) return;
-  std::vector<Component*> comps;
-  for (auto& c : o->components()) comps.push_back(c.get());
-  for (auto* c : comps)
-    if (c->isActiveAndEnabled()) fn(*c);
+  constexpr size_t kOnStack = 16;
+  const auto& list = o->components();
+  size_t n = list.size();
+  Component* onStack[kOnStack];
+  std::vector<Component*> onHeap;
+  Component** comps = onStack;
+  if (n > kOnStack) {
+    onHeap.resize(n);
+    comps = onHeap.data();
+  }
+  for (size_t i = 0; i < n; ++i) comps[i] = list[i].get();
+  for (size_t i = 0; i < n; ++i)
+    if (comps[i]->isActiveAndEnabled()) fn(*comps[i]);
 }
 
 struct TriggerPair {
