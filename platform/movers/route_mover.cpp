@@ -8,6 +8,15 @@
 #include "platform/time/time.h"
 
 namespace gs {
+
+// A car on the road for the gap rule: a route car, or another car (order 0: it never yields).
+struct RouteAgent {
+  const SceneObject* object;
+  float length;
+  uint64_t order;
+  const RouteMover* mover;
+};
+
 namespace {
 
 std::vector<RouteMover*>& registry() {
@@ -26,13 +35,7 @@ std::vector<TrafficObstacle*>& obstacles() {
   return list;
 }
 
-// A car on the road for the gap rule: a route car, or another car (order 0: it never yields).
-struct Agent {
-  const SceneObject* object;
-  float length;
-  uint64_t order;
-  const RouteMover* mover;
-};
+using Agent = RouteAgent;
 
 // Route cars by 24 m cell, rebuilt once per frame: each car looks only at the cells round it, so
 // the gap rule costs the same per car however many cars the town has.
@@ -160,11 +163,20 @@ float RouteMover::clearAhead() const {
   float best = 1e9f;
   Vec3 p = object().position();
   int cx = Grid::cellOf(p.x), cz = Grid::cellOf(p.z);
-  for (int dx = -1; dx <= 1; ++dx)
-    for (int dz = -1; dz <= 1; ++dz) {
-      auto it = g.cells.find(Grid::key(cx + dx, cz + dz));
-      if (it == g.cells.end()) continue;
-      for (const Agent& o : it->second) {
+  if (cx != nearX_ || cz != nearZ_ || g.cells.size() != nearCells_) {
+    nearX_ = cx;
+    nearZ_ = cz;
+    nearCells_ = g.cells.size();
+    size_t i = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dz = -1; dz <= 1; ++dz) {
+        auto it = g.cells.find(Grid::key(cx + dx, cz + dz));
+        near_[i++] = it == g.cells.end() ? nullptr : &it->second;
+      }
+  }
+  for (const std::vector<Agent>* cell : near_)
+    if (cell) {
+      for (const Agent& o : *cell) {
         float along = 0, back = 0;
         if (o.mover == this || !blocks(*o.object, o.length, o.order, along)) continue;
         // Two route cars in each other's way (a crossing): the one that started first goes.
