@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
@@ -321,6 +322,32 @@ TEST(Traffic, ABadRouteIsRefusedAtStartUpWithEachProblemNamed) {
         "content/town.json: trafficRoutes[2].waypoints"})
     EXPECT_NE(r.stderrText.find(place), std::string::npos) << place << "\n" << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir + "/data/prefs.db")) << "nothing written";
+}
+
+// Level 13's route cars pass four checkposts: a lowered arm holds them (its TrafficStop is on), it
+// rises as they come and drops again behind them, so a checkpost is seen open and later closed.
+TEST(Traffic, CheckpostArmsRiseForRouteCarsAndDropBehindThem) {
+  std::string dir = freshDir("traffic_gate");
+  std::map<std::string, std::string> seen;  // checkpost -> "o" open / "c" closed, in time order
+  for (const char* seconds : {"5", "10", "20", "30"}) {
+    auto r = runGame({"--data-dir", dir + "/data", "--seed", "2", "--scene", "5", "--set-pref", "levelno=13",
+                      "--seconds", seconds, "--watch", "type:TrafficObstacle"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    std::set<std::string> held;
+    for (const Value& o : watched(r, "type:TrafficObstacle").items()) {
+      std::string path = at(o, "path").asString();
+      if (path.ends_with("/TrafficStop")) held.insert(path);
+    }
+    for (int k = 1; k <= 6; ++k) {
+      std::string post = "Checkposts/checkpost" + std::to_string(k) + "/TrafficStop";
+      bool closed =
+          std::any_of(held.begin(), held.end(), [&](const std::string& p) { return p.ends_with(post); });
+      seen[post] += closed ? "c" : "o";
+    }
+  }
+  bool openThenClosed = false;
+  for (auto& [post, states] : seen) openThenClosed |= states.find("oc") != std::string::npos;
+  EXPECT_TRUE(openThenClosed);
 }
 
 // Parked cars on the lanes, in a bay, with no health to lose or named by a level that the town does
