@@ -85,21 +85,24 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
   EXPECT_FALSE(watched(r, "Traffic/KitCars/KitCar1").isNull());
 }
 
-// Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
-// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
-// its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
-// standing in the main loop's lane rightly holds the cars queued behind it.
-std::string soakContent(const std::string& dir) {
+// A copy of the content in dir with one level's bus start moved to (x, z), facing heading.
+std::string movedStart(const std::string& dir, int level, double x, double z, double heading) {
   std::string content = dir + "/content";
   std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
   Value levels = parseJsonFile(content + "/levels.json");
   Value start = Value::object();
-  start["pos"] = Value::array({Value(-1.88), Value(0.5), Value(428.0)});
-  start["heading"] = Value(180.0);
-  levels["levels"].items()[12]["start"] = start;
+  start["pos"] = Value::array({Value(x), Value(0.5), Value(z)});
+  start["heading"] = Value(heading);
+  levels["levels"].items()[level - 1]["start"] = start;
   writeJsonFile(content + "/levels.json", levels);
   return content;
 }
+
+// Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
+// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
+// its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
+// standing in the main loop's lane rightly holds the cars queued behind it.
+std::string soakContent(const std::string& dir) { return movedStart(dir, 13, -1.88, 428.0, 180.0); }
 
 TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) {
   std::string dir = freshDir("traffic_soak");
@@ -127,17 +130,7 @@ TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) 
 }
 
 // Level 1's bus put in the lane of the town loop, facing the cars that come along it.
-std::string laneContent(const std::string& dir) {
-  std::string content = dir + "/content";
-  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  Value levels = parseJsonFile(content + "/levels.json");
-  Value start = Value::object();
-  start["pos"] = Value::array({Value(-200.0), Value(0.5), Value(-221.75)});
-  start["heading"] = Value(270.0);
-  levels["levels"].items()[0]["start"] = start;
-  writeJsonFile(content + "/levels.json", levels);
-  return content;
-}
+std::string laneContent(const std::string& dir) { return movedStart(dir, 1, -200.0, -221.75, 270.0); }
 
 TEST(Traffic, ACarWaitsBehindTheBusAndStopsWhenTheBusIsInItsVolume) {
   std::string dir = freshDir("traffic_wait");
@@ -176,17 +169,7 @@ TEST(Traffic, ACarWaitsBehindTheBusAndStopsWhenTheBusIsInItsVolume) {
 // Level 5's parked car stands in a lay-by on River Road North; the bus starts in the lane behind
 // it, close to the kerb, and noses into the car's trigger and backs out again, each time stopping
 // on the handbrake.
-std::string brushContent(const std::string& dir) {
-  std::string content = dir + "/content";
-  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  Value levels = parseJsonFile(content + "/levels.json");
-  Value start = Value::object();
-  start["pos"] = Value::array({Value(-351.0), Value(0.5), Value(382.55)});
-  start["heading"] = Value(270.0);
-  levels["levels"].items()[4]["start"] = start;
-  writeJsonFile(content + "/levels.json", levels);
-  return content;
-}
+std::string brushContent(const std::string& dir) { return movedStart(dir, 5, -351.0, 382.55, 270.0); }
 
 TEST(Traffic, AParkedCarCatchesFireOnTheBussFifthEntryNotTheFourth) {
   std::string dir = freshDir("traffic_fire");
@@ -234,14 +217,8 @@ TEST(Traffic, AWokenKitCarKeepsItsMotorOffWhileSoundsAreOff) {
       if (apart(p, car) < best) best = apart(p, car), spot = p, along = {dx / len, dz / len};
     }
   ASSERT_LT(best, 5) << "the kit car stands by a route car's lane";
-  std::string content = dir + "/content";
-  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  Value levels = parseJsonFile(content + "/levels.json");
-  Value start = Value::object();
-  start["pos"] = Value::array({Value(spot.x - along.x * 45), Value(0.5), Value(spot.z - along.z * 45)});
-  start["heading"] = Value(std::atan2(along.x, along.z) * 180 / M_PI);
-  levels["levels"].items()[3]["start"] = start;
-  writeJsonFile(content + "/levels.json", levels);
+  std::string content = movedStart(dir, 4, spot.x - along.x * 45, spot.z - along.z * 45,
+                                   std::atan2(along.x, along.z) * 180 / M_PI);
   std::string drive = script(dir, "up.txt",
                              "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
                              "keydown Up\nwait 3\nkeyup Up\nkeydown Space\nwait 2\n");
