@@ -296,10 +296,10 @@ void Animator::advance(float dt) {
   next_.clear();
 }
 
-
 Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   Pose& out = kept_[static_cast<size_t>(slot)];
-  const AnimClip* clip = s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
+  const AnimClip* clip =
+      s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
   if (!clip || !clip->replacesPose) out.clear();
   if (!clip || !clip->sample) return out;
   float n = time / s->length;
