@@ -150,11 +150,17 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  double swapSeconds = 0;
   for (auto _ : state) {
     e.frame(kFrame);
+    auto t0 = std::chrono::steady_clock::now();
     host->window()->swap();
+    swapSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   const auto& s = host->renderer()->stats();
+  // The main thread's wait for the rasteriser and the copy to the window.
+  state.counters["swap_ms"] =
+      swapSeconds * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["fps"] =

@@ -310,6 +310,17 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+void Renderer::Impl::followScaleSetting() {
+  float wanted = Graphics::renderScale();
+  if (wanted == appliedScale) return;
+  appliedScale = wanted;
+  scale.set(wanted);
+  if (wanted > 0)
+    logf("render scale: ", std::lround(scale.value() * 100), " %");
+  else
+    logLine("render scale: automatic");
+}
+
 void Renderer::Impl::presentScaled() {
   if (!drewScaled) return;
   drewScaled = false;
@@ -412,7 +423,7 @@ std::string Renderer::glDescription() const {
 }
 const Camera* Renderer::viewerCamera() const { return impl_->viewer.get(); }
 
-void Renderer::setRenderScale(float scale) { impl_->scale.set(scale); }
+void Renderer::setRenderScale(float scale) { Graphics::setRenderScale(scale); }
 float Renderer::renderScale() const { return impl_->scale.value(); }
 
 void Renderer::render() {
@@ -420,6 +431,7 @@ void Renderer::render() {
   Impl& r = *impl_;
   if (r.frames > 0) r.scale.frameTook(std::chrono::duration<float, std::milli>(start - r.lastRender).count());
   r.lastRender = start;
+  r.followScaleSetting();
   r.stats = {};
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

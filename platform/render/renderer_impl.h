@@ -59,6 +59,8 @@ struct Renderer::Impl {
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
   RenderTarget& target(int id, int width, int height);
+  // Takes up a change of the render scale setting (Graphics::renderScale).
+  void followScaleSetting();
   // Shows the scaled 3D view on the window, when this frame drew one.
   void presentScaled();
   void ensureShadowMap();
@@ -99,6 +101,7 @@ struct Renderer::Impl {
   RenderStats stats;
   int64_t frames = 0;
   RenderScale scale;
+  float appliedScale = -1;  // the setting `scale` was last set from
   bool drewScaled = false;  // a screen camera drew into the scaled target this frame
   std::chrono::steady_clock::time_point lastRender{};
 };
