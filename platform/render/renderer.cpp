@@ -307,7 +307,11 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   glEnable(GL_SCISSOR_TEST);
   Vec3 clearColor = cam.clear == "sky" ? settings->skyHorizon : Vec3(cam.backgroundColor);
   glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
-  if (cam.clear == "sky" || cam.clear == "color")
+  // The sky is drawn behind everything else, over every pixel the scene leaves: a CPU
+  // rasteriser need not fill the colour first (a GPU clears it for nothing).
+  if (cam.clear == "sky" && software)
+    glClear(GL_DEPTH_BUFFER_BIT);
+  else if (cam.clear == "sky" || cam.clear == "color")
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   else if (cam.clear == "depth")
     glClear(GL_DEPTH_BUFFER_BIT);
