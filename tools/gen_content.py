@@ -701,7 +701,97 @@ def make_buses():
     ]
 
 
+# ---------------------------------------------------------------- parked cars
+
+# Levels that meet a parked car on the kerb a little way past the start (1 and 9 stay as they are:
+# their runs are pinned). Free drive has every one of them.
+PARKED_LEVELS = (3, 5, 8, 12, 13)
+PARKED_SIZE = (2.0, 5.0)  # the biggest car's footprint, width and length
+
+
+def parked_spot_clear(c, h, town):
+    """The car's lay-by is free: away from junctions, bays, pumps, checkposts, bridges, water and props."""
+    for n in USED_NODES:
+        if dist(NODES[n], c) < 35:
+            return False
+    for s in town["busStops"]:
+        if dist(s["pos"], c) < s["bay"]["length"] / 2 + 15:
+            return False
+    for f in town["fuelStations"]:
+        if dist(f["canopy"]["pos"], c) < 30:
+            return False
+    for cp in town["checkposts"]:
+        if dist((cp["volume"]["pos"][0], cp["volume"]["pos"][2]), c) < 35:
+            return False
+    for b in town["bridges"]:
+        if seg_dist(c, b["from"], b["to"]) < 20:
+            return False
+    if abs(c[1] - river_z(c[0])) < RIVER_HALF_WIDTH + 10:
+        return False
+    props = [f["pos"] for f in town["furniture"]] + [t["pos"] for t in town["trees"]]
+    if any(dist(q, c) < PARKED_SIZE[1] / 2 + 2.5 for q in props):
+        return False
+    for b in town["buildings"]:
+        if dist(b["pos"], c) < math.hypot(*b["size"]) / 2 + 4:
+            return False
+    return True
+
+
+def first_leg_roads(st, bay):
+    """(road, direction, metres along it from which to look) for the roads the bus drives from its
+    start to its first bay, in order."""
+    out = [(st.rid, st.dir, st.s)]
+    node = st.ahead
+    for rid in reversed(path_roads(st.ahead, bay.behind)):
+        rd = ROAD[rid]
+        d = 1 if rd["from"] == node else -1
+        out.append((rid, d, 0.0))
+        node = rd["to"] if d > 0 else rd["from"]
+    return out
+
+
+def parked_spot(st, bay, town):
+    for rid, d, s0 in first_leg_roads(st, bay):
+        rd = ROAD[rid]
+        pts = rd["points"] if d > 0 else list(reversed(rd["points"]))
+        ln, hw = polyline_len(pts), half_width(rd)
+        for ahead in range(40, 400, 5):
+            if s0 + ahead > ln - 35:
+                break
+            p, h = point_at(pts, s0 + ahead)
+            c = add(p, right_of(h), hw + 1.25)
+            if parked_spot_clear(c, h, town):
+                return rd, p, h, c
+    return None
+
+
+def make_parked_cars(town, levels):
+    """One damageable car per chosen level, parked in a lay-by on the bus's side of the way to the
+    first bay, a short drive from the start. Its volume reaches just over the kerb into the lane: a
+    bus that keeps to the kerb brushes it, one in the middle of its lane passes clear."""
+    out = []
+    for k in PARKED_LEVELS:
+        bay = Spot(*STOP_PLAN[levels[k - 1]["firstBay"]])
+        found = parked_spot(LEVEL_STARTS[k - 1], bay, town)
+        if not found:
+            continue
+        rd, p, h, c = found
+        same = [o["id"] for o in out if dist(o["pos"], c) < 1]
+        if not same:
+            v = add(p, right_of(h), half_width(rd) + 1.05)
+            same = [f"parked{len(out) + 1}"]
+            out.append({"id": same[0], "road": rd["id"], "pos": pt(c), "heading": r2(h), "health": 5,
+                        "volume": {"pos": [r2(v[0]), 1.5, r2(v[1])], "size": [2.7, 3.0, 6.5]}})
+        levels[k - 1]["extras"]["parkedCars"] = same
+    for lv in levels:
+        lv["extras"].setdefault("parkedCars", [])
+    return out
+
+
 # ---------------------------------------------------------------- levels
+
+
+LEVEL_STARTS = []  # each level's start spot, in level order, filled by make_levels
 
 
 def make_levels(stops, checkposts, water, fuel):
@@ -772,6 +862,7 @@ def make_levels(stops, checkposts, water, fuel):
         if leg(back, stop_spots[a])[0] < leg(st, stop_spots[a])[0]:
             st = back
         rd = ROAD[st.rid]
+        LEVEL_STARTS.append(st)
         pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
         p, h = point_at(pts, st.s)
         p = add(p, right_of(h), rd["laneWidth"] / 2.0)
@@ -886,6 +977,7 @@ def main():
                             pt((parade[0][0] + 15, parade[1][1] - 15))]}],
     }
     levels = {"levels": make_levels(stops, checkposts, water, fuel)}
+    town["parkedCars"] = make_parked_cars(town, levels["levels"])
     for b in buses:
         del b["seatCount"]
     write(os.path.join(out_dir, "town.json"), town)

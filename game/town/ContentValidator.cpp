@@ -132,5 +132,6 @@ std::vector<std::string> validateContent(const TownData& town, const LevelsData&
   validateTown(town, buses, out);
   validateBuses(buses, town, out);
   validateLevels(levels, town, out);
+  validateParkedCarLevels(levels, town, out);
   return out.list;
 }

@@ -12,6 +12,8 @@
 inline constexpr int kCareerLevels = 15;
 // Free room a bay leaves round the biggest bus, each side, metres.
 inline constexpr float kBayMargin = 0.25f;
+// The footprint a parked car is checked with, metres (width, length): the biggest car the town has.
+inline constexpr float kParkedCarWidth = 2.0f, kParkedCarLength = 5.0f;
 
 // Empty when the content is sound.
 std::vector<std::string> validateContent(const TownData& town, const LevelsData& levels,
@@ -27,6 +29,8 @@ class ValidationProblems {
 };
 void validateTown(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateTrafficRoutes(const TownData& town, ValidationProblems& out);
+void validateParkedCars(const TownData& town, ValidationProblems& out);
+void validateParkedCarLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);
 void validateBusStops(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateBuses(const BusesData& buses, const TownData& town, ValidationProblems& out);
 void validateLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);

@@ -17,6 +17,7 @@ struct LevelExtras {
   float routeMetres = 0;
   int checkpostsOnRoute = 0;
   int waterNearRoute = 0;
+  std::vector<std::string> parkedCars;  // ids of the town's parked cars this level shows
 };
 
 struct LevelData {

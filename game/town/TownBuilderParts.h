@@ -10,6 +10,8 @@
 #include "platform/render/mesh.h"
 #include "platform/scene/engine.h"
 
+class TrafficCars;
+
 namespace townbuild {
 
 using gs::SceneObject;
@@ -80,6 +82,12 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
 // The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count
 // and starts on level 1's marker), under "Traffic".
 void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
+// A car's look (body, lamps, wheels under "Tyres") and its solid box; the wheels get rotateTyres
+// and, when tc is given, become its Tyres.
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc);
+// The damageable cars a level shows (free drive: all of them) under parent, each with its
+// trigger and its inactive "Fire".
+void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);
 // `count` route cars spread over the town's routes under parent, clear of the start marker.
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
                     const LevelStart& start);

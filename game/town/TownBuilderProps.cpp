@@ -5,8 +5,10 @@
 
 #include "game/town/Geometry2D.h"
 #include "game/town/TownBuilderParts.h"
+#include "game/traffic/CheckpostGate.h"
 #include "game/traffic/ChowkSignalManager.h"
 #include "platform/anim/animator.h"
+#include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/rain_effect.h"
@@ -111,6 +113,14 @@ void buildCheckpost(gs::Engine& engine, SceneObject* root, const Checkpost& c, M
   barrier->setPosition(c.barrierPos);
   barrier->setRotation(yaw(c.barrierHeading));
   barrier->addComponent<gs::Animator>()->setController(*gs::AnimatorController::find("checkpostBarrier"));
+  // The route cars queue across the whole road at the lowered arm until it has risen for them.
+  post->addComponent<CheckpostGate>();
+  auto* stop = engine.createObject("TrafficStop", post);
+  stop->setPosition(c.barrierPos +
+                    gs::Vec3(headingDir(c.barrierHeading).x, 0, headingDir(c.barrierHeading).y) *
+                        (c.barrierLength * 0.5f));
+  stop->setRotation(yaw(c.barrierHeading));
+  stop->addComponent<gs::TrafficObstacle>()->length = c.barrierLength;
   auto* arm = engine.createObject("arm", barrier);
   for (int i = 0; i < 5; ++i) {
     float seg = c.barrierLength / 5;

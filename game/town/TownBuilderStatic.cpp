@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/town/ContentValidator.h"
 #include "game/town/Geometry2D.h"
 #include "game/town/RoadGraph.h"
 #include "game/town/TownBuilderParts.h"
@@ -426,6 +427,8 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
     ++stats.colliders;
   }
   buildStops(town, batch);
+  for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
+    layBy(town, batch, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
   buildTrees(town, batch);
   buildFurniture(town, batch);
   buildWater(town, batch);

@@ -83,19 +83,6 @@ SceneObject* rayOrigin(gs::Engine& engine, SceneObject* car, const char* name, f
   return o;
 }
 
-// The car's body and lamps, a solid box for the physics and the rays of others, and its wheels.
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc) {
-  const CarShape& s = kShapes[variant % std::size(kShapes)];
-  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0),
-                         colour(kPaints[(variant * 5 + variant / 3) % std::size(kPaints)]));
-  meshChild(engine, look, "Lamps", carLamps(s), Vec3(0), Vec4(1), false);
-  auto* box = car->addComponent<gs::BoxCollider>();
-  float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
-  box->size = {s.width, h, s.length};
-  box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
-  addWheels(engine, car, s, tc);
-}
-
 void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& p, int n) {
   const CarShape& s = kShapes[n % std::size(kShapes)];
   auto* car = engine.createObject("Car" + std::to_string(n), parent);
@@ -182,6 +169,19 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
 
 }  // namespace
 
+// A solid box for the physics and the rays of others.
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc) {
+  const CarShape& s = kShapes[variant % std::size(kShapes)];
+  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0),
+                         colour(kPaints[(variant * 5 + variant / 3) % std::size(kPaints)]));
+  meshChild(engine, look, "Lamps", carLamps(s), Vec3(0), Vec4(1), false);
+  auto* box = car->addComponent<gs::BoxCollider>();
+  float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
+  box->size = {s.width, h, s.length};
+  box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
+  addWheels(engine, car, s, tc);
+}
+
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
                     const LevelStart& start) {
   std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading);
@@ -203,6 +203,7 @@ void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLeve
   std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos);
   for (size_t i = 0; i < spots.size(); ++i)
     buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
+  buildParkedCars(engine, engine.createObject("ParkedCars", root), content, chosenLevel);
 }
 
 }  // namespace townbuild

@@ -183,6 +183,11 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
     for (auto& n : tr.list("nodes")) route.nodes.push_back(n.string());
     t.trafficRoutes.push_back(route);
   }
+  for (auto& p : r.optList("parkedCars")) {
+    float heading = p.num("heading");
+    t.parkedCars.push_back({p.str("id"), p.str("road", ""), p.vec2("pos"), heading, p.integer("health", 5),
+                            readVolume(p.field("volume"), heading)});
+  }
   for (auto& m : r.optList("marchingSquads"))
     t.marchingSquads.push_back({m.str("id"), m.integer("soldiers", 6), m.points("path")});
   return t;

@@ -156,6 +156,15 @@ struct TrafficRoute {
   int cars = 2;
 };
 
+// A damageable car parked in a lay-by beside a road; `volume` is its trigger (heading = the car's).
+struct ParkedCar {
+  std::string id, road;
+  gs::Vec2 pos;
+  float heading = 0;
+  int health = 5;
+  Volume volume;
+};
+
 struct MarchingSquad {
   std::string id;
   int soldiers = 6;
@@ -181,6 +190,7 @@ struct TownData {
   std::vector<BusStop> busStops;
   std::vector<TrafficRoute> trafficRoutes;
   std::vector<MarchingSquad> marchingSquads;
+  std::vector<ParkedCar> parkedCars;
 
   const RoadNode* node(const std::string& id) const;
   const Road* road(const std::string& id) const;

@@ -245,4 +245,5 @@ void validateTown(const TownData& town, const BusesData& buses, ValidationProble
   c.trafficRoutes();
   validateBusStops(town, buses, out);
   validateTrafficRoutes(town, out);
+  validateParkedCars(town, out);
 }

@@ -3,9 +3,11 @@
 // bad route refused at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
@@ -83,29 +85,32 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
   EXPECT_FALSE(watched(r, "Traffic/KitCars/KitCar1").isNull());
 }
 
-// Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
-// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
-// its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
-// standing in the main loop's lane rightly holds the cars queued behind it.
-std::string soakContent(const std::string& dir) {
+// A copy of the content in dir with one level's bus start moved to (x, z), facing heading.
+std::string movedStart(const std::string& dir, int level, double x, double z, double heading) {
   std::string content = dir + "/content";
   std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
   Value levels = parseJsonFile(content + "/levels.json");
   Value start = Value::object();
-  start["pos"] = Value::array({Value(-1.88), Value(0.5), Value(428.0)});
-  start["heading"] = Value(180.0);
-  levels["levels"].items()[12]["start"] = start;
+  start["pos"] = Value::array({Value(x), Value(0.5), Value(z)});
+  start["heading"] = Value(heading);
+  levels["levels"].items()[level - 1]["start"] = start;
   writeJsonFile(content + "/levels.json", levels);
   return content;
 }
+
+// Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
+// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
+// its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
+// standing in the main loop's lane rightly holds the cars queued behind it.
+std::string soakContent(const std::string& dir) { return movedStart(dir, 13, -1.88, 428.0, 180.0); }
 
 TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) {
   std::string dir = freshDir("traffic_soak");
   std::string content = soakContent(dir);
   std::map<std::string, Flat> before;
   for (const char* seconds : {"580", "600"}) {
-    auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--seed", "11", "--scene", "5", "--set-pref", "levelno=13",
-                      "--seconds", seconds, "--watch", "tags:trafic"});
+    auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--seed", "11", "--scene", "5",
+                      "--set-pref", "levelno=13", "--seconds", seconds, "--watch", "tags:trafic"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& cars = watched(r, "tags:trafic").items();
     ASSERT_EQ(cars.size(), 16u);
@@ -125,26 +130,16 @@ TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) 
 }
 
 // Level 1's bus put in the lane of the town loop, facing the cars that come along it.
-std::string laneContent(const std::string& dir) {
-  std::string content = dir + "/content";
-  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  Value levels = parseJsonFile(content + "/levels.json");
-  Value start = Value::object();
-  start["pos"] = Value::array({Value(-200.0), Value(0.5), Value(-221.75)});
-  start["heading"] = Value(270.0);
-  levels["levels"].items()[0]["start"] = start;
-  writeJsonFile(content + "/levels.json", levels);
-  return content;
-}
+std::string laneContent(const std::string& dir) { return movedStart(dir, 1, -200.0, -221.75, 270.0); }
 
 TEST(Traffic, ACarWaitsBehindTheBusAndStopsWhenTheBusIsInItsVolume) {
   std::string dir = freshDir("traffic_wait");
   std::string content = laneContent(dir);
   const std::string begin = "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n";
   auto run = [&](const std::string& name, const std::string& text) {
-    return runGame({"--verbose", "--content", content, "--data-dir", dir + "/data", "--seed", "3", "--scene", "5",
-                    "--set-pref", "levelno=1", "--watch", "tags:trafic", "--watch", "tag:Player", "--script",
-                    script(dir, name, begin + text)});
+    return runGame({"--verbose", "--content", content, "--data-dir", dir + "/data", "--seed", "3", "--scene",
+                    "5", "--set-pref", "levelno=1", "--watch", "tags:trafic", "--watch", "tag:Player",
+                    "--script", script(dir, name, begin + text)});
   };
   auto nearest = [](const RunResult& r) {
     Flat bus = flat(watched(r, "tag:Player"));
@@ -169,6 +164,84 @@ TEST(Traffic, ACarWaitsBehindTheBusAndStopsWhenTheBusIsInItsVolume) {
   EXPECT_NE(closer.stderrText.find("traffic car : trigger with : Player"), std::string::npos);
   EXPECT_LT(apart(nearest(closer), nearest(early)), 0.01)
       << "the car did not move while the bus came up to it";
+}
+
+// Level 5's parked car stands in a lay-by on River Road North; the bus starts in the lane behind
+// it, close to the kerb, and noses into the car's trigger and backs out again, each time stopping
+// on the handbrake.
+std::string brushContent(const std::string& dir) { return movedStart(dir, 5, -351.0, 382.55, 270.0); }
+
+TEST(Traffic, AParkedCarCatchesFireOnTheBussFifthEntryNotTheFourth) {
+  std::string dir = freshDir("traffic_fire");
+  std::string content = brushContent(dir);
+  const std::string car = "Traffic/ParkedCars/ParkedCar0";
+  auto entries = [&](int n) {
+    std::string text = "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n";
+    for (int i = 0; i < n; ++i)
+      text +=
+          "keydown Up\nwait 1.5\nkeyup Up\nkeydown Space\nwait 1.5\nkeyup Space\n"
+          "keydown Down\nwait 1.5\nkeyup Down\nkeydown Space\nwait 1.5\nkeyup Space\n";
+    auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--seed", "5", "--scene", "5",
+                      "--set-pref", "levelno=5", "--watch", car, "--watch", car + "/Fire", "--watch",
+                      "EnemyCars.EnemyHealth", "--script",
+                      script(dir, "brush" + std::to_string(n) + ".txt", text)});
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    return r;
+  };
+  auto four = entries(4), five = entries(5);
+  EXPECT_EQ(watched(four, "EnemyCars.EnemyHealth"), Value(1));
+  EXPECT_EQ(at(watched(four, car + "/Fire"), "active"), Value(false));
+  EXPECT_EQ(watched(five, "EnemyCars.EnemyHealth"), Value(0));
+  EXPECT_EQ(at(watched(five, car + "/Fire"), "active"), Value(true));
+  EXPECT_EQ(at(watched(five, car), "position"), at(watched(four, car), "position")) << "the bus moved it";
+}
+
+// Level 4's kit car: the bus starts in the other lane of its road 45 m short of it (a kit car
+// keeps 40 m clear of the start) and drives up until it is inside the car's activation volume, so
+// the car wakes. With "sounds" 1 its motor stays off while its horn's source comes on with the rest.
+TEST(Traffic, AWokenKitCarKeepsItsMotorOffWhileSoundsAreOff) {
+  std::string dir = freshDir("traffic_sounds");
+  const std::string kit = "Traffic/KitCars/KitCar0";
+  auto probe = runGame({"--data-dir", dir + "/probe", "--scene", "5", "--set-pref", "levelno=4", "--seconds",
+                        "0.2", "--watch", kit});
+  ASSERT_EQ(probe.status, 0) << probe.stderrText;
+  Flat car = flat(watched(probe, kit));
+  Flat spot{0, 0}, along{0, 1};
+  double best = 1e9;
+  for (const auto& lane : lanes())
+    for (size_t i = 0; i < lane.size(); ++i) {
+      Flat a = lane[i], b = lane[(i + 1) % lane.size()];
+      double dx = b.x - a.x, dz = b.z - a.z, len = std::hypot(dx, dz);
+      double t = std::clamp(((car.x - a.x) * dx + (car.z - a.z) * dz) / (len * len), 0.0, 1.0);
+      Flat p{a.x + dx * t, a.z + dz * t};
+      if (apart(p, car) < best) best = apart(p, car), spot = p, along = {dx / len, dz / len};
+    }
+  ASSERT_LT(best, 5) << "the kit car stands by a route car's lane";
+  std::string content = movedStart(dir, 4, spot.x - along.x * 45, spot.z - along.z * 45,
+                                   std::atan2(along.x, along.z) * 180 / M_PI);
+  std::string drive = script(dir, "up.txt",
+                             "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\n"
+                             "keydown Up\nwait 3\nkeyup Up\nkeydown Space\nwait 2\n");
+
+  auto paths = [](const Value& list) {
+    std::vector<std::string> out;
+    for (const Value& o : list.items()) out.push_back(at(o, "path").asString());
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& v, const std::string& p) {
+    return std::find(v.begin(), v.end(), p) != v.end();
+  };
+  for (int sounds : {1, 0}) {
+    SCOPED_TRACE("sounds " + std::to_string(sounds));
+    auto r = runGame({"--content", content, "--data-dir", dir + "/data" + std::to_string(sounds), "--scene",
+                      "5", "--set-pref", "levelno=4", "--set-pref", "sounds=" + std::to_string(sounds),
+                      "--script", drive, "--watch", "type:CarAIDriver", "--watch", "type:CarMotorSound",
+                      "--watch", "type:AudioSource"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_TRUE(has(paths(watched(r, "type:CarAIDriver")), kit)) << "the car is awake";
+    EXPECT_EQ(has(paths(watched(r, "type:CarMotorSound")), kit), sounds == 0);
+    EXPECT_TRUE(has(paths(watched(r, "type:AudioSource")), kit + "/Horn"));
+  }
 }
 
 TEST(Traffic, KitCarsTheBusNeverApproachesSleepFromTwoSecondsOn) {
@@ -224,6 +297,60 @@ TEST(Traffic, ABadRouteIsRefusedAtStartUpWithEachProblemNamed) {
   for (const char* place :
        {"content/town.json: trafficRoutes[1].speedKmh", "content/town.json: trafficRoutes[1].waypoints[2]",
         "content/town.json: trafficRoutes[2].waypoints"})
+    EXPECT_NE(r.stderrText.find(place), std::string::npos) << place << "\n" << r.stderrText;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/data/prefs.db")) << "nothing written";
+}
+
+// Level 13's route cars pass four checkposts: a lowered arm holds them (its TrafficStop is on), it
+// rises as they come and drops again behind them, so a checkpost is seen open and later closed.
+TEST(Traffic, CheckpostArmsRiseForRouteCarsAndDropBehindThem) {
+  std::string dir = freshDir("traffic_gate");
+  std::map<std::string, std::string> seen;  // checkpost -> "o" open / "c" closed, in time order
+  for (const char* seconds : {"5", "10", "20", "30"}) {
+    auto r = runGame({"--data-dir", dir + "/data", "--seed", "2", "--scene", "5", "--set-pref", "levelno=13",
+                      "--seconds", seconds, "--watch", "type:TrafficObstacle"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    std::set<std::string> held;
+    for (const Value& o : watched(r, "type:TrafficObstacle").items()) {
+      std::string path = at(o, "path").asString();
+      if (path.ends_with("/TrafficStop")) held.insert(path);
+    }
+    for (int k = 1; k <= 6; ++k) {
+      std::string post = "Checkposts/checkpost" + std::to_string(k) + "/TrafficStop";
+      bool closed =
+          std::any_of(held.begin(), held.end(), [&](const std::string& p) { return p.ends_with(post); });
+      seen[post] += closed ? "c" : "o";
+    }
+  }
+  bool openThenClosed = false;
+  for (auto& [post, states] : seen) openThenClosed |= states.find("oc") != std::string::npos;
+  EXPECT_TRUE(openThenClosed);
+}
+
+// Parked cars on the lanes, in a bay, with no health to lose or named by a level that the town does
+// not have: each refused with its place, and nothing written.
+TEST(Traffic, BadParkedCarsAreRefusedAtStartUpWithEachProblemNamed) {
+  std::string dir = freshDir("traffic_bad_parked");
+  std::string content = dir + "/content";
+  std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  Value town = parseJsonFile(content + "/town.json");
+  auto& cars = town["parkedCars"].items();
+  ASSERT_GE(cars.size(), 3u);
+  const Value& stop = town["busStops"].items()[0]["pos"];
+  cars[0]["pos"] = Value::array({Value(-536.0), Value(-221.75)});  // in the lane beside its lay-by
+  cars[1]["health"] = Value(0);
+  cars[2]["pos"] = stop;
+  writeJsonFile(content + "/town.json", town);
+  Value levels = parseJsonFile(content + "/levels.json");
+  levels["levels"].items()[2]["extras"]["parkedCars"] = Value::array({Value("parked99")});
+  writeJsonFile(content + "/levels.json", levels);
+  auto r = runGame({"--content", content, "--data-dir", dir + "/data", "--scene", "5"}, false);
+  EXPECT_EQ(r.status, 2);
+  for (const char* place :
+       {"content/town.json: parkedCars[0].pos: the car stands on the lanes of road 'depot-10'",
+        "content/town.json: parkedCars[1].health",
+        "content/town.json: parkedCars[2].pos: the car stands in the bay",
+        "content/levels.json: levels[2].extras.parkedCars[0]: no parked car 'parked99'"})
     EXPECT_NE(r.stderrText.find(place), std::string::npos) << place << "\n" << r.stderrText;
   EXPECT_FALSE(std::filesystem::exists(dir + "/data/prefs.db")) << "nothing written";
 }

@@ -6,6 +6,7 @@
 
 #include "game/mission/checkparking.h"
 #include "game/state/Keys.h"
+#include "game/traffic/CheckpostGate.h"
 #include "game/traffic/DetectPlayerAhead.h"
 #include "game/traffic/EnemyCars.h"
 #include "game/traffic/RotateCoin.h"
@@ -293,6 +294,34 @@ TEST_F(TrafficTest, ADamageableCarBurnsOnTheFifthEntryOfTheBus) {
     EXPECT_EQ(enemy->EnemyHealth, 5 - entry);
     EXPECT_EQ(fire->activeSelf(), entry == 5) << "after entry " << entry;
   }
+}
+
+// A checkpost across the car's road 60 m ahead: the arm rises as the car comes into its volume,
+// the car waits short of it while it does, drives through, and the arm drops behind it.
+TEST_F(TrafficTest, ACheckpostArmRisesForARouteCarThatWaitsForItAndDropsBehindIt) {
+  auto* post = engine.createObject("checkpost1");
+  post->setTag("checkpost");
+  post->setPosition({0, 2, 60});
+  auto* box = post->addComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {10, 4, 30};
+  child(post, "Barrier", {-5, -1, 0});
+  auto* stop = child(post, "TrafficStop", {0, -2, 0});
+  stop->setRotation(eulerDegrees({0, 90, 0}));
+  stop->addComponent<TrafficObstacle>()->length = 10;
+  auto* gate = post->addComponent<CheckpostGate>();
+  auto* car = routeCar();
+  car->findChild("Volume")->setActive(false);
+  car->getComponent<DetectPlayerAhead>()->setEnabled(false);
+  for (int f = 0; f < 600 && !gate->open(); ++f) frames(1);
+  ASSERT_TRUE(gate->open()) << "the arm rose as the car came";
+  frames(84);  // 1.4 s: the arm is nearly up; unheld, the car's bonnet would be under it by now
+  EXPECT_LT(car->position().z + 2.25f, 56) << "waits short of the arm while it rises";
+  for (int f = 0; f < 600 && car->position().z < 80; ++f) frames(1);
+  EXPECT_GT(car->position().z, 80) << "through once it is up";
+  frames(2);
+  EXPECT_FALSE(gate->open()) << "dropped behind it";
+  EXPECT_TRUE(stop->getComponent<TrafficObstacle>()->enabled());
 }
 
 // A light group with its red lamp on and the stop-line trigger 20 m ahead of the bus.
