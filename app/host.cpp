@@ -58,8 +58,6 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   if (window_) {
     renderer_ = std::make_unique<Renderer>(engine_, *window_);
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
-    // "renderscale" (0.25..1; 0 or missing chooses the 3D resolution from the frame time).
-    renderer_->setRenderScale(Prefs::getFloat("renderscale", static_cast<float>(Prefs::getInt("renderscale"))));
   }
   syncScreenSize();
   engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
@@ -91,6 +89,7 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
 
 void Host::applySavedSettings() {
   Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
+  Graphics::setRenderScale(Keys::savedRenderScale());
 }
 
 void Host::syncScreenSize() {

@@ -1,6 +1,7 @@
 // The gameplay scene built from the bundled content: how long a load takes, the load to the first
 // steady frame, a driving frame with every subsystem, a whole level's real-time factor, and (when
-// a display is there, e.g. under xvfb-run) the window's tick without the draw and drawn frames.
+// a display is there, e.g. under xvfb-run) the window's tick without the draw, the load to the
+// first drawn frame and drawn frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -138,6 +139,22 @@ void BM_WindowTickWithoutDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTickWithoutDraw)->Unit(benchmark::kMicrosecond);
 
+// The window already open (as it is from the menu): the gameplay scene's load, its first frame
+// drawn and on screen (finished, not just issued). Warm like the headless row.
+void BM_LoadToFirstDrawnFrame(benchmark::State& state) {
+  if (!hasDisplay(state)) return;
+  auto host = makeHost(false);
+  gs::Engine& e = host->engine();
+  e.loadSceneNow(kGameplayScene);
+  for (auto _ : state) {
+    e.loadSceneNow(kGameplayScene);
+    e.frame(kFrame);
+    host->window()->swap();
+    host->renderer()->finish();
+  }
+}
+BENCHMARK(BM_LoadToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget.
 void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
@@ -150,11 +167,22 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  double swapSeconds = 0;
+  uint64_t uiLists = host->ui().buildDrawList().version;
   for (auto _ : state) {
     e.frame(kFrame);
+    auto t0 = std::chrono::steady_clock::now();
     host->window()->swap();
+    swapSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  uiLists = host->ui().buildDrawList().version - uiLists;
   const auto& s = host->renderer()->stats();
+  // The share of frames whose UI draw list was made again (the rest drew the last one).
+  state.counters["ui_rebuilt"] =
+      static_cast<double>(uiLists) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  // The main thread's wait for the rasteriser and the copy to the window.
+  state.counters["swap_ms"] =
+      swapSeconds * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["fps"] =

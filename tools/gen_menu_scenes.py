@@ -120,6 +120,15 @@ def toggle_row(name, y, label, handler, on_text, off_text):
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
+def cycle_row(name, y, label, handler):
+    """A settings row whose button steps through its choices; its Value label names the one chosen."""
+    path = C + "/SettingsDialog/Panel/" + name
+    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+        obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
+        obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
+            [obj("Value", [rect(stretch=FULL), text("AUTOMATIC", 24, SAND, font="bold")])])]), path + "/Toggle/Value"
+
+
 def volume_slider(row, handler):
     """A 0..1 loudness slider between a sound row's caption and its on/off switch."""
     path = C + "/SettingsDialog/Panel/" + row + "/Volume"
@@ -144,8 +153,11 @@ def settings_dialog():
             row["children"].insert(1, slider)
         rows.append(row)
         paths[name] = path
+    # The 3D view's resolution: the frame rate's own choice, or fixed steps.
+    row, paths["RenderScale"] = cycle_row("RenderScale", -400, "Render scale", "RenderScaleNext")
+    rows.append(row)
     tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
-    rows.append(obj("Tilt", [rect((0.5, 1), (0, -400), (620, 64))], [
+    rows.append(obj("Tilt", [rect((0.5, 1), (0, -470), (620, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text("Tilt sensitivity", 28, SAND, "left")]),
         obj("Slider", [rect((1, 0.5), (-150, 0), (280, 30)), image((0.2, 0.2, 0.18, 1), "rounded"),
                        {"type": "Slider", "minValue": 0.5, "maxValue": 2.0, "value": 1.0,
@@ -155,7 +167,7 @@ def settings_dialog():
              obj("Handle", [rect((1, 0.5), (0, 0), (40, 40)), image(SAND, "circle", raycastTarget=False)])])]))
     rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (0, 55), (220, 64),
                              click=[mm("SettingDialoge_Cancle")], colour=GREEN))
-    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 580)), image(SOLID_OLIVE, "rounded")],
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
     dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
     return dlg, paths, tilt
@@ -209,7 +221,8 @@ def mainmenu():
          "musicActive": sp("Music", "On"), "musicInActive": sp("Music", "Off"),
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
          "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
-         "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"]}])
+         "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
+         "RenderScaleValue": paths["RenderScale"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 

@@ -1,5 +1,7 @@
 #include "game/frontend/GameSettings.h"
 
+#include <cmath>
+
 #include "game/state/Keys.h"
 #include "game/state/SoundManager.h"
 #include "platform/core/log.h"
@@ -13,6 +15,8 @@ using gs::Prefs;
 namespace {
 constexpr int shadowsOnQuality = 4;
 constexpr int shadowsOffQuality = 3;
+// The render scale's steps after automatic (0).
+constexpr float renderScaleSteps[] = {0.5f, 0.75f, 1.0f};
 }  // namespace
 
 void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
@@ -28,13 +32,15 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("ShadowOff", &GameSettings::ShadowOff)
       .field("soundslider", &GameSettings::soundslider)
       .field("musicslider", &GameSettings::musicslider)
+      .field("RenderScaleValue", &GameSettings::RenderScaleValue)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
       .handler("TransmissionControl", &GameSettings::TransmissionControl)
       .handler("ShadowNext", &GameSettings::ShadowNext)
       .handler("SoundVolume", &GameSettings::SoundVolume)
-      .handler("MusicVolume", &GameSettings::MusicVolume);
+      .handler("MusicVolume", &GameSettings::MusicVolume)
+      .handler("RenderScaleNext", &GameSettings::RenderScaleNext);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -75,6 +81,8 @@ void GameSettings::start() {
   gs::Graphics::setQualityLevel(shadowsOn ? shadowsOnQuality : shadowsOffQuality);
   // Shown without the value-changed notice: a saved value outside the slider's range is only
   // displayed clamped, never rewritten by merely opening the menu.
+  // The renderer already follows the saved scale; a value off the steps shows as it is.
+  showRenderScale(gs::Graphics::renderScale());
   if (tiltslider) tiltslider->setValueWithoutNotify(Prefs::getFloat(Keys::tiltSens));
   showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
   // Setting the sliders can notify their handlers, which save the same values back.
@@ -129,4 +137,24 @@ void GameSettings::ShadowNext() {
   showPair(ShadowOn, ShadowOff, turnOn);
   gs::Graphics::setQualityLevel(turnOn ? shadowsOnQuality : shadowsOffQuality);
   Prefs::setInt(Keys::shadows, turnOn ? Keys::switchOn : Keys::switchOff);
+}
+
+void GameSettings::showRenderScale(float scale) {
+  if (!RenderScaleValue) return;
+  RenderScaleValue->text = scale > 0 ? std::to_string(std::lround(scale * 100)) + " %" : "AUTOMATIC";
+}
+
+// The next step above the current scale; past 100 % back to automatic.
+void GameSettings::RenderScaleNext() {
+  float current = gs::Graphics::renderScale(), next = 0;
+  for (float step : renderScaleSteps) {
+    if (current <= 0 || step > current + 0.001f) {
+      next = step;
+      break;
+    }
+  }
+  gs::Graphics::setRenderScale(next);
+  Prefs::setFloat(Keys::renderScale, next);
+  showRenderScale(next);
+  gs::logLine("render scale pref in fun: " + std::to_string(next));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The settings dialog: sound effects, music, tilt sensitivity, transmission and shadows, each
-// saved at once. Writes each key's default once, when the store has none yet.
+// The settings dialog: sound effects, music, tilt sensitivity, transmission, shadows and the
+// render scale, each saved at once. Writes each key's default once, when the store has none yet.
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 class SoundManager;
 
@@ -18,6 +19,8 @@ class GameSettings : public gs::Component {
   gs::Ref<gs::SceneObject> ShadowOn, ShadowOff;
   // Loudness of effects and music (0..1), beside their on/off switches.
   gs::Ref<gs::Slider> soundslider, musicslider;
+  // Names the chosen render scale: "AUTOMATIC" or a percentage.
+  gs::Ref<gs::Text> RenderScaleValue;
 
   void start() override;
   void soundNext();
@@ -29,11 +32,14 @@ class GameSettings : public gs::Component {
   // Bound to the volume sliders' value-changed notices: saved at once and heard at once.
   void SoundVolume();
   void MusicVolume();
+  // Steps the render scale: automatic, 50 %, 75 %, 100 %, then automatic again.
+  void RenderScaleNext();
 
  private:
   void SetDefaultPrefs();
   void showPair(const gs::Ref<gs::SceneObject>& on, const gs::Ref<gs::SceneObject>& off, bool first);
   void applySound(bool on);
   void applyMusic(bool on);
+  void showRenderScale(float scale);
   void saveVolume(const gs::Ref<gs::Slider>& slider, const char* key);
 };

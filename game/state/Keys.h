@@ -15,12 +15,16 @@ inline constexpr const char* musicVolume = "musicvolume";
 inline constexpr const char* tiltSens = "tiltsens";  // float, tilt steering multiplier, 1.0 by default
 inline constexpr const char* transmission = "transmission";    // int, automatic / manual
 inline constexpr const char* shadows = "shadows";              // int, switchOn / switchOff
+// float, the 3D view's resolution: 0 (or missing) automatic, else 0.25..1 of the window's.
+inline constexpr const char* renderScale = "renderscale";
 inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting
 inline constexpr const char* gdpr = "GDPR";                    // int, written 0 once, read by nobody
 inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
 
 // The unlock key of career level n (1..15): "unlocklevelno" + n in plain decimal, e.g. "unlocklevelno2".
 std::string unlockLevel(int n);
+// The saved render scale, also when it was written as a whole number ("--set-pref renderscale=1").
+float savedRenderScale();
 
 inline constexpr int careerLevels = 15;
 inline constexpr int unlocked = 1;  // any other value of an unlock key means locked

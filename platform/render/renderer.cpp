@@ -80,6 +80,7 @@ Renderer::Impl::~Impl() {
   for (auto& [id, t] : targets) {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.color);
+    glDeleteTextures(1, &t.previous);
     glDeleteRenderbuffers(1, &t.depth);
   }
   for (auto& [p, slot] : uiTextures) glDeleteTextures(1, &slot.texture);
@@ -230,6 +231,19 @@ void Renderer::Impl::drawShadows() {
   glCullFace(GL_BACK);
 }
 
+namespace {
+
+void allocateColor(GLuint texture, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
 RenderTarget& Renderer::Impl::target(int id, int width, int height) {
   RenderTarget& t = targets[id];
   width = std::clamp(width, 16, 4096), height = std::clamp(height, 16, 4096);
@@ -238,14 +252,13 @@ RenderTarget& Renderer::Impl::target(int id, int width, int height) {
     glGenFramebuffers(1, &t.fbo);
     glGenTextures(1, &t.color);
     glGenRenderbuffers(1, &t.depth);
+    if (software && id >= 0) glGenTextures(1, &t.previous);
   }
   t.width = width, t.height = height;
-  glBindTexture(GL_TEXTURE_2D, t.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  allocateColor(t.color, width, height);
+  if (t.previous) allocateColor(t.previous, width, height);
+  t.previousDrawn = false;
+  t.drawnFrame = -1;  // nothing drawn at this size yet
   glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -254,10 +267,28 @@ RenderTarget& Renderer::Impl::target(int id, int width, int height) {
   return t;
 }
 
+void Renderer::Impl::flipTarget(RenderTarget& t) {
+  bool drawnBefore = t.drawnFrame >= 0;
+  t.drawnFrame = frames;
+  if (!t.previous) return;
+  std::swap(t.color, t.previous);
+  t.previousDrawn = drawnBefore;
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+}
+
+GLuint Renderer::Impl::shownTexture(const RenderTarget& t) const {
+  // Drawn this frame: the rasteriser may still be at it, so the one before is shown (when there
+  // is one: the very first frame waits for its own).
+  if (t.drawnFrame == frames && t.previous && t.previousDrawn) return t.previous;
+  return t.color;
+}
+
 void Renderer::Impl::drawCamera(const Camera& cam) {
   int w = window.drawableWidth(), h = window.drawableHeight();
   if (cam.renderTargetId >= 0) {
     RenderTarget& t = target(cam.renderTargetId, cam.renderTargetWidth, cam.renderTargetHeight);
+    flipTarget(t);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     w = t.width, h = t.height;
   } else if (scale.value() < 1) {
@@ -276,7 +307,11 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   glEnable(GL_SCISSOR_TEST);
   Vec3 clearColor = cam.clear == "sky" ? settings->skyHorizon : Vec3(cam.backgroundColor);
   glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
-  if (cam.clear == "sky" || cam.clear == "color")
+  // The sky is drawn behind everything else, over every pixel the scene leaves: a CPU
+  // rasteriser need not fill the colour first (a GPU clears it for nothing).
+  if (cam.clear == "sky" && software)
+    glClear(GL_DEPTH_BUFFER_BIT);
+  else if (cam.clear == "sky" || cam.clear == "color")
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   else if (cam.clear == "depth")
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -308,6 +343,17 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   if (cam.clear == "sky") drawSky(vp);
   if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);
   glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::followScaleSetting() {
+  float wanted = Graphics::renderScale();
+  if (wanted == appliedScale) return;
+  appliedScale = wanted;
+  scale.set(wanted);
+  if (wanted > 0)
+    logf("render scale: ", std::lround(scale.value() * 100), " %");
+  else
+    logLine("render scale: automatic");
 }
 
 void Renderer::Impl::presentScaled() {
@@ -412,7 +458,7 @@ std::string Renderer::glDescription() const {
 }
 const Camera* Renderer::viewerCamera() const { return impl_->viewer.get(); }
 
-void Renderer::setRenderScale(float scale) { impl_->scale.set(scale); }
+void Renderer::setRenderScale(float scale) { Graphics::setRenderScale(scale); }
 float Renderer::renderScale() const { return impl_->scale.value(); }
 
 void Renderer::render() {
@@ -420,6 +466,7 @@ void Renderer::render() {
   Impl& r = *impl_;
   if (r.frames > 0) r.scale.frameTook(std::chrono::duration<float, std::milli>(start - r.lastRender).count());
   r.lastRender = start;
+  r.followScaleSetting();
   r.stats = {};
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -443,6 +490,8 @@ void Renderer::render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   r.presentScaled();
+  // A CPU rasteriser starts on the 3D view now, while this thread builds and issues the UI.
+  if (r.software) glFlush();
   r.drawUi();
   for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
     if (r.stats.glErrors++ == 0 && r.frames < 3) warnf("render: GL error 0x", std::hex, e);

@@ -12,8 +12,8 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/rain_effect.h"
 #include "platform/render/render_math.h"
-#include "platform/render/render_settings.h"
 #include "platform/render/render_scale.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -37,6 +37,11 @@ struct DrawGroup {
 struct RenderTarget {
   GLuint fbo = 0, color = 0, depth = 0;
   int width = 0, height = 0;
+  // On a CPU rasteriser a camera's texture has a second one: the camera draws into one while
+  // the UI shows the other, drawn a frame before and finished, so showing it never waits.
+  GLuint previous = 0;
+  bool previousDrawn = false;
+  int64_t drawnFrame = -1;
 };
 
 struct UiTextureSlot {
@@ -59,6 +64,12 @@ struct Renderer::Impl {
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
   RenderTarget& target(int id, int width, int height);
+  // Flips a camera's double texture before the camera draws into it.
+  void flipTarget(RenderTarget& t);
+  // The texture the UI shows for a camera's target.
+  GLuint shownTexture(const RenderTarget& t) const;
+  // Takes up a change of the render scale setting (Graphics::renderScale).
+  void followScaleSetting();
   // Shows the scaled 3D view on the window, when this frame drew one.
   void presentScaled();
   void ensureShadowMap();
@@ -80,6 +91,8 @@ struct Renderer::Impl {
   std::map<int, RenderTarget> targets;
   std::map<const UiTexture*, UiTextureSlot> uiTextures;
   std::function<const UiDrawList*()> uiSource;
+  const UiDrawList* uploadedUi = nullptr;  // the list whose vertices uiBuffer holds
+  uint64_t uploadedUiVersion = 0;
 
   // This frame's scene.
   std::vector<DrawItem> items;
@@ -99,6 +112,7 @@ struct Renderer::Impl {
   RenderStats stats;
   int64_t frames = 0;
   RenderScale scale;
+  float appliedScale = -1;  // the setting `scale` was last set from
   bool drewScaled = false;  // a screen camera drew into the scaled target this frame
   std::chrono::steady_clock::time_point lastRender{};
 };

@@ -56,8 +56,13 @@ void Renderer::Impl::drawUi() {
   }
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->vertices.size() * sizeof(UiVertex)),
-               list->vertices.data(), GL_STREAM_DRAW);
+  // An unchanged list draws again from the buffer it was uploaded to.
+  if (list != uploadedUi || list->version != uploadedUiVersion) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->vertices.size() * sizeof(UiVertex)),
+                 list->vertices.data(), GL_DYNAMIC_DRAW);
+    uploadedUi = list;
+    uploadedUiVersion = list->version;
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -74,7 +79,7 @@ void Renderer::Impl::drawUi() {
     if (b.renderTarget >= 0) {
       auto it = targets.find(b.renderTarget);
       if (it == targets.end()) continue;  // no camera draws that target (yet)
-      tex = it->second.color;
+      tex = shownTexture(it->second);
     } else if (b.texture >= 0 && static_cast<size_t>(b.texture) < list->textures.size() &&
                list->textures[b.texture]) {
       tex = uiTexture(*list->textures[b.texture]);

@@ -43,6 +43,9 @@ struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<UiBatch> batches;
   std::vector<const UiTexture*> textures;
+  // Goes up whenever the list is made again; the same number means the same triangles, so the
+  // renderer keeps what it uploaded.
+  uint64_t version = 0;
   void clear() {
     vertices.clear();
     batches.clear();

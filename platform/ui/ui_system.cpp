@@ -59,14 +59,11 @@ UiSystem* UiSystem::get() { return Engine::hasCurrent() ? Engine::current().subs
 
 void UiSystem::setScreenSize(int width, int height) { screen_ = {std::max(width, 1), std::max(height, 1)}; }
 
-void UiSystem::buildOnce() {
+void UiSystem::buildOnce(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit) {
   list_.clear();
   list_.textures = {&SpriteAtlas::shared().texture(), &FontAtlas::shared().texture()};
+  ++list_.version;
   UiGeometry g(list_);
-  auto nodes = layoutAll(engine_, screen_);
-  SceneObject* ringed = focus_.resolve(nodes);
-  auto hover = hoverPosition();
-  SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;
   for (auto& node : nodes) {
     if (auto* img = node.object->getComponent<Image>(); img && img->isActiveAndEnabled())
       g.image(*img, node, tintOf(node.object, lit));
@@ -89,14 +86,22 @@ void UiSystem::buildOnce() {
 }
 
 const UiDrawList& UiSystem::buildDrawList() {
+  auto nodes = layoutAll(engine_, screen_);
+  SceneObject* ringed = focus_.resolve(nodes);
+  auto hover = hoverPosition();
+  SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;
+  fingerprint(nodes, ringed, lit, nextFingerprint_);
+  if (nextFingerprint_ == fingerprint_) return list_;
   auto& fonts = FontAtlas::shared();
   fonts.clearOverflow();
-  buildOnce();
+  buildOnce(nodes, ringed, lit);
   // A full glyph atlas started over mid-frame; the glyphs placed before that are stale.
   if (fonts.overflowed()) {
     fonts.clearOverflow();
-    buildOnce();
+    buildOnce(nodes, ringed, lit);
   }
+  // Taken after the build: the glyphs it added changed the atlas's version.
+  fingerprint(nodes, ringed, lit, fingerprint_);
   return list_;
 }
 

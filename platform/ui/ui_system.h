@@ -29,8 +29,11 @@ class UiSystem : public Subsystem {
   void setScreenSize(int width, int height);
   Vec2 screenSize() const { return screen_; }
 
-  // This frame's triangles; the pointers stay valid until the next call.
+  // This frame's triangles; the pointers stay valid until the next call. Made again only when
+  // something drawn differs from the last frame (see fingerprint()); else the same list.
   const UiDrawList& buildDrawList();
+  // Makes the next buildDrawList start from scratch.
+  void forgetDrawList() { fingerprint_.clear(); }
 
   // Window-pixel geometry of a shown UI object; empty when it is hidden or not under a canvas.
   std::optional<Vec2> screenCenterOf(const SceneObject* obj) const;
@@ -83,7 +86,11 @@ class UiSystem : public Subsystem {
   enum class Phase { Down, Drag, Up, Click };
   void dispatch(SceneObject* target, Phase phase, const PointerData& data);
   void release(int id, Vec2 pos, bool allowClick);
-  void buildOnce();
+  void buildOnce(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit);
+  // Everything the list is made from: the screen, each shown node's place, its image's and
+  // text's drawn fields, its tint, the focus ring, the overlay texts and the atlases' versions.
+  void fingerprint(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit,
+                   std::string& out) const;
   Vec4 tintOf(const SceneObject* o, const SceneObject* hovered) const;
   std::optional<Vec2> hoverPosition() const;
   SceneObject* pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const;
@@ -94,6 +101,7 @@ class UiSystem : public Subsystem {
   FocusNavigator focus_{*this};
   std::vector<OverlayItem> overlay_;
   UiDrawList list_;
+  std::string fingerprint_, nextFingerprint_;
 };
 
 }  // namespace gs

@@ -125,7 +125,8 @@ TEST(KeysOnly, TheSettingsDialogTogglesAndItsSliderStepWithKeys) {
   writeFile(dir + "/s.txt",
             "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\n"  // menu: down to settings, open
             "key Tab\nframes 2\nkey Return\nframes 2\n"  // past the effects volume to the sound switch
-            "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
+            // down the switches and the render scale to the tilt sensitivity
+            "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
             "key Right\nframes 2\nkey Right\nframes 2\n"               // tilt sensitivity up two steps
             "key Down\nframes 2\nkey Return\nframes 3\n");             // done
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog", "--script",

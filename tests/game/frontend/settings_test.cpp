@@ -122,6 +122,32 @@ TEST_F(SettingsTest, TogglesSaveAtOnceAndTwiceComeBack) {
   EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::tiltSens), 1.4f);
 }
 
+// The render scale steps automatic, 50, 75, 100 % and round again; a value set off the steps
+// (a hand-edited key) shows as it is and goes on to the next step above it.
+TEST_F(SettingsTest, RenderScaleStepsFromWhereItIsAndSavesEachStep) {
+  struct Case {
+    float start, next;
+    const char *shownFirst, *shownNext;
+  } cases[] = {{0, 0.5f, "AUTOMATIC", "50 %"},
+               {0.5f, 0.75f, "50 %", "75 %"},
+               {0.7f, 0.75f, "70 %", "75 %"},
+               {0.75f, 1, "75 %", "100 %"},
+               {1, 0, "100 %", "AUTOMATIC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Text* value = nullptr;
+    Graphics::setRenderScale(c.start);  // as the host reads it from the saved key
+    beforeStart = [&] { settings->RenderScaleValue = value = make("Value")->addComponent<Text>(); };
+    build();
+    EXPECT_EQ(value->text, c.shownFirst);
+    settings->RenderScaleNext();
+    EXPECT_EQ(value->text, c.shownNext);
+    EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::renderScale, -1), c.next);
+    EXPECT_FLOAT_EQ(Graphics::renderScale(), c.next) << "the renderer follows it from the next frame";
+  }
+  Graphics::setRenderScale(0);
+}
+
 // The volume sliders beside the sound and music switches, heard through the audio service.
 struct VolumeTest : SettingsTest {
   AudioSystem audio{engine, true, std::string(GS_CONTENT_DIR) + "/sounds.json"};

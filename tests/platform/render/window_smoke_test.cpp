@@ -247,6 +247,7 @@ TEST_F(WindowSmoke, UiTexturesUploadAgainWhenTheirVersionChanges) {
   EXPECT_EQ(renderer->stats().glErrors, 0);
   // Vertex alpha blends the texture over the scene.
   for (auto& v : ui.vertices) v.color = Vec4(1, 1, 1, 0.5f);
+  ui.version++;  // a list made again says so
   Pixel half = at(frames(1), 110, 110);
   EXPECT_GT(half.r, 20);
   EXPECT_GE(half.b, 127);
