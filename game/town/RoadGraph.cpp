@@ -68,6 +68,8 @@ bool RoadGraph::roadsConnected(int roadA, int roadB) const {
 
 std::vector<float> RoadGraph::distancesFrom(int node) const {
   std::vector<float> d(adjacency_.size(), kFar);
+  // A road end that meets no other road has no node: nothing is reached from it.
+  if (node < 0 || node >= static_cast<int>(adjacency_.size())) return d;
   using Item = std::pair<float, int>;
   std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
   d[node] = 0;
@@ -97,7 +99,8 @@ float RoadGraph::routeMetres(const RoadHit& from, const RoadHit& to) const {
   float best = kFar;
   for (auto [sn, sm] : starts) {
     std::vector<float> d = distancesFrom(sn);
-    for (auto [gn, gm] : goals) best = std::min(best, sm + d[gn] + gm);
+    for (auto [gn, gm] : goals)
+      if (gn >= 0 && gn < static_cast<int>(d.size())) best = std::min(best, sm + d[gn] + gm);
   }
   return best;
 }

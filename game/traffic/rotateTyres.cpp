@@ -12,5 +12,9 @@ void rotateTyres::reflect(gs::Reflector<rotateTyres>& r) {
 void rotateTyres::update() {
   if (!isRotate) return;
   float degrees = speed * gs::Time::deltaTime() * 60.0f;
-  object().setLocalRotation(object().localRotation() * gs::eulerDegrees({degrees, 0, 0}));
+  if (degrees != stepDegrees_) {
+    stepDegrees_ = degrees;
+    step_ = gs::eulerDegrees({degrees, 0, 0});
+  }
+  object().setLocalRotation(object().localRotation() * step_);
 }

@@ -10,4 +10,9 @@ class rotateTyres : public gs::Component {
   bool isRotate = true;
 
   void update() override;
+
+ private:
+  // The last frame's turn: frames of the same length turn by the same quaternion.
+  float stepDegrees_ = 0;
+  gs::Quat step_{1, 0, 0, 0};
 };

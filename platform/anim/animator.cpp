@@ -13,6 +13,14 @@ GS_REGISTER(Animator)
 
 namespace {
 
+// Parameter and state names are short and often of one length ("iswalk", "isidle"): the last
+// letter tells most of them apart before a full compare. Every animator runs these each frame.
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+}
+
+bool isAny(const std::string& s) { return s.size() == 3 && s[0] == 'a' && s[1] == 'n' && s[2] == 'y'; }
+
 std::map<std::string, AnimatorController>& registry() {
   static std::map<std::string, AnimatorController> r;
   return r;
@@ -158,7 +166,7 @@ std::string AnimatorController::fromValue(const Value& v, AnimatorController& ou
 
 const AnimState* AnimatorController::state(const std::string& n) const {
   for (auto& s : states)
-    if (s.name == n) return &s;
+    if (sameText(s.name, n)) return &s;
   return nullptr;
 }
 
@@ -219,7 +227,7 @@ void Animator::setBool(const std::string& name, bool v) {
 
 bool Animator::getBool(const std::string& name) const {
   for (auto& [k, b] : params_)
-    if (k == name) return b;
+    if (sameText(k, name)) return b;
   return false;
 }
 
@@ -264,7 +272,7 @@ void Animator::enter(const std::string& state, float fade) {
 
 const AnimTransition* Animator::pickTransition() const {
   for (const AnimTransition& t : controller.transitions) {
-    if (t.from == "any" ? t.to == current_ : t.from != current_) continue;
+    if (isAny(t.from) ? sameText(t.to, current_) : !sameText(t.from, current_)) continue;
     if (t.exitTime >= 0 && normalizedTime() < t.exitTime) continue;
     bool holds =
         std::all_of(t.when.begin(), t.when.end(), [&](auto& c) { return getBool(c.first) == c.second; });
@@ -288,10 +296,10 @@ void Animator::advance(float dt) {
   next_.clear();
 }
 
-
 Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   Pose& out = kept_[static_cast<size_t>(slot)];
-  const AnimClip* clip = s && !s->motion.empty() ? ClipLibrary::find(s->motion) : nullptr;
+  const AnimClip* clip =
+      s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
   if (!clip || !clip->replacesPose) out.clear();
   if (!clip || !clip->sample) return out;
   float n = time / s->length;

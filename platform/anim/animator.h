@@ -122,6 +122,7 @@ class Animator : public Component {
   std::vector<std::pair<std::string, bool>> params_;
   std::string current_, next_;
   std::array<Pose, 2> kept_;
+  std::array<ClipRef, 2> keptClips_;
   float time_ = 0, nextTime_ = 0, fade_ = 0, fadeElapsed_ = 0;
   std::array<Goal, 4> goals_{};
   std::array<Hint, 4> hints_{};

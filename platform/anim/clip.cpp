@@ -74,17 +74,34 @@ std::string parseTrack(const Value& t, Track& out) {
   return "";
 }
 
+uint64_t& libraryVersion() {
+  static uint64_t version = 0;
+  return version;
+}
+
 }  // namespace
 
 void ClipLibrary::add(AnimClip clip) {
   std::string name = clip.name;
   library()[name] = std::make_shared<AnimClip>(std::move(clip));
+  ++libraryVersion();
+}
+
+uint64_t ClipLibrary::version() { return libraryVersion(); }
+
+const AnimClip* ClipRef::get(const std::string& name) {
+  if (version_ == ClipLibrary::version() && name == name_) return clip_;
+  name_ = name;
+  version_ = ClipLibrary::version();
+  clip_ = ClipLibrary::find(name);
+  return clip_;
 }
 
 bool ClipLibrary::alias(const std::string& name, const std::string& existing) {
   auto it = library().find(existing);
   if (it == library().end()) return false;
   library()[name] = it->second;
+  ++libraryVersion();
   return true;
 }
 
@@ -173,11 +190,13 @@ SceneObject* BoneMap::find(SceneObject& root, const std::string& name) {
 }
 
 void BoneMap::apply(SceneObject& root, const Pose& pose) {
+  bool sameNames = pose.layout && pose.layout == lastLayout_ && pose.size() == lastOrder_.size();
+  lastLayout_ = pose.layout;
   size_t i = 0;
   for (auto& [name, p] : pose) {
     auto& last = i < lastOrder_.size() ? lastOrder_[i] : lastOrder_.emplace_back();
     ++i;
-    SceneObject* bone = last.first == name ? last.second.get() : nullptr;
+    SceneObject* bone = sameNames || last.first == name ? last.second.get() : nullptr;
     if (!bone) {
       bone = find(root, name);
       last = {name, bone};

@@ -137,13 +137,11 @@ void fallDead(float t, Slots& p) {
 // pose); then the entries by bone index.
 Slots resetToRest(Pose& p) {
   const Pose& r = rest();
-  if (p.size() == r.size() &&
-      std::equal(p.begin(), p.end(), r.begin(), [](auto& a, auto& b) { return a.first == b.first; })) {
-    auto it = r.begin();
-    for (auto& entry : p) entry.second = (it++)->second;
-  } else {
-    p = r;
-  }
+  bool restBones = p.size() == r.size() &&
+                   (p.layout == &r || std::equal(p.begin(), p.end(), r.begin(),
+                                                 [](auto& a, auto& b) { return a.first == b.first; }));
+  if (!restBones) p = r;
+  p.layout = &r;
   // Map order to bone index, worked out once from the rest pose's names.
   static const std::array<int, kBoneCount> order = [] {
     std::array<int, kBoneCount> o{};
@@ -153,9 +151,20 @@ Slots resetToRest(Pose& p) {
         if (kBoneNames[b] == entry.first) o[static_cast<size_t>(i++)] = b;
     return o;
   }();
+  // The rest values in the pose's order, so that resetting walks only the pose.
+  static const std::array<BonePose, kBoneCount> restValues = [] {
+    std::array<BonePose, kBoneCount> v{};
+    size_t i = 0;
+    for (auto& entry : rest()) v[i++] = entry.second;
+    return v;
+  }();
+  // One walk: each bone back to rest (a copy made just now already is) and its slot.
   Slots slots{};
   size_t i = 0;
-  for (auto& entry : p) slots[static_cast<size_t>(order[i++])] = &entry.second;
+  for (auto& entry : p) {
+    if (restBones) entry.second = restValues[i];
+    slots[static_cast<size_t>(order[i++])] = &entry.second;
+  }
   return slots;
 }
 

@@ -17,11 +17,12 @@ void LegacyAnimation::reflect(Reflector<LegacyAnimation>& r) {
 }
 
 bool LegacyAnimation::play(const std::string& name) {
+  // Already playing it (walkers ask every frame): the library never drops a clip it had.
+  if (playing_ && current_ == name) return true;
   if (!ClipLibrary::find(name)) {
     warnf("animation: no clip named \"", name, "\" on ", object().path());
     return false;
   }
-  if (playing_ && current_ == name) return true;
   current_ = name;
   time_ = 0;
   playing_ = true;
@@ -38,7 +39,7 @@ void LegacyAnimation::onDisable() { playing_ = false; }
 
 void LegacyAnimation::advance(float dt) {
   if (!playing_) return;
-  const AnimClip* c = ClipLibrary::find(current_);
+  const AnimClip* c = clip_.get(current_);
   if (!c) {
     playing_ = false;
     return;
@@ -49,9 +50,9 @@ void LegacyAnimation::advance(float dt) {
     t = std::fmod(time_, c->length);
   else if (time_ >= c->length)
     t = c->length, playing_ = false;  // holds its last pose
-  Pose pose;
-  if (c->sample) c->sample(t, pose);
-  bones_.apply(object(), pose);
+  if (!c->replacesPose) pose_.clear();
+  if (c->sample) c->sample(t, pose_);
+  bones_.apply(object(), pose_);
 }
 
 }  // namespace gs

@@ -36,6 +36,8 @@ class LegacyAnimation : public Component {
   float time_ = 0;
   bool playing_ = false;
   BoneMap bones_;
+  ClipRef clip_;
+  Pose pose_;  // kept from frame to frame for clips that replace it whole
 };
 
 }  // namespace gs

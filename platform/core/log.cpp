@@ -24,8 +24,15 @@ void logAt(LogLevel level, const std::string& line) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (s.echo && (s.verbose || level == LogLevel::warning)) std::fprintf(stderr, "%s\n", line.c_str());
-  if (s.file.is_open())
-    s.file << (level == LogLevel::warning ? "warning: " : "") << line << '\n' << std::flush;
+  // Debug lines are buffered (a few come every frame); a warning flushes them with it, and the
+  // file is flushed when it is closed or the program ends.
+  if (s.file.is_open()) {
+    if (level == LogLevel::warning) {
+      s.file << "warning: " << line << '\n' << std::flush;
+    } else {
+      s.file << line << '\n';
+    }
+  }
   if (s.sink) s.sink(line);
 }
 

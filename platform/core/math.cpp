@@ -5,9 +5,18 @@
 
 namespace gs {
 
+namespace {
+// glm::angleAxis without the sine and cosine calls for no turn, which most axes of a pose are:
+// sin(±0) is ±0 and cos(0) is 1, so the quaternion is bit for bit the one glm makes.
+Quat turn(float angle, const Vec3& axis) {
+  float half = angle * 0.5f;
+  return half == 0 ? Quat(1.0f, axis * half) : glm::angleAxis(angle, axis);
+}
+}  // namespace
+
 Quat eulerDegrees(const Vec3& deg) {
   Vec3 r = glm::radians(deg);
-  return glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
+  return turn(r.y, kUp) * turn(r.x, kRight) * turn(r.z, kForward);
 }
 
 Vec3 toEulerDegrees(const Quat& q) {

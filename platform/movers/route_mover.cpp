@@ -8,6 +8,15 @@
 #include "platform/time/time.h"
 
 namespace gs {
+
+// A car on the road for the gap rule: a route car, or another car (order 0: it never yields).
+struct RouteAgent {
+  const SceneObject* object;
+  float length;
+  uint64_t order;
+  const RouteMover* mover;
+};
+
 namespace {
 
 std::vector<RouteMover*>& registry() {
@@ -26,13 +35,7 @@ std::vector<TrafficObstacle*>& obstacles() {
   return list;
 }
 
-// A car on the road for the gap rule: a route car, or another car (order 0: it never yields).
-struct Agent {
-  const SceneObject* object;
-  float length;
-  uint64_t order;
-  const RouteMover* mover;
-};
+using Agent = RouteAgent;
 
 // Route cars by 24 m cell, rebuilt once per frame: each car looks only at the cells round it, so
 // the gap rule costs the same per car however many cars the town has.
@@ -41,16 +44,22 @@ struct Grid {
   int64_t frame = -1;
   uint64_t version = ~0ull;
   std::unordered_map<int64_t, std::vector<Agent>> cells;
+  // The cells that hold cars now: the map keeps every cell a car ever passed through, and
+  // emptying all of them each frame cost more than the look-ups.
+  std::vector<std::vector<Agent>*> filled;
   static int64_t key(int cx, int cz) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cz); }
   static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
   void rebuild() {
     if (frame == Time::frameCount() && version == registryVersion()) return;
     frame = Time::frameCount();
     version = registryVersion();
-    for (auto& [k, v] : cells) v.clear();
+    for (auto* v : filled) v->clear();
+    filled.clear();
     auto put = [&](const Agent& a) {
       Vec3 p = a.object->position();
-      cells[key(cellOf(p.x), cellOf(p.z))].push_back(a);
+      std::vector<Agent>& cell = cells[key(cellOf(p.x), cellOf(p.z))];
+      if (cell.empty()) filled.push_back(&cell);
+      cell.push_back(a);
     };
     for (const RouteMover* m : registry()) put({&m->object(), m->length, m->order(), m});
     for (const TrafficObstacle* o : obstacles()) put({&o->object(), o->length, 0, nullptr});
@@ -154,11 +163,20 @@ float RouteMover::clearAhead() const {
   float best = 1e9f;
   Vec3 p = object().position();
   int cx = Grid::cellOf(p.x), cz = Grid::cellOf(p.z);
-  for (int dx = -1; dx <= 1; ++dx)
-    for (int dz = -1; dz <= 1; ++dz) {
-      auto it = g.cells.find(Grid::key(cx + dx, cz + dz));
-      if (it == g.cells.end()) continue;
-      for (const Agent& o : it->second) {
+  if (cx != nearX_ || cz != nearZ_ || g.cells.size() != nearCells_) {
+    nearX_ = cx;
+    nearZ_ = cz;
+    nearCells_ = g.cells.size();
+    size_t i = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dz = -1; dz <= 1; ++dz) {
+        auto it = g.cells.find(Grid::key(cx + dx, cz + dz));
+        near_[i++] = it == g.cells.end() ? nullptr : &it->second;
+      }
+  }
+  for (const std::vector<Agent>* cell : near_)
+    if (cell) {
+      for (const Agent& o : *cell) {
         float along = 0, back = 0;
         if (o.mover == this || !blocks(*o.object, o.length, o.order, along)) continue;
         // Two route cars in each other's way (a crossing): the one that started first goes.

@@ -3,6 +3,7 @@
 // resume and change speed, with 0 holding the car where it is. Cars on routes keep a gap to any
 // other route car in front of them, so a queue forms instead of an overlap, also across routes
 // that share a lane or cross at a junction.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/scene/reflect.h"
 
 namespace gs {
+
+struct RouteAgent;  // a car on the road for the gap rule (route_mover.cpp)
 
 class RouteMover : public Component {
   GS_COMPONENT(RouteMover)
@@ -51,6 +54,11 @@ class RouteMover : public Component {
   float clearAhead() const;
   bool blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const;
   LoopPath path_;
+  // The grid cells round the car's cell, found once while it stays in that cell and no cell is
+  // added (cells are never taken out, so the pointers stay good).
+  mutable std::array<const std::vector<RouteAgent>*, 9> near_{};
+  mutable int nearX_ = 0, nearZ_ = 0;
+  mutable size_t nearCells_ = ~size_t{0};
   float s_ = 0, current_ = 0;
   bool moving_ = true, prepared_ = false;
   uint64_t order_ = 0;  // enable order: who yields at a merge or crossing

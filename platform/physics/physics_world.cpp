@@ -28,14 +28,25 @@ bool posesDiffer(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1)
   return glm::length(p0 - p1) > kPoseEpsilon || std::abs(glm::dot(q0, q1)) < 1 - kPoseEpsilon * kPoseEpsilon;
 }
 
-// Calls one trigger or collision call point on every awake component of an object.
+// Calls one trigger or collision call point on every awake component of an object, as the list
+// stood before the first call. Every trigger pair comes here each step: the list is copied onto
+// the stack unless the object has an unusual number of components.
 template <typename Fn>
 void callOn(SceneObject* o, Fn fn) {
   if (!o) return;
-  std::vector<Component*> comps;
-  for (auto& c : o->components()) comps.push_back(c.get());
-  for (auto* c : comps)
-    if (c->isActiveAndEnabled()) fn(*c);
+  constexpr size_t kOnStack = 16;
+  const auto& list = o->components();
+  size_t n = list.size();
+  Component* onStack[kOnStack];
+  std::vector<Component*> onHeap;
+  Component** comps = onStack;
+  if (n > kOnStack) {
+    onHeap.resize(n);
+    comps = onHeap.data();
+  }
+  for (size_t i = 0; i < n; ++i) comps[i] = list[i].get();
+  for (size_t i = 0; i < n; ++i)
+    if (comps[i]->isActiveAndEnabled()) fn(*comps[i]);
 }
 
 struct TriggerPair {
@@ -180,6 +191,7 @@ struct PhysicsWorld::Impl {
     obj->setWorldTransform(colliderFrame(c));
     c.syncedPos_ = c.object().position();
     c.syncedRot_ = c.object().rotation();
+    c.checkedVersion_ = ~0ull;
     c.standalone_ = obj;
     world.addCollisionObject(obj);
     // The box as the step would make it (with the contact margin): statics are not updated there.
@@ -345,16 +357,31 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
-    for (auto* c : colliders) {
-      if (!c->standalone_) continue;
-      Vec3 p = c->object().position();
-      Quat q = c->object().rotation();
-      if (!posesDiffer(p, q, c->syncedPos_, c->syncedRot_)) continue;
-      c->standalone_->setWorldTransform(colliderFrame(*c));
-      if (c->standalone_->isStaticObject()) world.updateSingleAabb(c->standalone_);
-      c->syncedPos_ = p;
-      c->syncedRot_ = q;
+    for (auto* c : colliders)
+      if (c->standalone_) syncStandalone(*c);
+  }
+
+  // Most standalone colliders are the town's and never move: one whose object's pose has not
+  // changed since the last step gives the same answer as then, so only the version is read. A
+  // rotated pose may not compare equal to itself (the rotation test is stricter than rounding):
+  // such a collider was set to the same pose again each step, and its box still is refreshed.
+  void syncStandalone(Collider& c) {
+    const SceneObject& o = c.object();
+    if (o.poseVersion() == c.checkedVersion_) {
+      // The same pose set again: only a static box is refreshed, as it was each step.
+      if (c.resyncEachStep_ && c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
+      return;
     }
+    Vec3 p = o.position();
+    Quat q = o.rotation();
+    c.checkedVersion_ = o.poseVersion();
+    c.resyncEachStep_ = false;
+    if (!posesDiffer(p, q, c.syncedPos_, c.syncedRot_)) return;
+    c.standalone_->setWorldTransform(colliderFrame(c));
+    if (c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
+    c.syncedPos_ = p;
+    c.syncedRot_ = q;
+    c.resyncEachStep_ = posesDiffer(p, q, p, q);
   }
 
   void writeBack() {

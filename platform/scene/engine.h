@@ -238,7 +238,7 @@ class Engine {
   mutable std::unordered_map<const TypeInfo*, ClassEntry> classes_;
   mutable std::vector<SubsystemSlot> subsystemCache_;
   std::vector<Ref<Component>> pendingStart_;
-  std::map<std::string, std::vector<SceneObject*>> tagIndex_;
+  std::unordered_map<std::string, std::vector<SceneObject*>> tagIndex_;  // looked up every frame
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<RoutineEntry> routines_;

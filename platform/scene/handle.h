@@ -14,9 +14,27 @@ class Tracked {
   Tracked& operator=(const Tracked&) = delete;
   uint32_t slot() const { return slot_; }
   uint32_t generation() const { return gen_; }
-  static Tracked* lookup(uint32_t slot, uint32_t gen);
+  // Inline: every Ref read goes through it, many times a frame.
+  static Tracked* lookup(uint32_t slot, uint32_t gen) {
+    auto& t = table();
+    if (slot >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[slot];
+    return s.gen == gen ? s.ptr : nullptr;
+  }
 
  private:
+  struct Slot {
+    Tracked* ptr = nullptr;
+    uint32_t gen = 1;
+  };
+  struct SlotTable {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is never used: it means "no object"
+    std::vector<uint32_t> freeList;
+  };
+  static SlotTable& table() {
+    static SlotTable t;
+    return t;
+  }
   uint32_t slot_;
   uint32_t gen_;
 };

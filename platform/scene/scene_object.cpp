@@ -1,6 +1,7 @@
 #include "platform/scene/scene_object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/scene/engine.h"
 
@@ -100,15 +101,31 @@ void SceneObject::markDirty() {
   // A dirty object's descendants are always dirty too, so the walk can stop early.
   if (dirty_) return;
   dirty_ = true;
+  ++poseVersion_;
   for (auto* ch : children_) ch->markDirty();
 }
 
+namespace {
+// Bit for bit, so that -0 and 0 (which compare equal) are kept apart as the old value was.
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// The same value again changes nothing: the world pose is not marked for recomputing.
 void SceneObject::setLocalPosition(const Vec3& p) {
+  if (sameBits(p, localPos_)) return;
   localPos_ = p;
   markDirty();
 }
 void SceneObject::setLocalRotation(const Quat& q) {
-  localRot_ = glm::normalize(q);
+  if (lastRotInputHolds_ && sameBits(q, lastRotInput_)) return;
+  lastRotInput_ = q;
+  lastRotInputHolds_ = true;
+  Quat n = glm::normalize(q);
+  if (sameBits(n, localRot_)) return;
+  localRot_ = n;
   markDirty();
 }
 void SceneObject::setLocalScale(const Vec3& s) {
@@ -138,6 +155,7 @@ void SceneObject::setPosition(const Vec3& p) {
 }
 void SceneObject::setRotation(const Quat& q) {
   localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  lastRotInputHolds_ = false;
   markDirty();
 }
 void SceneObject::setPose(const Vec3& p, const Quat& q) {

@@ -58,6 +58,9 @@ class SceneObject : public Tracked {
   void setRotation(const Quat& q);
   void setPose(const Vec3& p, const Quat& q);
   const Mat4& worldMatrix() const;
+  // Changes whenever this object's world pose may have changed since it was last read, so a
+  // cache of a pose (a collider's) can tell at a glance that nothing moved.
+  uint64_t poseVersion() const { return poseVersion_; }
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
   Vec3 up() const { return rotation() * kUp; }
@@ -132,6 +135,11 @@ class SceneObject : public Tracked {
   mutable Mat4 world_{1};
   mutable Quat worldRot_{1, 0, 0, 0};  // kept with world_, under the same dirty flag
   mutable bool dirty_ = true;
+  uint64_t poseVersion_ = 0;
+  // What setLocalRotation was last given, while localRot_ is still what it made of it: a rig
+  // posed with the same rotation frame after frame skips normalising it again.
+  Quat lastRotInput_{1, 0, 0, 0};
+  bool lastRotInputHolds_ = true;
 };
 
 template <typename T>

@@ -89,4 +89,19 @@ TEST(ShippedContent, CareerGetsHarder) {
   EXPECT_GT(route(levels[0]), 500.0f);
 }
 
+// A road whose far end names no node (bad content the validator is about to report) still
+// measures routes by the end that does meet the network, and reads nothing out of range.
+TEST(RoadGraphFaults, ARoadEndWithoutANodeReachesNothing) {
+  TownData town;
+  town.nodes = {{"A", {0, 0}}, {"B", {100, 0}}};
+  Road toB, loose;
+  toB.id = "ab", toB.from = "A", toB.to = "B", toB.points = {{0, 0}, {100, 0}};
+  loose.id = "loose", loose.from = "A", loose.to = "nowhere", loose.points = {{0, 0}, {0, 50}};
+  town.roads = {toB, loose};
+  RoadGraph graph(town);
+  ASSERT_EQ(graph.ends(1).second, -1);
+  float metres = graph.routeMetres(graph.onRoad("loose", {0, 20}), graph.onRoad("ab", {30, 0}));
+  EXPECT_NEAR(metres, 50, 0.5f);
+}
+
 }  // namespace

@@ -255,6 +255,35 @@ TEST_F(AnimFixture, LegacyClipsPlayByName) {
   EXPECT_TRUE(legacy->isPlaying("Move_Walk225"));  // loops
 }
 
+// Animations keep the clip they found by name: one defined again under that name is what plays
+// from the next frame, for a state machine and a legacy animation alike.
+TEST_F(AnimFixture, AClipDefinedAgainIsWhatPlaysNext) {
+  auto define = [](float degrees) {
+    Value keys = Value::array({Value::array({0, 0, 0, degrees}), Value::array({1, 0, 0, degrees})});
+    Value track = parseJsonish({{"target", "arm"}, {"rotation", keys}});
+    ASSERT_EQ(
+        ClipLibrary::define("armHold", parseJsonish({{"length", 1}, {"tracks", Value::array({track})}})), "");
+  };
+  define(30);
+  SceneObject* legacyRoot = engine.createObject("Legacy");
+  SceneObject* legacyArm = engine.createObject("arm", legacyRoot);
+  legacyRoot->addComponent<LegacyAnimation>()->play("armHold");
+  SceneObject* machineRoot = engine.createObject("Machine");
+  SceneObject* machineArm = engine.createObject("arm", machineRoot);
+  AnimatorController c;
+  ASSERT_EQ(AnimatorController::fromValue(
+                parseJsonish({{"states", Value::array({state("hold", 1, 1, "armHold")})}}), c),
+            "");
+  machineRoot->addComponent<Animator>()->setController(c);
+  run(0.1f);
+  EXPECT_NEAR(toEulerDegrees(legacyArm->localRotation()).z, 30, 0.5f);
+  EXPECT_NEAR(toEulerDegrees(machineArm->localRotation()).z, 30, 0.5f);
+  define(60);
+  run(0.1f);
+  EXPECT_NEAR(toEulerDegrees(legacyArm->localRotation()).z, 60, 0.5f);
+  EXPECT_NEAR(toEulerDegrees(machineArm->localRotation()).z, 60, 0.5f);
+}
+
 TEST_F(AnimFixture, KeyframedClipFromData) {
   Value keys = Value::array({Value::array({0, 0, 0, 0}), Value::array({1, 0, 0, 80})});
   Value track = parseJsonish({{"target", "arm"}, {"rotation", keys}});

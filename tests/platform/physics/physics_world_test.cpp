@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,32 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestColliderWithinItsLength) {
   ASSERT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, 1), 20, hit, true));
   EXPECT_EQ(hit.object->name(), "Volume");
   EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0, 1, 0), 20, hit));
+}
+
+// Colliders whose objects did not move skip their pose check; one moved through its parent, or
+// turned and then moved, must still be found where it is now.
+TEST_F(PhysicsTest, StaticCollidersMovedByCodeAreFoundWhereTheyAreNow) {
+  RaycastHit hit;
+  auto hitZ = [&](float x) {
+    return world.raycast(Vec3(x, 0, 0), Vec3(0, 0, 1), 50, hit) ? hit.point.z : -1.0f;
+  };
+  SceneObject* holder = engine.createObject("Holder");
+  SceneObject* wall = createStaticBox(engine, "Wall", Vec3(0, 0, 5), Vec3(1));
+  wall->setParent(holder);
+  SceneObject* turned = createStaticBox(engine, "Turned", Vec3(10, 0, 5), Vec3(1));
+  turned->setRotation(eulerDegrees({0, 45, 0}));
+  step(3);
+  EXPECT_NEAR(hitZ(0), 4.5f, 1e-3f);
+  holder->setPosition(Vec3(0, 0, 3));
+  step();
+  EXPECT_NEAR(hitZ(0), 7.5f, 1e-3f);
+  step(3);
+  EXPECT_NEAR(hitZ(0), 7.5f, 1e-3f);
+  float diagonal = 5 - std::sqrt(0.5f);
+  EXPECT_NEAR(hitZ(10), diagonal, 1e-3f);
+  turned->setPosition(Vec3(10, 0, 9));
+  step();
+  EXPECT_NEAR(hitZ(10), diagonal + 4, 1e-3f);
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndIgnoresGravity) {

@@ -255,6 +255,27 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldPose) {
   EXPECT_NEAR(b->localScale().x, 1.f, 1e-5f);
 }
 
+// Setting a pose again skips the work when nothing changes; a rotation set another way in
+// between must not make the old local rotation look current.
+TEST_F(EngineTest, LocalPoseSetAgainAfterAWorldSetTakesEffect) {
+  auto* parent = engine.createObject("Parent");
+  parent->setLocalEulerDegrees({0, 90, 0});
+  auto* o = engine.createObject("Child", parent);
+  Quat tilt = eulerDegrees({20, 0, 0});
+  o->setLocalRotation(tilt);
+  uint64_t version = o->poseVersion();
+  o->setLocalRotation(tilt);
+  o->setLocalPosition(o->localPosition());
+  EXPECT_EQ(o->poseVersion(), version) << "the same values change nothing";
+  Vec3 fwd = o->forward();
+  o->setRotation(Quat(1, 0, 0, 0));
+  o->setLocalRotation(tilt);
+  EXPECT_NEAR(glm::distance(o->forward(), fwd), 0.f, 1e-5f);
+  parent->setLocalPosition({0, 0, 3});
+  EXPECT_NE(o->poseVersion(), version) << "a parent's move reaches the child's version";
+  EXPECT_NEAR(o->position().z, 3.f, 1e-5f);
+}
+
 TEST_F(EngineTest, FixedStepsFollowScaledTime) {
   int steps = 0;
   struct Counter : Subsystem {
