@@ -51,7 +51,6 @@ class Collider : public Component {
   Vec3 syncedPos_{0};
   Quat syncedRot_{1, 0, 0, 0};
   uint64_t checkedVersion_ = ~0ull;  // the object's pose version when the pose was last compared
-  bool resyncEachStep_ = false;      // the last sync's pose does not compare equal to itself
 };
 
 class BoxCollider : public Collider {

@@ -24,8 +24,15 @@ Vec3 lossyScale(const SceneObject& o) {
   return s;
 }
 
+// The rotation test is stricter than float rounding: a rotated pose can fail it against itself.
+// Bodies rely on that as they stand (a rotated body is set again and woken each step); colliders
+// ask movedSince, which never takes a pose equal to the last one for a move.
 bool posesDiffer(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
   return glm::length(p0 - p1) > kPoseEpsilon || std::abs(glm::dot(q0, q1)) < 1 - kPoseEpsilon * kPoseEpsilon;
+}
+
+bool movedSince(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
+  return !(p0 == p1 && q0 == q1) && posesDiffer(p0, q0, p1, q1);
 }
 
 // Calls one trigger or collision call point on every awake component of an object, as the list
@@ -362,26 +369,19 @@ struct PhysicsWorld::Impl {
   }
 
   // Most standalone colliders are the town's and never move: one whose object's pose has not
-  // changed since the last step gives the same answer as then, so only the version is read. A
-  // rotated pose may not compare equal to itself (the rotation test is stricter than rounding):
-  // such a collider was set to the same pose again each step, and its box still is refreshed.
+  // changed since the last step gives the same answer as then, so only the version is read, and
+  // its static box stays in the broadphase's fixed tree.
   void syncStandalone(Collider& c) {
     const SceneObject& o = c.object();
-    if (o.poseVersion() == c.checkedVersion_) {
-      // The same pose set again: only a static box is refreshed, as it was each step.
-      if (c.resyncEachStep_ && c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
-      return;
-    }
+    if (o.poseVersion() == c.checkedVersion_) return;
     Vec3 p = o.position();
     Quat q = o.rotation();
     c.checkedVersion_ = o.poseVersion();
-    c.resyncEachStep_ = false;
-    if (!posesDiffer(p, q, c.syncedPos_, c.syncedRot_)) return;
+    if (!movedSince(p, q, c.syncedPos_, c.syncedRot_)) return;
     c.standalone_->setWorldTransform(colliderFrame(c));
     if (c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);
     c.syncedPos_ = p;
     c.syncedRot_ = q;
-    c.resyncEachStep_ = posesDiffer(p, q, p, q);
   }
 
   void writeBack() {
