@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <map>
 
@@ -107,14 +109,33 @@ struct PairFilter : btOverlapFilterCallback {
 
 // Bullet recomputes the box of every object each step; a static one only changes when the game
 // moves it, and syncBefore updates it then. Everything else is updated as Bullet would.
+// A kinematic object or trigger that stands where it stood at its last update (a sleeping kit
+// car, a waiting route car) keeps its box too; binding or unbinding a collider forgets them all.
 struct World : btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  struct LastBox {
+    const btCollisionObject* who = nullptr;
+    btTransform frame;
+    const btCollisionShape* shape = nullptr;
+  };
+  std::vector<LastBox> last;
   void updateAabbs() override {
+    last.resize(static_cast<size_t>(m_collisionObjects.size()));
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
       btCollisionObject* o = m_collisionObjects[i];
       if (o->isStaticObject()) continue;
-      if (getForceUpdateAllAabbs() || o->isActive()) updateSingleAabb(o);
+      if (!getForceUpdateAllAabbs() && !o->isActive()) continue;
+      LastBox& l = last[static_cast<size_t>(i)];
+      const btTransform& t = o->getWorldTransform();
+      // A dynamic body's box also reaches ahead along its velocity: those are always updated.
+      bool still = o->isKinematicObject() || o->getInternalType() != btCollisionObject::CO_RIGID_BODY;
+      if (still && l.who == o && l.shape == o->getCollisionShape() && sameFrame(l.frame, t)) continue;
+      updateSingleAabb(o);
+      l = {o, t, o->getCollisionShape()};
     }
+  }
+  static bool sameFrame(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
   }
 };
 
@@ -164,6 +185,7 @@ struct PhysicsWorld::Impl {
   }
 
   void bind(Collider& c) {
+    world.last.clear();  // a body's compound box changes with its colliders
     RigidBody* body = bodyFor(c);
     bool dynamic = body && !body->isKinematic;
     c.shape_ = c.makeShape(lossyScale(c.object()), dynamic);
@@ -207,6 +229,7 @@ struct PhysicsWorld::Impl {
 
   void unbind(Collider& c, bool runExits) {
     if (!c.bound_) return;
+    world.last.clear();
     if (c.standalone_) {
       world.removeCollisionObject(c.standalone_);
       delete c.standalone_;

@@ -242,6 +242,27 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndIgnoresGravity) {
   EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
 }
 
+// A kinematic body that stands still keeps its box between steps: a collider added to it, and a
+// move after a long stand, must still be found.
+TEST_F(PhysicsTest, StandingKinematicBodyFoundAfterGainingAColliderAndAfterMoving) {
+  SceneObject* car = mover("Car", Vec3(0, 0, 5));
+  step(10);
+  SceneObject* trailer = engine.createObject("Trailer", car);
+  trailer->setLocalPosition(Vec3(4, 0, 0));
+  trailer->addComponent<BoxCollider>()->size = Vec3(1);
+  step(3);
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast(Vec3(4, 0, 0), Vec3(0, 0, 1), 20, hit));
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  step(10);
+  car->setPosition(Vec3(0, 0, 8));
+  step();
+  ASSERT_TRUE(world.raycast(Vec3(4, 0, 0), Vec3(0, 0, 1), 20, hit));
+  EXPECT_NEAR(hit.point.z, 7.5f, 1e-3f);
+  ASSERT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, 1), 20, hit));
+  EXPECT_NEAR(hit.point.z, 7.5f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, FrozenAxesHoldAndVelocityCanBeWrittenAndRead) {
   SceneObject* a = engine.createObject("A");
   auto* rb = a->addComponent<RigidBody>();
