@@ -165,6 +165,9 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld* o) : owner(o) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Moving boxes are stretched four steps along their motion, so a car driving along its lane
+    // refits its broadphase leaf and searches for new pairs every few steps instead of each one.
+    broadphase.m_prediction = 4;
   }
 
   // --- poses -----------------------------------------------------------------------------------
