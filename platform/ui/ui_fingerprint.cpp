@@ -4,9 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/ui/font.h"
 #include "platform/ui/image.h"
-#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -44,7 +42,7 @@ void UiSystem::fingerprint(const std::vector<UiNode>& nodes, SceneObject* ringed
                            std::string& out) const {
   out.clear();
   Bytes b{out};
-  b << screen_ << SpriteAtlas::shared().texture().version << FontAtlas::shared().texture().version;
+  b << screen_;
   for (const UiNode& node : nodes) {
     b << node.object << node.toScreen << node.rect << (node.object == ringed);
     if (auto* img = node.object->getComponent<Image>(); img && img->isActiveAndEnabled())

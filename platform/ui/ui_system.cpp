@@ -85,13 +85,17 @@ void UiSystem::buildOnce(const std::vector<UiNode>& nodes, SceneObject* ringed, 
   }
 }
 
+std::pair<uint32_t, uint32_t> UiSystem::atlasVersions() {
+  return {SpriteAtlas::shared().texture().version, FontAtlas::shared().texture().version};
+}
+
 const UiDrawList& UiSystem::buildDrawList() {
   auto nodes = layoutAll(engine_, screen_);
   SceneObject* ringed = focus_.resolve(nodes);
   auto hover = hoverPosition();
   SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;
   fingerprint(nodes, ringed, lit, nextFingerprint_);
-  if (nextFingerprint_ == fingerprint_) return list_;
+  if (nextFingerprint_ == fingerprint_ && atlasVersions() == builtAtlases_) return list_;
   auto& fonts = FontAtlas::shared();
   fonts.clearOverflow();
   buildOnce(nodes, ringed, lit);
@@ -100,8 +104,8 @@ const UiDrawList& UiSystem::buildDrawList() {
     fonts.clearOverflow();
     buildOnce(nodes, ringed, lit);
   }
-  // Taken after the build: the glyphs it added changed the atlas's version.
-  fingerprint(nodes, ringed, lit, fingerprint_);
+  fingerprint_.swap(nextFingerprint_);
+  builtAtlases_ = atlasVersions();  // after the build: the glyphs it added changed the version
   return list_;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -87,8 +88,8 @@ class UiSystem : public Subsystem {
   void dispatch(SceneObject* target, Phase phase, const PointerData& data);
   void release(int id, Vec2 pos, bool allowClick);
   void buildOnce(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit);
-  // Everything the list is made from: the screen, each shown node's place, its image's and
-  // text's drawn fields, its tint, the focus ring, the overlay texts and the atlases' versions.
+  // Everything the list is made from but the atlases: the screen, each shown node's place, its
+  // image's and text's drawn fields, its tint, the focus ring and the overlay texts.
   void fingerprint(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit,
                    std::string& out) const;
   Vec4 tintOf(const SceneObject* o, const SceneObject* hovered) const;
@@ -102,6 +103,9 @@ class UiSystem : public Subsystem {
   std::vector<OverlayItem> overlay_;
   UiDrawList list_;
   std::string fingerprint_, nextFingerprint_;
+  // The sprite and glyph atlases' versions as the last build left them.
+  static std::pair<uint32_t, uint32_t> atlasVersions();
+  std::pair<uint32_t, uint32_t> builtAtlases_{~0u, ~0u};
 };
 
 }  // namespace gs
