@@ -102,12 +102,23 @@ dir, or no display without --headless.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
   using Handler = std::function<bool(const std::string&)>;
-  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi, long long& out) {
+  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi,
+                    long long& out) {
     if (!parseInt(v, out) || out < lo || out > hi) {
-      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got \"" + v + "\"";
+      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+              ", got \"" + v + "\"";
       return false;
     }
     return true;
+  };
+  // A flag that takes a whole number in lo..hi and hands it to `set`.
+  auto whole = [&](const char* flag, long long lo, long long hi, std::function<void(long long)> set) {
+    return Handler([&number, flag, lo, hi, set](const std::string& v) {
+      long long n = 0;
+      if (!number(flag, v, lo, hi, n)) return false;
+      set(n);
+      return true;
+    });
   };
   const std::map<std::string, Handler> withValue = {
       {"--data-dir", [&](const std::string& v) { return o.dataDir = v, true; }},
@@ -119,26 +130,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       {"--record", [&](const std::string& v) { return o.record = v, true; }},
       {"--replay", [&](const std::string& v) { return o.replay = v, true; }},
       {"--hash-every",
-       [&](const std::string& v) {
-         long long n = 0;
-         if (!number("--hash-every", v, 1, 1000000, n)) return false;
-         o.hashEvery = static_cast<int>(n);
-         return true;
-       }},
-      {"--seed",
-       [&](const std::string& v) {
-         long long n = 0;
-         if (!number("--seed", v, 0, INT64_MAX, n)) return false;
-         o.seed = static_cast<uint64_t>(n);
-         return true;
-       }},
-      {"--scene",
-       [&](const std::string& v) {
-         long long n = 0;
-         if (!number("--scene", v, 0, 1000, n)) return false;
-         o.scene = static_cast<int>(n);
-         return true;
-       }},
+       whole("--hash-every", 1, 1000000, [&](long long n) { o.hashEvery = static_cast<int>(n); })},
+      {"--seed", whole("--seed", 0, INT64_MAX, [&](long long n) { o.seed = static_cast<uint64_t>(n); })},
+      {"--scene", whole("--scene", 0, 1000, [&](long long n) { o.scene = static_cast<int>(n); })},
       {"--seconds",
        [&](const std::string& v) {
          double d = 0;
