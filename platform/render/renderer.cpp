@@ -16,6 +16,10 @@ namespace {
 constexpr float kCasterMargin = 80;  // metres up-sun of the shadowed box that still cast into it
 constexpr int kShadowUnit = 1;
 constexpr int kScaledScreenTarget = -2;  // camera targets are 0 and up; -1 is the window
+// Triangles of the window's view issued before the CPU rasteriser is given the first of them,
+// and then between the pieces that follow.
+constexpr int kFirstFlushTriangles = 1500;
+constexpr int kFlushTriangles = 4000;
 
 struct PixelRect {
   int x, y, w, h;
@@ -107,11 +111,8 @@ void Renderer::Impl::collect() {
   }
   cameras.clear();
   for (auto* c : engine.enabledOfType<Camera>()) cameras.push_back(c);
-  // Texture targets first so the screen's UI can show them this frame; then by depth.
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-    bool ta = a->renderTargetId >= 0, tb = b->renderTargetId >= 0;
-    return ta != tb ? ta : a->depth < b->depth;
-  });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   viewer.reset();
   float bestArea = -1;
   for (auto* c : cameras) {
@@ -167,6 +168,7 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
                GL_STREAM_DRAW);
   size_t offset = 0;
+  int sinceFlush = 0, flushAt = kFirstFlushTriangles;
   for (const DrawGroup& g : groups) {
     const gl::GpuMesh& gpu = meshes.get(items[order[g.first]].mesh);
     auto count = static_cast<GLsizei>(g.last - g.first);
@@ -177,6 +179,10 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
     stats.drawCalls++;
     stats.triangles += gpu.indexCount / 3 * count;
     offset += static_cast<size_t>(count);
+    // A CPU rasteriser fills the pixels of what was issued while this thread transforms the
+    // rest: the nearest groups go first, so it starts after a few of them.
+    sinceFlush += gpu.indexCount / 3 * count;
+    if (flushInPieces && sinceFlush >= flushAt) glFlush(), sinceFlush = 0, flushAt = kFlushTriangles;
   }
   glBindVertexArray(0);
 }
@@ -367,6 +373,32 @@ void Renderer::Impl::presentScaled() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::Impl::drawTextureCameras() {
+  for (auto* cam : cameras) {
+    if (cam->renderTargetId < 0) continue;
+    // On a CPU rasteriser they (the minimap) redraw every other frame; the UI shows the texture
+    // they drew last in between.
+    bool drawn = targets.count(cam->renderTargetId) != 0;
+    if (software && drawn && frames % 2 == 1) continue;
+    drawCamera(*cam);
+  }
+}
+
+void Renderer::Impl::drawScreenCameras() {
+  bool any = false;
+  flushInPieces = software;
+  for (auto* cam : cameras)
+    if (cam->renderTargetId < 0) drawCamera(*cam), any = true;
+  flushInPieces = false;
+  if (!any) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  presentScaled();
+}
+
 void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensity) {
   lineMesh = {};
   Vec3 eye = cam.object().position();
@@ -476,22 +508,17 @@ void Renderer::render() {
   glFrontFace(GL_CW);
   r.collect();
   r.drawShadows();
-  for (auto* cam : r.cameras) {
-    // Texture cameras (the minimap) redraw every other frame on a CPU rasteriser; the UI shows
-    // the texture they drew last in between.
-    bool drawn = r.targets.count(cam->renderTargetId) != 0;
-    if (r.software && cam->renderTargetId >= 0 && drawn && r.frames % 2 == 1) continue;
-    r.drawCamera(*cam);
+  if (r.software) {
+    // The window's view goes to the rasteriser first, so that it starts on the largest part of
+    // the frame while this thread issues the texture cameras and the UI (which shows their
+    // texture from the frame before).
+    r.drawScreenCameras();
+    glFlush();
+    r.drawTextureCameras();
+  } else {
+    r.drawTextureCameras();
+    r.drawScreenCameras();
   }
-  if (r.cameras.empty()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, r.window.drawableWidth(), r.window.drawableHeight());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  r.presentScaled();
-  // A CPU rasteriser starts on the 3D view now, while this thread builds and issues the UI.
-  if (r.software) glFlush();
   r.drawUi();
   for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
     if (r.stats.glErrors++ == 0 && r.frames < 3) warnf("render: GL error 0x", std::hex, e);

@@ -59,6 +59,10 @@ struct Renderer::Impl {
   void collect();
   void drawShadows();
   void drawCamera(const Camera& cam);
+  // The cameras that draw into textures (the minimap), and those that draw to the window, the
+  // scaled view shown on it afterwards.
+  void drawTextureCameras();
+  void drawScreenCameras();
   void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask);
   void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
   void drawSky(const Mat4& viewProjection);
@@ -113,7 +117,8 @@ struct Renderer::Impl {
   int64_t frames = 0;
   RenderScale scale;
   float appliedScale = -1;  // the setting `scale` was last set from
-  bool drewScaled = false;  // a screen camera drew into the scaled target this frame
+  bool drewScaled = false;
+  bool flushInPieces = false;  // the window's view goes to a CPU rasteriser as it is issued  // a screen camera drew into the scaled target this frame
   std::chrono::steady_clock::time_point lastRender{};
 };
 
