@@ -5,7 +5,8 @@ namespace gs::gl::shaders {
 // Per-instance model matrix (attributes 3..6) and tint (7); normals use the inverse scale, which
 // is exact for rotation-and-scale matrices and costs no matrix inverse per vertex. The sun and
 // ambient light are worked out per vertex (exact for flat faces under a directional light), so
-// the software rasteriser's per-pixel work is only the shadow test and the fog. The shadow test is
+// the software rasteriser's per-pixel work is only the shadow test and the fog; without the shadow
+// test the two arrive as one sum, three values fewer to interpolate per pixel. The shadow test is
 // compiled in or out (SHADOWS): a branch on a uniform still costs llvmpipe the texture reads.
 // Fog is x / (1 + x) with x = (distance * density)^2, cheaper per pixel than an exponential.
 const char* const kLitVertex = R"(
@@ -23,10 +24,14 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+#ifdef SHADOWS
 out vec3 vAmbient;
 out vec3 vSun;
-out vec3 vWorld;
 out vec4 vShadow;
+#else
+out vec3 vLight;
+#endif
+out vec3 vWorld;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -34,19 +39,29 @@ void main() {
   vec3 invScale2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));
   vec3 n = normalize(m * (aNormal * invScale2));
   vec3 albedo = aColor.rgb * aTint.rgb;
-  vAmbient = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vSun = albedo * uLightColor * max(dot(n, -uLightDirection), 0.0);
-  vWorld = world.xyz;
+  vec3 ambient = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 sun = albedo * uLightColor * max(dot(n, -uLightDirection), 0.0);
+#ifdef SHADOWS
+  vAmbient = ambient;
+  vSun = sun;
   vShadow = uShadowMatrix * world;
+#else
+  vLight = ambient + sun;
+#endif
+  vWorld = world.xyz;
   gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kLitFragment = R"(
+#ifdef SHADOWS
 in vec3 vAmbient;
 in vec3 vSun;
-in vec3 vWorld;
 in vec4 vShadow;
+#else
+in vec3 vLight;
+#endif
+in vec3 vWorld;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -71,13 +86,14 @@ float lightVisible() {
 }
 #endif
 void main() {
-  vec3 sun = vSun;
 #ifdef SHADOWS
-  sun *= 1.0 - uShadowStrength * (1.0 - lightVisible());
+  vec3 light = vAmbient + vSun * (1.0 - uShadowStrength * (1.0 - lightVisible()));
+#else
+  vec3 light = vLight;
 #endif
   vec3 d = vWorld - uCameraPosition;
   float x = dot(d, d) * uFogDensity * uFogDensity;
-  fragColor = vec4(mix(vAmbient + sun, uFogColor, x / (1.0 + x)), 1.0);
+  fragColor = vec4(mix(light, uFogColor, x / (1.0 + x)), 1.0);
 }
 )";
 
@@ -149,8 +165,17 @@ layout(location = 0) out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDirection);
   vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.6)) : mix(uSkyHorizon, uSkyGround, min(-d.y * 8.0, 1.0));
-  float sun = max(dot(d, -uSunDirection), 0.0);
-  c += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  // sun^600 and sun^12 by squaring: a CPU rasteriser pays for each pow() on every sky pixel.
+  float s1 = max(dot(d, -uSunDirection), 0.0);
+  float s4 = s1 * s1;
+  s4 *= s4;
+  float s8 = s4 * s4, s16 = s8 * s8;
+  float s64 = s16 * s16;
+  s64 *= s64;
+  float s512 = s64 * s64;
+  s512 *= s512;
+  s512 *= s512;
+  c += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
