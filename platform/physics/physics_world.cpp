@@ -119,9 +119,49 @@ struct World : btDiscreteDynamicsWorld {
     const btCollisionShape* shape = nullptr;
   };
   std::vector<LastBox> last;
+  // The indices of the objects that can move, in the world's order. Most objects are the town's
+  // static colliders, which stay static once added; Bullet's own per-object passes would visit
+  // every one of them each step.
+  std::vector<int> movable;
+  bool movableStale = true;
+
+  void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
+                          int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+  void addRigidBody(btRigidBody* b) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addRigidBody(b);
+  }
+  void addRigidBody(btRigidBody* b, int group, int mask) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+  }
+  void removeRigidBody(btRigidBody* b) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::removeRigidBody(b);
+  }
+
+  const std::vector<int>& movableObjects() {
+    if (!movableStale) return movable;
+    movable.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      const btCollisionObject* o = m_collisionObjects[i];
+      // A body's flags follow its fields; a standalone collider's are set before it is added.
+      if (kindOf(o) == BtKind::Body || !o->isStaticObject()) movable.push_back(i);
+    }
+    movableStale = false;
+    return movable;
+  }
+
   void updateAabbs() override {
     last.resize(static_cast<size_t>(m_collisionObjects.size()));
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    for (int i : movableObjects()) {
       btCollisionObject* o = m_collisionObjects[i];
       if (o->isStaticObject()) continue;
       if (!getForceUpdateAllAabbs() && !o->isActive()) continue;
@@ -134,6 +174,16 @@ struct World : btDiscreteDynamicsWorld {
       l = {o, t, o->getCollisionShape()};
     }
   }
+
+  // As Bullet's own pass, over the objects that can move only.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i : movableObjects()) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+
   static bool sameFrame(const btTransform& a, const btTransform& b) {
     return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
   }
