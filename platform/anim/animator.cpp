@@ -1,7 +1,9 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/anim/ik.h"
@@ -20,6 +22,33 @@ bool sameText(const std::string& a, const std::string& b) {
 }
 
 bool isAny(const std::string& s) { return s.size() == 3 && s[0] == 'a' && s[1] == 'n' && s[2] == 'y'; }
+
+// A clip that replaces the whole pose is a function of its time alone, so animators playing one
+// at the same moment (a squad marching in step, guards idling since the level began) share one
+// sample. The last few samples are kept; a pointer handed out stays valid for kSharedSamples - 1
+// further samples, far more than one animator's two.
+constexpr size_t kSharedSamples = 16;
+
+const Pose& sharedSample(const AnimClip& clip, float at) {
+  struct Entry {
+    const AnimClip* clip = nullptr;
+    uint64_t version = 0;
+    float at = 0;
+    Pose pose;
+  };
+  static std::array<Entry, kSharedSamples> entries;
+  static size_t next = 0;
+  uint64_t version = ClipLibrary::version();
+  for (Entry& e : entries)
+    if (e.clip == &clip && e.version == version && std::memcmp(&e.at, &at, sizeof at) == 0) return e.pose;
+  Entry& e = entries[next];
+  next = (next + 1) % kSharedSamples;
+  e.clip = &clip;
+  e.version = version;
+  e.at = at;
+  clip.sample(at, e.pose);
+  return e.pose;
+}
 
 std::map<std::string, AnimatorController>& registry() {
   static std::map<std::string, AnimatorController> r;
@@ -296,7 +325,7 @@ void Animator::advance(float dt) {
   next_.clear();
 }
 
-Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
+const Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   Pose& out = kept_[static_cast<size_t>(slot)];
   const AnimClip* clip =
       s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
@@ -304,12 +333,13 @@ Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   if (!clip || !clip->sample) return out;
   float n = time / s->length;
   n = s->loop ? n - std::floor(n) : std::min(n, 1.0f);
+  if (clip->replacesPose) return sharedSample(*clip, n * clip->length);
   clip->sample(n * clip->length, out);
   return out;
 }
 
 void Animator::applyPose() {
-  Pose& pose = sampleKept(0, controller.state(current_), time_);
+  const Pose& pose = sampleKept(0, controller.state(current_), time_);
   if (inTransition()) {
     Pose blended = blendPoses(pose, sampleKept(1, controller.state(next_), nextTime_),
                               fade_ > 0 ? fadeElapsed_ / fade_ : 1);

@@ -115,8 +115,9 @@ class Animator : public Component {
   void reset();
   void enter(const std::string& state, float fade);
   const AnimTransition* pickTransition() const;
-  // Samples into one of the animator's own poses, kept from frame to frame.
-  Pose& sampleKept(int slot, const AnimState* s, float time);
+  // Samples into one of the animator's own poses, kept from frame to frame, or hands out the
+  // shared sample of a clip that replaces the whole pose.
+  const Pose& sampleKept(int slot, const AnimState* s, float time);
   void solveChain(int chain);
 
   std::vector<std::pair<std::string, bool>> params_;

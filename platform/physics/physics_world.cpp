@@ -1,8 +1,7 @@
 #include "platform/physics/physics_world.h"
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/physics/bullet_util.h"
@@ -126,7 +125,8 @@ struct World : btDiscreteDynamicsWorld {
   bool movableStale = true;
 
   void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
-                          int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override {
+                          int mask = btBroadphaseProxy::AllFilter ^
+                                     btBroadphaseProxy::StaticFilter) override {
     movableStale = true;
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
   }
