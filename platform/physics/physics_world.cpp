@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "platform/physics/bullet_util.h"
 
@@ -208,6 +209,21 @@ struct PhysicsWorld::Impl {
     std::function<void()> gone;
   };
   std::vector<Hooks> hooks;
+  // The objects of the standalone colliders, each told of its moves: a step looks only at the
+  // colliders whose objects moved, not at every town collider.
+  struct Watch : PoseListener {
+    Impl* impl = nullptr;
+    SceneObject* object = nullptr;
+    std::vector<Collider*> colliders;
+    bool queued = false;
+    void poseMoved(SceneObject&) override {
+      if (queued) return;
+      queued = true;
+      impl->moved.push_back(this);
+    }
+  };
+  std::unordered_map<const SceneObject*, std::unique_ptr<Watch>> watches;
+  std::vector<Watch*> moved;
   std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
   std::map<uint64_t, SolidPair> solidPairs, stepSolids;
   uint32_t nextId = 1;
@@ -275,15 +291,40 @@ struct PhysicsWorld::Impl {
     c.syncedRot_ = c.object().rotation();
     c.checkedVersion_ = ~0ull;
     c.standalone_ = obj;
+    watch(c);
     world.addCollisionObject(obj);
     // The box as the step would make it (with the contact margin): statics are not updated there.
     if (obj->isStaticObject()) world.updateSingleAabb(obj);
+  }
+
+  void watch(Collider& c) {
+    SceneObject& o = c.object();
+    auto& w = watches[&o];
+    if (!w) {
+      w = std::make_unique<Watch>();
+      w->impl = this;
+      w->object = &o;
+      o.setPoseListener(w.get());
+    }
+    w->colliders.push_back(&c);
+  }
+
+  void unwatch(Collider& c) {
+    auto it = watches.find(&c.object());
+    if (it == watches.end()) return;
+    Watch* w = it->second.get();
+    std::erase(w->colliders, &c);
+    if (!w->colliders.empty()) return;
+    if (w->object->poseListener() == w) w->object->setPoseListener(nullptr);
+    std::erase(moved, w);
+    watches.erase(it);
   }
 
   void unbind(Collider& c, bool runExits) {
     if (!c.bound_) return;
     world.last.clear();
     if (c.standalone_) {
+      unwatch(c);
       world.removeCollisionObject(c.standalone_);
       delete c.standalone_;
       c.standalone_ = nullptr;
@@ -440,8 +481,15 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
-    for (auto* c : colliders)
-      if (c->standalone_) syncStandalone(*c);
+    // In the order the colliders joined, as a walk over all of them would take them.
+    std::vector<Collider*> due;
+    for (Watch* w : moved) {
+      w->queued = false;
+      due.insert(due.end(), w->colliders.begin(), w->colliders.end());
+    }
+    moved.clear();
+    std::sort(due.begin(), due.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
+    for (auto* c : due) syncStandalone(*c);
   }
 
   // Most standalone colliders are the town's and never move: one whose object's pose has not
