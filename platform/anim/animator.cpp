@@ -239,6 +239,7 @@ void Animator::setController(const AnimatorController& c) {
 
 void Animator::reset() {
   params_ = controller.parameters;
+  ++paramsVersion_;
   next_.clear();
   time_ = nextTime_ = fadeElapsed_ = 0;
   current_ = controller.defaultState;
@@ -248,10 +249,12 @@ void Animator::reset() {
 void Animator::setBool(const std::string& name, bool v) {
   for (auto& [k, b] : params_)
     if (k == name) {
+      if (b != v) ++paramsVersion_;
       b = v;
       return;
     }
   params_.push_back({name, v});
+  ++paramsVersion_;
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -299,14 +302,25 @@ void Animator::enter(const std::string& state, float fade) {
   fade_ = fade;
 }
 
+// Most animators sit in one state for long with nothing changing: once no transition can leave
+// it, and none waits on the state's time, that holds until a parameter or the state changes.
 const AnimTransition* Animator::pickTransition() const {
-  for (const AnimTransition& t : controller.transitions) {
+  const auto& all = controller.transitions;
+  if (stuck_.holds && stuck_.version == paramsVersion_ && stuck_.transitions == all.data() &&
+      stuck_.count == all.size() && sameText(stuck_.state, current_))
+    return nullptr;
+  bool timed = false;
+  for (const AnimTransition& t : all) {
     if (isAny(t.from) ? sameText(t.to, current_) : !sameText(t.from, current_)) continue;
-    if (t.exitTime >= 0 && normalizedTime() < t.exitTime) continue;
+    if (t.exitTime >= 0) {
+      timed = true;
+      if (normalizedTime() < t.exitTime) continue;
+    }
     bool holds =
         std::all_of(t.when.begin(), t.when.end(), [&](auto& c) { return getBool(c.first) == c.second; });
     if (holds) return &t;
   }
+  if (!timed) stuck_ = {true, paramsVersion_, all.data(), all.size(), current_};
   return nullptr;
 }
 

@@ -121,6 +121,16 @@ class Animator : public Component {
   void solveChain(int chain);
 
   std::vector<std::pair<std::string, bool>> params_;
+  uint64_t paramsVersion_ = 0;  // changes with every parameter's value
+  // The state, parameters and transitions with which no transition could leave the state.
+  struct Stuck {
+    bool holds = false;
+    uint64_t version = 0;
+    const AnimTransition* transitions = nullptr;
+    size_t count = 0;
+    std::string state;
+  };
+  mutable Stuck stuck_;
   std::string current_, next_;
   std::array<Pose, 2> kept_;
   std::array<ClipRef, 2> keptClips_;
