@@ -16,10 +16,9 @@ namespace {
 constexpr float kCasterMargin = 80;  // metres up-sun of the shadowed box that still cast into it
 constexpr int kShadowUnit = 1;
 constexpr int kScaledScreenTarget = -2;  // camera targets are 0 and up; -1 is the window
-// Triangles of the window's view issued before the CPU rasteriser is given the first of them,
-// and then between the pieces that follow.
-constexpr int kFirstFlushTriangles = 1500;
-constexpr int kFlushTriangles = 4000;
+// Triangles of the window's view issued before the CPU rasteriser is given them; the rest
+// follows in one more piece.
+constexpr int kEarlyFlushTriangles = 2000;
 
 struct PixelRect {
   int x, y, w, h;
@@ -168,7 +167,8 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
                GL_STREAM_DRAW);
   size_t offset = 0;
-  int sinceFlush = 0, flushAt = kFirstFlushTriangles;
+  int issued = 0;
+  bool startedEarly = false;
   for (const DrawGroup& g : groups) {
     const gl::GpuMesh& gpu = meshes.get(items[order[g.first]].mesh);
     auto count = static_cast<GLsizei>(g.last - g.first);
@@ -179,10 +179,10 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
     stats.drawCalls++;
     stats.triangles += gpu.indexCount / 3 * count;
     offset += static_cast<size_t>(count);
-    // A CPU rasteriser fills the pixels of what was issued while this thread transforms the
-    // rest: the nearest groups go first, so it starts after a few of them.
-    sinceFlush += gpu.indexCount / 3 * count;
-    if (flushInPieces && sinceFlush >= flushAt) glFlush(), sinceFlush = 0, flushAt = kFlushTriangles;
+    // A CPU rasteriser fills the pixels of the nearest groups while this thread transforms the
+    // rest (more pieces measured slower: each flush starts a scene the rasteriser bins anew).
+    issued += gpu.indexCount / 3 * count;
+    if (flushInPieces && !startedEarly && issued >= kEarlyFlushTriangles) glFlush(), startedEarly = true;
   }
   glBindVertexArray(0);
 }

@@ -116,9 +116,9 @@ struct Renderer::Impl {
   RenderStats stats;
   int64_t frames = 0;
   RenderScale scale;
-  float appliedScale = -1;  // the setting `scale` was last set from
-  bool drewScaled = false;
-  bool flushInPieces = false;  // the window's view goes to a CPU rasteriser as it is issued  // a screen camera drew into the scaled target this frame
+  float appliedScale = -1;     // the setting `scale` was last set from
+  bool drewScaled = false;     // a screen camera drew into the scaled target this frame
+  bool flushInPieces = false;  // the window's view starts on a CPU rasteriser while it is issued
   std::chrono::steady_clock::time_point lastRender{};
 };
 
