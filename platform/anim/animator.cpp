@@ -1,7 +1,9 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/anim/ik.h"
@@ -20,6 +22,33 @@ bool sameText(const std::string& a, const std::string& b) {
 }
 
 bool isAny(const std::string& s) { return s.size() == 3 && s[0] == 'a' && s[1] == 'n' && s[2] == 'y'; }
+
+// A clip that replaces the whole pose is a function of its time alone, so animators playing one
+// at the same moment (a squad marching in step, guards idling since the level began) share one
+// sample. The last few samples are kept; a pointer handed out stays valid for kSharedSamples - 1
+// further samples, far more than one animator's two.
+constexpr size_t kSharedSamples = 16;
+
+const Pose& sharedSample(const AnimClip& clip, float at) {
+  struct Entry {
+    const AnimClip* clip = nullptr;
+    uint64_t version = 0;
+    float at = 0;
+    Pose pose;
+  };
+  static std::array<Entry, kSharedSamples> entries;
+  static size_t next = 0;
+  uint64_t version = ClipLibrary::version();
+  for (Entry& e : entries)
+    if (e.clip == &clip && e.version == version && std::memcmp(&e.at, &at, sizeof at) == 0) return e.pose;
+  Entry& e = entries[next];
+  next = (next + 1) % kSharedSamples;
+  e.clip = &clip;
+  e.version = version;
+  e.at = at;
+  clip.sample(at, e.pose);
+  return e.pose;
+}
 
 std::map<std::string, AnimatorController>& registry() {
   static std::map<std::string, AnimatorController> r;
@@ -210,6 +239,7 @@ void Animator::setController(const AnimatorController& c) {
 
 void Animator::reset() {
   params_ = controller.parameters;
+  ++paramsVersion_;
   next_.clear();
   time_ = nextTime_ = fadeElapsed_ = 0;
   current_ = controller.defaultState;
@@ -219,10 +249,12 @@ void Animator::reset() {
 void Animator::setBool(const std::string& name, bool v) {
   for (auto& [k, b] : params_)
     if (k == name) {
+      if (b != v) ++paramsVersion_;
       b = v;
       return;
     }
   params_.push_back({name, v});
+  ++paramsVersion_;
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -270,14 +302,25 @@ void Animator::enter(const std::string& state, float fade) {
   fade_ = fade;
 }
 
+// Most animators sit in one state for long with nothing changing: once no transition can leave
+// it, and none waits on the state's time, that holds until a parameter or the state changes.
 const AnimTransition* Animator::pickTransition() const {
-  for (const AnimTransition& t : controller.transitions) {
+  const auto& all = controller.transitions;
+  if (stuck_.holds && stuck_.version == paramsVersion_ && stuck_.transitions == all.data() &&
+      stuck_.count == all.size() && sameText(stuck_.state, current_))
+    return nullptr;
+  bool timed = false;
+  for (const AnimTransition& t : all) {
     if (isAny(t.from) ? sameText(t.to, current_) : !sameText(t.from, current_)) continue;
-    if (t.exitTime >= 0 && normalizedTime() < t.exitTime) continue;
+    if (t.exitTime >= 0) {
+      timed = true;
+      if (normalizedTime() < t.exitTime) continue;
+    }
     bool holds =
         std::all_of(t.when.begin(), t.when.end(), [&](auto& c) { return getBool(c.first) == c.second; });
     if (holds) return &t;
   }
+  if (!timed) stuck_ = {true, paramsVersion_, all.data(), all.size(), current_};
   return nullptr;
 }
 
@@ -296,7 +339,7 @@ void Animator::advance(float dt) {
   next_.clear();
 }
 
-Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
+const Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   Pose& out = kept_[static_cast<size_t>(slot)];
   const AnimClip* clip =
       s && !s->motion.empty() ? keptClips_[static_cast<size_t>(slot)].get(s->motion) : nullptr;
@@ -304,12 +347,13 @@ Pose& Animator::sampleKept(int slot, const AnimState* s, float time) {
   if (!clip || !clip->sample) return out;
   float n = time / s->length;
   n = s->loop ? n - std::floor(n) : std::min(n, 1.0f);
+  if (clip->replacesPose) return sharedSample(*clip, n * clip->length);
   clip->sample(n * clip->length, out);
   return out;
 }
 
 void Animator::applyPose() {
-  Pose& pose = sampleKept(0, controller.state(current_), time_);
+  const Pose& pose = sampleKept(0, controller.state(current_), time_);
   if (inTransition()) {
     Pose blended = blendPoses(pose, sampleKept(1, controller.state(next_), nextTime_),
                               fade_ > 0 ? fadeElapsed_ / fade_ : 1);

@@ -115,11 +115,22 @@ class Animator : public Component {
   void reset();
   void enter(const std::string& state, float fade);
   const AnimTransition* pickTransition() const;
-  // Samples into one of the animator's own poses, kept from frame to frame.
-  Pose& sampleKept(int slot, const AnimState* s, float time);
+  // Samples into one of the animator's own poses, kept from frame to frame, or hands out the
+  // shared sample of a clip that replaces the whole pose.
+  const Pose& sampleKept(int slot, const AnimState* s, float time);
   void solveChain(int chain);
 
   std::vector<std::pair<std::string, bool>> params_;
+  uint64_t paramsVersion_ = 0;  // changes with every parameter's value
+  // The state, parameters and transitions with which no transition could leave the state.
+  struct Stuck {
+    bool holds = false;
+    uint64_t version = 0;
+    const AnimTransition* transitions = nullptr;
+    size_t count = 0;
+    std::string state;
+  };
+  mutable Stuck stuck_;
   std::string current_, next_;
   std::array<Pose, 2> kept_;
   std::array<ClipRef, 2> keptClips_;

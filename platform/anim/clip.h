@@ -41,8 +41,8 @@ struct AnimClip {
   bool loop = true;
   // Writes the pose at time seconds (0..length) into out.
   std::function<void(float time, Pose& out)> sample;
-  // The sample replaces the whole pose whatever `out` held, so an animator may hand it the pose
-  // it wrote last frame and keep its storage instead of starting from an empty one.
+  // The sample replaces the whole pose whatever `out` held and depends on the time alone, so an
+  // animator may hand it the pose it wrote last frame, and animators at one time may share one.
   bool replacesPose = false;
 };
 

@@ -1,9 +1,9 @@
 #include "platform/physics/physics_world.h"
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "platform/physics/bullet_util.h"
 
@@ -119,9 +119,50 @@ struct World : btDiscreteDynamicsWorld {
     const btCollisionShape* shape = nullptr;
   };
   std::vector<LastBox> last;
+  // The indices of the objects that can move, in the world's order. Most objects are the town's
+  // static colliders, which stay static once added; Bullet's own per-object passes would visit
+  // every one of them each step.
+  std::vector<int> movable;
+  bool movableStale = true;
+
+  void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
+                          int mask = btBroadphaseProxy::AllFilter ^
+                                     btBroadphaseProxy::StaticFilter) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+  void addRigidBody(btRigidBody* b) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addRigidBody(b);
+  }
+  void addRigidBody(btRigidBody* b, int group, int mask) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+  }
+  void removeRigidBody(btRigidBody* b) override {
+    movableStale = true;
+    btDiscreteDynamicsWorld::removeRigidBody(b);
+  }
+
+  const std::vector<int>& movableObjects() {
+    if (!movableStale) return movable;
+    movable.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      const btCollisionObject* o = m_collisionObjects[i];
+      // A body's flags follow its fields; a standalone collider's are set before it is added.
+      if (kindOf(o) == BtKind::Body || !o->isStaticObject()) movable.push_back(i);
+    }
+    movableStale = false;
+    return movable;
+  }
+
   void updateAabbs() override {
     last.resize(static_cast<size_t>(m_collisionObjects.size()));
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    for (int i : movableObjects()) {
       btCollisionObject* o = m_collisionObjects[i];
       if (o->isStaticObject()) continue;
       if (!getForceUpdateAllAabbs() && !o->isActive()) continue;
@@ -134,6 +175,16 @@ struct World : btDiscreteDynamicsWorld {
       l = {o, t, o->getCollisionShape()};
     }
   }
+
+  // As Bullet's own pass, over the objects that can move only.
+  void saveKinematicState(btScalar timeStep) override {
+    for (int i : movableObjects()) {
+      btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
+    }
+  }
+
   static bool sameFrame(const btTransform& a, const btTransform& b) {
     return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
   }
@@ -158,6 +209,21 @@ struct PhysicsWorld::Impl {
     std::function<void()> gone;
   };
   std::vector<Hooks> hooks;
+  // The objects of the standalone colliders, each told of its moves: a step looks only at the
+  // colliders whose objects moved, not at every town collider.
+  struct Watch : PoseListener {
+    Impl* impl = nullptr;
+    SceneObject* object = nullptr;
+    std::vector<Collider*> colliders;
+    bool queued = false;
+    void poseMoved(SceneObject&) override {
+      if (queued) return;
+      queued = true;
+      impl->moved.push_back(this);
+    }
+  };
+  std::unordered_map<const SceneObject*, std::unique_ptr<Watch>> watches;
+  std::vector<Watch*> moved;
   std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
   std::map<uint64_t, SolidPair> solidPairs, stepSolids;
   uint32_t nextId = 1;
@@ -225,15 +291,40 @@ struct PhysicsWorld::Impl {
     c.syncedRot_ = c.object().rotation();
     c.checkedVersion_ = ~0ull;
     c.standalone_ = obj;
+    watch(c);
     world.addCollisionObject(obj);
     // The box as the step would make it (with the contact margin): statics are not updated there.
     if (obj->isStaticObject()) world.updateSingleAabb(obj);
+  }
+
+  void watch(Collider& c) {
+    SceneObject& o = c.object();
+    auto& w = watches[&o];
+    if (!w) {
+      w = std::make_unique<Watch>();
+      w->impl = this;
+      w->object = &o;
+      o.setPoseListener(w.get());
+    }
+    w->colliders.push_back(&c);
+  }
+
+  void unwatch(Collider& c) {
+    auto it = watches.find(&c.object());
+    if (it == watches.end()) return;
+    Watch* w = it->second.get();
+    std::erase(w->colliders, &c);
+    if (!w->colliders.empty()) return;
+    if (w->object->poseListener() == w) w->object->setPoseListener(nullptr);
+    std::erase(moved, w);
+    watches.erase(it);
   }
 
   void unbind(Collider& c, bool runExits) {
     if (!c.bound_) return;
     world.last.clear();
     if (c.standalone_) {
+      unwatch(c);
       world.removeCollisionObject(c.standalone_);
       delete c.standalone_;
       c.standalone_ = nullptr;
@@ -390,8 +481,15 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
-    for (auto* c : colliders)
-      if (c->standalone_) syncStandalone(*c);
+    // In the order the colliders joined, as a walk over all of them would take them.
+    std::vector<Collider*> due;
+    for (Watch* w : moved) {
+      w->queued = false;
+      due.insert(due.end(), w->colliders.begin(), w->colliders.end());
+    }
+    moved.clear();
+    std::sort(due.begin(), due.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
+    for (auto* c : due) syncStandalone(*c);
   }
 
   // Most standalone colliders are the town's and never move: one whose object's pose has not

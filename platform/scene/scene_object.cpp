@@ -102,7 +102,13 @@ void SceneObject::markDirty() {
   if (dirty_) return;
   dirty_ = true;
   ++poseVersion_;
+  if (poseListener_) poseListener_->poseMoved(*this);
   for (auto* ch : children_) ch->markDirty();
+}
+
+void SceneObject::setPoseListener(PoseListener* l) {
+  worldMatrix();
+  poseListener_ = l;
 }
 
 namespace {
@@ -135,7 +141,8 @@ void SceneObject::setLocalScale(const Vec3& s) {
 
 const Mat4& SceneObject::worldMatrix() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1), localPos_) * glm::toMat4(localRot_) * glm::scale(Mat4(1), localScale_);
+    Mat4 local =
+        glm::translate(Mat4(1), localPos_) * glm::toMat4(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
     worldRot_ = parent_ ? parent_->worldRot_ * localRot_ : localRot_;
     dirty_ = false;

@@ -10,6 +10,18 @@
 namespace gs {
 
 class Engine;
+class SceneObject;
+
+// Told whenever an object's world pose may have changed: it or one of its parents moved. A service
+// that keeps copies of some objects' poses (the physics world, its colliders') then looks at
+// those that moved instead of all it keeps.
+class PoseListener {
+ public:
+  virtual void poseMoved(SceneObject& o) = 0;
+
+ protected:
+  ~PoseListener() = default;
+};
 
 class SceneObject : public Tracked {
  public:
@@ -61,6 +73,10 @@ class SceneObject : public Tracked {
   // Changes whenever this object's world pose may have changed since it was last read, so a
   // cache of a pose (a collider's) can tell at a glance that nothing moved.
   uint64_t poseVersion() const { return poseVersion_; }
+  // One listener an object (nullptr for none). It is told of the moves after this call: the pose
+  // is read here, so the object starts with no move pending.
+  void setPoseListener(PoseListener* l);
+  PoseListener* poseListener() const { return poseListener_; }
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
   Vec3 up() const { return rotation() * kUp; }
@@ -136,6 +152,7 @@ class SceneObject : public Tracked {
   mutable Quat worldRot_{1, 0, 0, 0};  // kept with world_, under the same dirty flag
   mutable bool dirty_ = true;
   uint64_t poseVersion_ = 0;
+  PoseListener* poseListener_ = nullptr;
   // What setLocalRotation was last given, while localRot_ is still what it made of it: a rig
   // posed with the same rotation frame after frame skips normalising it again.
   Quat lastRotInput_{1, 0, 0, 0};

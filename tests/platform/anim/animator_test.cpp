@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/anim/animation_system.h"
 #include "platform/anim/humanoid.h"
 #include "platform/anim/legacy_animation.h"
@@ -181,6 +183,36 @@ TEST_F(AnimFixture, StatesPoseTheHumanoidRig) {
   EXPECT_NEAR(hips->localPosition().y, 0.55f, 0.01f);
   SceneObject* thigh = person->findChild("hips/thigh.L");
   EXPECT_NEAR(glm::dot(thigh->rotation() * Vec3(0, -1, 0), kForward), 1.0f, 1e-3f);  // thighs level, forward
+}
+
+// Walkers in step share one sample of the clip; more walkers out of step than the shared samples
+// kept must each still stand in their own pose, every frame.
+TEST_F(AnimFixture, WalkersInAndOutOfStepEachTakeTheirOwnTime) {
+  Value desc =
+      parseJsonish({{"states", Value::array({parseJsonish({{"name", "walk"}, {"motion", "walk"}})})}});
+  AnimatorController c;
+  ASSERT_EQ(AnimatorController::fromValue(desc, c), "");
+  std::vector<Animator*> walkers;
+  for (int i = 0; i < 40; ++i) {
+    SceneObject* person = engine.createObject("Walker");
+    buildHumanoidRig(engine, person);
+    auto* a = person->addComponent<Animator>();
+    a->setController(c);
+    a->speed = 1.0f + 0.01f * static_cast<float>(i / 2);  // pairs in step, the pairs out of step
+    walkers.push_back(a);
+  }
+  const AnimClip* walk = ClipLibrary::find("walk");
+  ASSERT_NE(walk, nullptr);
+  for (int frame = 0; frame < 5; ++frame) {
+    run(0.05f);
+    for (Animator* a : walkers) {
+      float n = a->normalizedTime();
+      Pose alone;
+      walk->sample((n - std::floor(n)) * walk->length, alone);
+      Quat want = glm::normalize(alone.at("thigh.L").rotation);
+      EXPECT_EQ(a->object().findChild("hips/thigh.L")->localRotation(), want) << "frame " << frame;
+    }
+  }
 }
 
 // Pins the left hand to a point each IK pass, as the driver's hands do on the wheel.

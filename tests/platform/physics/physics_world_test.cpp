@@ -34,6 +34,17 @@ class PhysicsProbe : public Component {
 };
 GS_REGISTER(PhysicsProbe)
 
+// Moves its object away and destroys it in the same update, after that frame's physics step.
+class MoveAndGo : public Component {
+  GS_COMPONENT(MoveAndGo)
+ public:
+  void update() override {
+    object().setPosition(Vec3(10, 0, 20));
+    engine().destroy(&object());
+  }
+};
+GS_REGISTER(MoveAndGo)
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -229,6 +240,21 @@ TEST_F(PhysicsTest, StaticCollidersMovedByCodeAreFoundWhereTheyAreNow) {
   turned->setPosition(Vec3(10, 0, 9));
   step();
   EXPECT_NEAR(hitZ(10), diagonal + 4, 1e-3f);
+  // An object with two colliders keeps the other one in step when one goes, also when it goes
+  // between a move and the next step; one moved and destroyed after a step is simply gone.
+  auto* second = wall->addComponent<SphereCollider>();
+  second->radius = 0.25f;
+  step();
+  holder->setPosition(Vec3(0, 0, 1));
+  second->setEnabled(false);
+  step();
+  EXPECT_NEAR(hitZ(0), 5.5f, 1e-3f);
+  turned->addComponent<MoveAndGo>();
+  step();
+  holder->setPosition(Vec3(0, 0, 2));
+  step();
+  EXPECT_NEAR(hitZ(0), 6.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(hitZ(10), -1.0f);
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndIgnoresGravity) {
