@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard and gamepad focus: one focused control among those a touch at their centre would
-// reach, so the dialog on top owns the keys. The arrows (the d-pad) move it to the nearest control
-// that way (the next row for Up and Down, along the row for Left and Right), Tab through reading order,
-// Return (gamepad A) presses it as a finger would, and a focused slider takes Left and Right as steps.
+// reach, so the dialog on top owns the keys. The arrows (the d-pad) move it: Up and Down to the
+// next row, Left and Right along the row. Tab goes through reading order, Return (gamepad A)
+// presses it as a finger would, and a focused slider takes Left and Right as steps.
 #include <vector>
 
 #include "platform/input/input.h"

@@ -62,10 +62,10 @@ TEST_F(UiFocus, UpAndDownWalkTheRowsInOrderAndLeftAndRightStayInTheRow) {
     SceneObject* to;
   };
   for (Step s : {Step{"Down", musicVolume}, Step{"Down", gearbox}, Step{"Down", shadows}, Step{"Down", scale},
-                 Step{"Down", tilt}, Step{"Down", done}, Step{"Up", tilt}, Step{"Up", scale}, Step{"Up", shadows},
-                 Step{"Up", gearbox}, Step{"Up", musicSwitch}, Step{"Up", soundSwitch}, Step{"Left", soundVolume},
-                 Step{"Down", musicVolume}, Step{"Right", musicSwitch}, Step{"Down", gearbox},
-                 Step{"Left", musicVolume}}) {
+                 Step{"Down", tilt}, Step{"Down", done}, Step{"Up", tilt}, Step{"Up", scale},
+                 Step{"Up", shadows}, Step{"Up", gearbox}, Step{"Up", musicSwitch}, Step{"Up", soundSwitch},
+                 Step{"Left", soundVolume}, Step{"Down", musicVolume}, Step{"Right", musicSwitch},
+                 Step{"Down", gearbox}, Step{"Left", musicVolume}}) {
     auto* was = ui.focused();
     key(s.key);
     EXPECT_EQ(ui.focused(), s.to) << s.key << " from " << was->name() << " leads to " << s.to->name();
