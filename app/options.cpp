@@ -67,7 +67,8 @@ Flags:
                          integer, 1.5 as a float); repeatable
   --script FILE          play scripted input from FILE (commands below)
   --watch WHAT           report a value in the dump: an object path (Canvas/PauseDialog), tag:NAME,
-                         CLASS.FIELD (TimeerScript.fuelPercentage) or scene; repeatable
+                         CLASS.FIELD (TimeerScript.fuelPercentage), focus (the control the keys
+                         act on) or scene; repeatable
   --seconds S            stop after S seconds (headless default: 10 s, or the end of the script)
   --until WHAT=VALUE     stop as soon as a watched value equals VALUE; --seconds caps it
   --dump FILE            write the end state as JSON: scene, frames, time, saved keys, watches

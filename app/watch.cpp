@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace gs::app {
 namespace {
@@ -66,7 +67,8 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
 }  // namespace
 
 std::string checkWatch(const std::string& what) {
-  if (what == "scene" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0) return "";
+  if (what == "scene" || what == "focus" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0)
+    return "";
   if (what.rfind("type:", 0) == 0)
     return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
   ClassField cf = splitClassField(what);
@@ -79,6 +81,7 @@ std::string checkWatch(const std::string& what) {
 
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
+  if (what == "focus") return objectReport(UiSystem::get() ? UiSystem::get()->focused() : nullptr);
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
   if (what.rfind("tags:", 0) == 0) return taggedReport(engine, what.substr(5));
   if (what.rfind("type:", 0) == 0) return typeReport(engine, what.substr(5));

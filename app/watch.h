@@ -1,7 +1,8 @@
 #pragma once
 // Watched values for the dump and --until: an object path, "tag:NAME", "tags:NAME" (every active
 // object with the tag, in scene order), "CLASS.FIELD" (a reflected
-// field of the first active component of that class, or a game-wide variable), or "scene".
+// field of the first active component of that class, or a game-wide variable), "focus" (the
+// control the keys and gamepad act on) or "scene".
 #include <string>
 
 #include "platform/scene/engine.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "platform/ui/button.h"
 #include "platform/ui/slider.h"
@@ -32,6 +34,76 @@ bool readingOrder(const FocusNavigator::Target& a, const FocusNavigator::Target&
   return a.centre.x < b.centre.x;
 }
 
+// A node's rectangle on the window.
+UiRect screenBox(const UiNode& n) {
+  auto c = corners(n.rect);
+  for (auto& p : c) p = n.toScreen.apply(p);
+  return boundsOf(c);
+}
+
+// The extent of a box along an axis (a unit vector along x or y, either sign).
+struct Span {
+  float lo, hi;
+};
+Span spanOf(const UiRect& b, Vec2 axis) {
+  float a = glm::dot(b.min, axis), c = glm::dot(b.max, axis);
+  return {std::min(a, c), std::max(a, c)};
+}
+
+// Where a control lies from the focused one, seen along an arrow's direction and across it.
+struct Reach {
+  size_t index;  // of the control among the targets
+  float gap;     // along: from the focused box's far edge to this box's near edge, 0 when they overlap
+  float end;     // along: from the focused box's far edge to this box's far edge
+  float side;    // across: the space between the two boxes, 0 when their extents overlap
+  float along;   // along: between the centres
+  float offset;  // across: between the centres
+};
+
+Reach reachOf(const FocusNavigator::Target& from, const FocusNavigator::Target& to, size_t index, Vec2 dir) {
+  Vec2 across{-dir.y, dir.x};
+  Span fa = spanOf(from.box, dir), ta = spanOf(to.box, dir);
+  Span fx = spanOf(from.box, across), tx = spanOf(to.box, across);
+  float overlap = std::min(fx.hi, tx.hi) - std::max(fx.lo, tx.lo);
+  Vec2 d = to.centre - from.centre;
+  return {index,
+          std::max(0.f, ta.lo - fa.hi),
+          ta.hi - fa.hi,
+          std::max(0.f, -overlap),
+          glm::dot(d, dir),
+          std::abs(glm::dot(d, across))};
+}
+
+// Up and Down go to the next row, however far sideways its controls sit: a control straight
+// below but rows away (the DONE under a slider) must not win over the row just below. The row is
+// every control that starts before the nearest one ends; in it, the one under the focused
+// control, else the nearest sideways.
+size_t nextRow(const std::vector<Reach>& ahead) {
+  float rowEnd = ahead[0].end;
+  for (auto& r : ahead) rowEnd = std::min(rowEnd, r.end);
+  const Reach* best = nullptr;
+  for (auto& r : ahead) {
+    bool inRow = r.gap < rowEnd || r.end == rowEnd;
+    if (inRow && (!best || std::pair(r.side, r.offset) < std::pair(best->side, best->offset))) best = &r;
+  }
+  return best->index;
+}
+
+// Left and Right stay in the row: the nearest control whose extent overlaps the focused one's
+// across the direction. Only when the row holds none that way does the focus leave it, for the
+// nearest that way with the sideways distance counting double (from the garage's back button,
+// Right goes to the bus's arrow, not to the button far below it).
+size_t alongRow(const std::vector<Reach>& ahead) {
+  auto score = [](const Reach& r) {
+    bool inRow = r.side == 0;
+    return std::tuple(!inRow, inRow ? r.gap : r.along + 2 * r.offset, r.offset);
+  };
+  const Reach* best = &ahead[0];
+  for (auto& r : ahead)
+    if (score(r) < score(*best)) best = &r;
+  return best->index;
+}
+
 }  // namespace
 
 void FocusNavigator::reset() {
@@ -45,25 +117,19 @@ std::vector<FocusNavigator::Target> FocusNavigator::reachable(const std::vector<
     bool preferred = false;
     if (!focusable(n.object, preferred) || n.toScreen.determinant() == 0) continue;
     Vec2 centre = n.toScreen.apply(n.rect.center());
-    if (ui_.pressTargetAt(centre, nodes) == n.object) out.push_back({n.object, centre, preferred});
+    if (ui_.pressTargetAt(centre, nodes) == n.object)
+      out.push_back({n.object, centre, preferred, screenBox(n)});
   }
   std::stable_sort(out.begin(), out.end(), readingOrder);
   return out;
 }
 
 size_t FocusNavigator::step(const std::vector<Target>& targets, size_t from, Vec2 dir) {
-  Vec2 at = targets[from].centre;
-  size_t best = from;
-  float bestScore = 0;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    Vec2 d = targets[i].centre - at;
-    float along = d.x * dir.x + d.y * dir.y;
-    if (i == from || along < 1) continue;
-    // Straight on beats diagonal: sideways distance counts double.
-    float score = along + 2 * std::abs(d.x * dir.y - d.y * dir.x);
-    if (best == from || score < bestScore) best = i, bestScore = score;
-  }
-  if (best != from) return best;
+  std::vector<Reach> ahead;  // the controls whose centres lie that way
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (i != from && glm::dot(targets[i].centre - targets[from].centre, dir) >= 1)
+      ahead.push_back(reachOf(targets[from], targets[i], i, dir));
+  if (!ahead.empty()) return dir.y != 0 ? nextRow(ahead) : alongRow(ahead);
   bool forward = dir.x > 0 || dir.y > 0;
   size_t n = targets.size();
   return forward ? (from + 1) % n : (from + n - 1) % n;

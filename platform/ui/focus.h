@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard and gamepad focus: one focused control among those a touch at their centre would
-// reach, so the dialog on top owns the keys. The arrows (the d-pad) move it to the nearest control
-// that way, Tab through reading order, Return (gamepad A) presses it as a finger would, and a
-// focused slider takes Left and Right as steps.
+// reach, so the dialog on top owns the keys. The arrows (the d-pad) move it: Up and Down to the
+// next row, Left and Right along the row. Tab goes through reading order, Return (gamepad A)
+// presses it as a finger would, and a focused slider takes Left and Right as steps.
 #include <vector>
 
 #include "platform/input/input.h"
@@ -32,11 +32,13 @@ class FocusNavigator {
     SceneObject* object;
     Vec2 centre;  // window pixels
     bool preferred;
+    UiRect box;  // window pixels
   };
   // The controls that can take the focus, in reading order (rows top to bottom, left to right).
   std::vector<Target> reachable(const std::vector<UiNode>& nodes) const;
-  // Index of the control the arrow `dir` (screen pixels, y down) leads to from `from`; wraps
-  // through reading order when nothing lies that way.
+  // Index of the control the arrow `dir` (a unit step in screen pixels, y down) leads to from
+  // `from`: Up and Down to the next row, Left and Right along the row; wraps through reading
+  // order when nothing lies that way.
   static size_t step(const std::vector<Target>& targets, size_t from, Vec2 dir);
 
  private:

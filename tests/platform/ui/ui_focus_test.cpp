@@ -40,6 +40,46 @@ TEST_F(UiFocus, StartsInReadingOrderAndTheArrowsMoveToTheNearestThatWay) {
   }
 }
 
+TEST_F(UiFocus, UpAndDownWalkTheRowsInOrderAndLeftAndRightStayInTheRow) {
+  // The settings dialog's shape: two rows of a short control and a switch, three switches in the
+  // right column, a long control below them and DONE in the middle at the bottom.
+  auto* soundVolume = button("SoundVolume", {-10, 205}, {160, 24});
+  auto* soundSwitch = button("SoundSwitch", {200, 205}, {200, 56});
+  auto* musicVolume = button("MusicVolume", {-10, 135}, {160, 24});
+  auto* musicSwitch = button("MusicSwitch", {200, 135}, {200, 56});
+  auto* gearbox = button("Gearbox", {200, 65}, {200, 56});
+  auto* shadows = button("Shadows", {200, -5}, {200, 56});
+  auto* scale = button("Scale", {200, -75}, {200, 56});
+  auto* tilt = button("Tilt", {160, -145}, {280, 30});
+  auto* done = button("Done", {0, -270}, {220, 64});
+  // Far along the bottom row, and one in the long control's row, nearer to DONE.
+  auto* right = button("Right", {620, -270}, {80, 64});
+  auto* above = button("Above", {340, -145}, {60, 30});
+  frame();
+  ASSERT_EQ(ui.focused(), soundVolume);
+  struct Step {
+    const char* key;
+    SceneObject* to;
+  };
+  for (Step s : {Step{"Down", musicVolume}, Step{"Down", gearbox}, Step{"Down", shadows}, Step{"Down", scale},
+                 Step{"Down", tilt}, Step{"Down", done}, Step{"Up", tilt}, Step{"Up", scale},
+                 Step{"Up", shadows}, Step{"Up", gearbox}, Step{"Up", musicSwitch}, Step{"Up", soundSwitch},
+                 Step{"Left", soundVolume}, Step{"Down", musicVolume}, Step{"Right", musicSwitch},
+                 Step{"Down", gearbox}, Step{"Left", musicVolume}}) {
+    auto* was = ui.focused();
+    key(s.key);
+    EXPECT_EQ(ui.focused(), s.to) << s.key << " from " << was->name() << " leads to " << s.to->name();
+  }
+  for (int i = 0; i < 5; ++i) key("Down");
+  ASSERT_EQ(ui.focused(), done);
+  key("Right");
+  EXPECT_EQ(ui.focused(), right) << "along the row, though the control up the row above is nearer";
+  key("Up");
+  EXPECT_EQ(ui.focused(), above) << "the row above, nearest sideways";
+  key("Left");
+  EXPECT_EQ(ui.focused(), tilt);
+}
+
 TEST_F(UiFocus, TheDialogOnTopOwnsTheFocusAndItsPreferredButtonTakesIt) {
   auto* play = button("Play", {0, 200});
   auto* dialog = box("Dialog", nullptr, {0.5f, 0.5f}, {0, 0}, {1280, 720});  // a backdrop covering all
