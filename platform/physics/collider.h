@@ -50,7 +50,6 @@ class Collider : public Component {
   bool bound_ = false;
   Vec3 syncedPos_{0};
   Quat syncedRot_{1, 0, 0, 0};
-  uint64_t checkedVersion_ = ~0ull;  // the object's pose version when the pose was last compared
 };
 
 class BoxCollider : public Collider {

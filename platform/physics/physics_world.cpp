@@ -224,6 +224,7 @@ struct PhysicsWorld::Impl {
   };
   std::unordered_map<const SceneObject*, std::unique_ptr<Watch>> watches;
   std::vector<Watch*> moved;
+  std::vector<Collider*> dueScratch;  // the moved ones' colliders, kept from step to step
   std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
   std::map<uint64_t, SolidPair> solidPairs, stepSolids;
   uint32_t nextId = 1;
@@ -289,7 +290,6 @@ struct PhysicsWorld::Impl {
     obj->setWorldTransform(colliderFrame(c));
     c.syncedPos_ = c.object().position();
     c.syncedRot_ = c.object().rotation();
-    c.checkedVersion_ = ~0ull;
     c.standalone_ = obj;
     watch(c);
     world.addCollisionObject(obj);
@@ -482,7 +482,8 @@ struct PhysicsWorld::Impl {
       b->writtenRot_ = o.rotation();
     }
     // In the order the colliders joined, as a walk over all of them would take them.
-    std::vector<Collider*> due;
+    std::vector<Collider*>& due = dueScratch;
+    due.clear();
     for (Watch* w : moved) {
       w->queued = false;
       due.insert(due.end(), w->colliders.begin(), w->colliders.end());
@@ -492,15 +493,12 @@ struct PhysicsWorld::Impl {
     for (auto* c : due) syncStandalone(*c);
   }
 
-  // Most standalone colliders are the town's and never move: one whose object's pose has not
-  // changed since the last step gives the same answer as then, so only the version is read, and
-  // its static box stays in the broadphase's fixed tree.
+  // Called for a collider whose object was told of a move; one set to the pose it had keeps its
+  // static box in the broadphase's fixed tree.
   void syncStandalone(Collider& c) {
     const SceneObject& o = c.object();
-    if (o.poseVersion() == c.checkedVersion_) return;
     Vec3 p = o.position();
     Quat q = o.rotation();
-    c.checkedVersion_ = o.poseVersion();
     if (!movedSince(p, q, c.syncedPos_, c.syncedRot_)) return;
     c.standalone_->setWorldTransform(colliderFrame(c));
     if (c.standalone_->isStaticObject()) world.updateSingleAabb(c.standalone_);

@@ -167,7 +167,7 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
                GL_STREAM_DRAW);
   size_t offset = 0;
-  int issued = 0;
+  const auto trianglesBefore = stats.triangles;
   bool startedEarly = false;
   for (const DrawGroup& g : groups) {
     const gl::GpuMesh& gpu = meshes.get(items[order[g.first]].mesh);
@@ -181,8 +181,10 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
     offset += static_cast<size_t>(count);
     // A CPU rasteriser fills the pixels of the nearest groups while this thread transforms the
     // rest (more pieces measured slower: each flush starts a scene the rasteriser bins anew).
-    issued += gpu.indexCount / 3 * count;
-    if (flushInPieces && !startedEarly && issued >= kEarlyFlushTriangles) glFlush(), startedEarly = true;
+    if (flushInPieces && !startedEarly && stats.triangles - trianglesBefore >= kEarlyFlushTriangles) {
+      glFlush();
+      startedEarly = true;
+    }
   }
   glBindVertexArray(0);
 }

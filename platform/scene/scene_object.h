@@ -71,7 +71,7 @@ class SceneObject : public Tracked {
   void setPose(const Vec3& p, const Quat& q);
   const Mat4& worldMatrix() const;
   // Changes whenever this object's world pose may have changed since it was last read, so a
-  // cache of a pose (a collider's) can tell at a glance that nothing moved.
+  // cache of a pose can tell at a glance that nothing moved.
   uint64_t poseVersion() const { return poseVersion_; }
   // One listener an object (nullptr for none). It is told of the moves after this call: the pose
   // is read here, so the object starts with no move pending.
