@@ -155,7 +155,9 @@ void BM_LoadToFirstDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget.
+// 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget. Every run draws the same
+// frames (a fixed count from the same start), so runs compare the same views.
+constexpr int kDrawnFrames = 300;
 void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
   auto host = makeHost(false);
@@ -194,6 +196,7 @@ BENCHMARK(BM_GameplayDrawnFrame)
     ->Args({3, 100})
     ->Args({4, 50})
     ->Args({3, 50})
+    ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -57,15 +57,22 @@ void MeshCache::upload(const MeshData& m, GpuMesh& g) {
     glGenBuffers(1, &g.ibo);
   }
   glBindVertexArray(g.vao);
-  packVertices(m, scratch_);
+  // Light and fog are worked out per vertex: long faces (roads, fields) are cut into pieces.
+  const MeshData* source = &m;
+  MeshData split;
+  if (mesh::hasEdgeLongerThan(m, kMaxLitEdge)) {
+    split = mesh::splitLongEdges(m, kMaxLitEdge);
+    source = &split;
+  }
+  packVertices(*source, scratch_);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(Vertex)), scratch_.data(),
                GL_STATIC_DRAW);
   setVertexAttributes();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-               m.indices.data(), GL_STATIC_DRAW);
-  g.indexCount = static_cast<GLsizei>(m.indices.size());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(source->indices.size() * sizeof(uint32_t)),
+               source->indices.data(), GL_STATIC_DRAW);
+  g.indexCount = static_cast<GLsizei>(source->indices.size());
   glBindVertexArray(0);
 }
 

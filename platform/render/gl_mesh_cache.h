@@ -23,6 +23,11 @@ void setVertexAttributes();
 void setInstanceAttributes(size_t offset);
 constexpr size_t kInstanceFloats = 20;
 
+// Metres (mesh units): longer edges are halved on upload. Fog blended across a face this long is
+// at most 2 % off the per-pixel value (next to the eye; less further away), and the town's long
+// faces cost 5 % more triangles, not the 25 % that 40 m costs.
+constexpr float kMaxLitEdge = 80;
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;

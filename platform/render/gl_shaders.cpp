@@ -3,12 +3,14 @@
 namespace gs::gl::shaders {
 
 // Per-instance model matrix (attributes 3..6) and tint (7); normals use the inverse scale, which
-// is exact for rotation-and-scale matrices and costs no matrix inverse per vertex. The sun and
-// ambient light are worked out per vertex (exact for flat faces under a directional light), so
-// the software rasteriser's per-pixel work is only the shadow test and the fog; without the shadow
-// test the two arrive as one sum, three values fewer to interpolate per pixel. The shadow test is
-// compiled in or out (SHADOWS): a branch on a uniform still costs llvmpipe the texture reads.
-// Fog is x / (1 + x) with x = (distance * density)^2, cheaper per pixel than an exponential.
+// is exact for rotation-and-scale matrices and costs no matrix inverse per vertex. The sun,
+// ambient light and fog are worked out per vertex (light is exact for flat faces under a
+// directional light; the mesh cache cuts long faces so that the fog stays close), so without
+// shadows a pixel only takes its interpolated colour: on a CPU rasteriser a per-pixel world
+// position and fog cost more than the rest of the frame's shading. With shadows the fog is folded
+// into the ambient and sun terms (mix(a + s * v, fog, f) = a * (1 - f) + fog * f + s * (1 - f) * v).
+// The shadow test is compiled in or out (SHADOWS): a branch on a uniform still costs llvmpipe the
+// texture reads. Fog is x / (1 + x) with x = (distance * density)^2.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,6 +26,9 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 #ifdef SHADOWS
 out vec3 vAmbient;
 out vec3 vSun;
@@ -31,7 +36,6 @@ out vec4 vShadow;
 #else
 out vec3 vLight;
 #endif
-out vec3 vWorld;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -41,14 +45,16 @@ void main() {
   vec3 albedo = aColor.rgb * aTint.rgb;
   vec3 ambient = albedo * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 sun = albedo * uLightColor * max(dot(n, -uLightDirection), 0.0);
+  vec3 d = world.xyz - uCameraPosition;
+  float x = dot(d, d) * uFogDensity * uFogDensity;
+  float fog = x / (1.0 + x);
 #ifdef SHADOWS
-  vAmbient = ambient;
-  vSun = sun;
+  vAmbient = mix(ambient, uFogColor, fog);
+  vSun = sun * (1.0 - fog);
   vShadow = uShadowMatrix * world;
 #else
-  vLight = ambient + sun;
+  vLight = mix(ambient + sun, uFogColor, fog);
 #endif
-  vWorld = world.xyz;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -58,16 +64,12 @@ const char* const kLitFragment = R"(
 in vec3 vAmbient;
 in vec3 vSun;
 in vec4 vShadow;
-#else
-in vec3 vLight;
-#endif
-in vec3 vWorld;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+#else
+in vec3 vLight;
+#endif
 layout(location = 0) out vec4 fragColor;
 #ifdef SHADOWS
 float lightVisible() {
@@ -87,13 +89,10 @@ float lightVisible() {
 #endif
 void main() {
 #ifdef SHADOWS
-  vec3 light = vAmbient + vSun * (1.0 - uShadowStrength * (1.0 - lightVisible()));
+  fragColor = vec4(vAmbient + vSun * (1.0 - uShadowStrength * (1.0 - lightVisible())), 1.0);
 #else
-  vec3 light = vLight;
+  fragColor = vec4(vLight, 1.0);
 #endif
-  vec3 d = vWorld - uCameraPosition;
-  float x = dot(d, d) * uFogDensity * uFogDensity;
-  fragColor = vec4(mix(light, uFogColor, x / (1.0 + x)), 1.0);
 }
 )";
 

@@ -1,8 +1,10 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace gs {
 
@@ -182,6 +184,72 @@ MeshPtr primitive(const std::string& name) {
   };
   auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
+}
+
+bool hasEdgeLongerThan(const MeshData& m, float maxEdge) {
+  const float limit = maxEdge * maxEdge;
+  auto longer = [&](uint32_t a, uint32_t b) {
+    Vec3 d = m.positions[a] - m.positions[b];
+    return glm::dot(d, d) > limit;
+  };
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+    if (longer(a, b) || longer(b, c) || longer(c, a)) return true;
+  }
+  return false;
+}
+
+MeshData splitLongEdges(const MeshData& m, float maxEdge) {
+  if (!hasEdgeLongerThan(m, maxEdge)) return m;
+  MeshData out = m;
+  out.indices.clear();
+  out.normals.resize(out.positions.size(), kUp);
+  out.colors.resize(out.positions.size(), Vec4(1));
+  const float limit = maxEdge * maxEdge;
+  // One new vertex per cut edge, shared by the faces on both sides of it.
+  std::unordered_map<uint64_t, uint32_t> middles;
+  auto middle = [&](uint32_t a, uint32_t b) {
+    uint64_t key = (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
+    auto [it, fresh] = middles.try_emplace(key, 0);
+    if (fresh) {
+      Vec3 n = out.normals[a] + out.normals[b];
+      float len = glm::length(n);
+      it->second =
+          out.addVertex((out.positions[a] + out.positions[b]) * 0.5f, len > 1e-6f ? n / len : out.normals[a],
+                        (out.colors[a] + out.colors[b]) * 0.5f);
+    }
+    return it->second;
+  };
+  auto edge2 = [&](uint32_t a, uint32_t b) {
+    Vec3 d = out.positions[a] - out.positions[b];
+    return glm::dot(d, d);
+  };
+  std::vector<std::array<uint32_t, 3>> work;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    work.push_back({m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+    while (!work.empty()) {
+      auto [a, b, c] = work.back();
+      work.pop_back();
+      float ab = edge2(a, b), bc = edge2(b, c), ca = edge2(c, a);
+      float longest = std::max({ab, bc, ca});
+      if (longest <= limit) {
+        out.addTriangle(a, b, c);
+        continue;
+      }
+      // Halve the longest edge; both halves keep the winding.
+      if (longest == ab) {
+        uint32_t m2 = middle(a, b);
+        work.push_back({a, m2, c}), work.push_back({m2, b, c});
+      } else if (longest == bc) {
+        uint32_t m2 = middle(b, c);
+        work.push_back({b, m2, a}), work.push_back({m2, c, a});
+      } else {
+        uint32_t m2 = middle(c, a);
+        work.push_back({c, m2, b}), work.push_back({m2, a, b});
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace mesh

@@ -73,6 +73,13 @@ struct RoadStyle {
 // markings as one mesh with per-vertex colours.
 MeshData road(const std::vector<Vec3>& polyline, const RoadStyle& style = {});
 
+// The mesh with every edge longer than `maxEdge` halved (again, until none is), so that what is
+// worked out per vertex and blended across a face stays close to the per-pixel value. An edge is
+// cut the same way in both faces that share it, so no cracks open. A mesh with no such edge
+// comes back as it is.
+MeshData splitLongEdges(const MeshData& m, float maxEdge);
+bool hasEdgeLongerThan(const MeshData& m, float maxEdge);
+
 // Shared unit meshes by name ("box", "cylinder", "plane", "sphere", "capsule"); nullptr if unknown.
 MeshPtr primitive(const std::string& name);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <tuple>
 
 namespace gs {
 namespace {
@@ -82,6 +84,55 @@ TEST(Mesh, PrimitivesByNameAreSharedAndUnitSized) {
   }
   EXPECT_NEAR(mesh::primitive("capsule")->boundsMax.y, 1, 1e-4f);
   EXPECT_EQ(mesh::primitive("teapot"), nullptr);
+}
+
+// Long faces are cut until no edge is longer than the limit, without cracks: every edge of the
+// result is shared by two faces unless it lies on the original outline, the area and facing stay,
+// and the new vertices carry the blended colours.
+TEST(Mesh, SplitLongEdgesCutsFacesWithoutCracks) {
+  MeshData field = mesh::plane(300, 170);
+  field.colors[0] = Vec4(1, 0, 0, 1);
+  MeshData road = mesh::road({Vec3(0, 0, 0), Vec3(0, 0, 250), Vec3(180, 0, 260)});
+  for (const MeshData* m : {&field, &road}) {
+    MeshData cut = mesh::splitLongEdges(*m, 40);
+    EXPECT_FALSE(mesh::hasEdgeLongerThan(cut, 40.001f));
+    EXPECT_GT(cut.triangleCount(), m->triangleCount());
+    expectOutwardWinding(cut);
+    auto area = [](const MeshData& d) {
+      double sum = 0;
+      for (size_t i = 0; i < d.indices.size(); i += 3)
+        sum += glm::length(glm::cross(d.positions[d.indices[i + 1]] - d.positions[d.indices[i]],
+                                      d.positions[d.indices[i + 2]] - d.positions[d.indices[i]]));
+      return sum;
+    };
+    EXPECT_NEAR(area(cut), area(*m), area(*m) * 1e-5);
+  }
+  // The field: a crack would leave an inner edge used by one face only.
+  MeshData cut = mesh::splitLongEdges(field, 40);
+  std::map<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>, int> uses;
+  auto key = [](const Vec3& p) { return std::make_tuple(p.x, p.y, p.z); };
+  for (size_t i = 0; i < cut.indices.size(); i += 3)
+    for (int e = 0; e < 3; ++e) {
+      auto a = key(cut.positions[cut.indices[i + e]]), b = key(cut.positions[cut.indices[i + (e + 1) % 3]]);
+      uses[{std::min(a, b), std::max(a, b)}]++;
+    }
+  for (const auto& [edge, n] : uses) {
+    auto [a, b] = edge;
+    bool outline = (std::get<0>(a) == std::get<0>(b) && std::abs(std::get<0>(a)) == 150) ||
+                   (std::get<2>(a) == std::get<2>(b) && std::abs(std::get<2>(a)) == 85);
+    EXPECT_EQ(n, outline ? 1 : 2) << "edge at " << std::get<0>(a) << "," << std::get<2>(a);
+  }
+  // Colours blend from the corners; no new vertex is redder than the red corner.
+  bool blended = false;
+  for (size_t i = field.vertexCount(); i < cut.vertexCount(); ++i) {
+    EXPECT_LE(cut.colors[i].g, 1.f);
+    blended |= cut.colors[i].g < 1.f;
+  }
+  EXPECT_TRUE(blended);
+  // Short faces come back as they were.
+  MeshData box = mesh::box(Vec3(2, 3, 4));
+  EXPECT_FALSE(mesh::hasEdgeLongerThan(box, 40));
+  EXPECT_EQ(mesh::splitLongEdges(box, 40).indices, box.indices);
 }
 
 TEST(Road, StraightRoadHasItsWidthsKerbsAndMarkings) {
