@@ -38,6 +38,14 @@ void MeshBatch::box(const Vec3& centre, const Vec3& size, float headingDeg, cons
   add(gs::mesh::box(size, c), model, shadows);
 }
 
+void MeshBatch::append(const MeshBatch& later) {
+  for (const auto& [key, mesh] : later.meshes_) {
+    auto& m = meshes_[key];
+    if (!m) m = std::make_shared<gs::MeshData>();
+    m->append(*mesh);
+  }
+}
+
 int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
   int made = 0;
   for (auto& [key, mesh] : meshes_) {

@@ -32,6 +32,8 @@ class MeshBatch {
   void add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows = true);
   // A box of full size `size` centred at `centre`, turned by heading.
   void box(const Vec3& centre, const Vec3& size, float headingDeg, const Vec4& c, bool shadows = true);
+  // Adds everything of `later` after what each cell holds (a cell's faces are drawn in order).
+  void append(const MeshBatch& later);
   // One child "StaticBatch" per merged mesh under parent; returns how many.
   int emit(gs::Engine& engine, SceneObject* parent);
 

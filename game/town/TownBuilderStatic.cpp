@@ -414,8 +414,8 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   TownStats stats;
   auto* root = engine.createObject("Town");
-  MeshBatch batch;
-  buildGround(engine, root, town, batch);
+  MeshBatch batch, grass;
+  buildGround(engine, root, town, grass);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
   buildRoads(town, batch);
@@ -434,6 +434,9 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   buildWater(town, batch);
   stats.colliders += buildBridges(engine, town, batch, colliders);
   buildTownProps(engine, town, batch, colliders);
+  // The ground goes after what stands on it: a rasteriser that tests depth before shading then
+  // skips the grass under every road, pavement and building instead of shading it first.
+  batch.append(grass);
   stats.staticMeshes = batch.emit(engine, statics);
   return stats;
 }
