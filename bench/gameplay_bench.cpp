@@ -3,10 +3,15 @@
 // a display is there, e.g. under xvfb-run) the window's tick without the draw, the load to the
 // first drawn frame and drawn frames.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/host.h"
 #include "platform/input/input.h"
@@ -155,6 +160,29 @@ void BM_LoadToFirstDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// CPU seconds so far of this process's threads whose name starts with `prefix` (the CPU
+// rasteriser's "llvmpipe-N" workers); 0 where /proc is not there.
+double threadCpuSeconds(const std::string& prefix) {
+  double ticks = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name.rfind(prefix, 0) != 0) continue;
+    std::ifstream statFile(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The fields after the parenthesised name: state is the 3rd, utime and stime the 14th and 15th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 13 && rest >> field; ++i) {
+    }
+    double user = 0, system = 0;
+    rest >> user >> system;
+    ticks += user + system;
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget. Every run draws the same
 // frames (a fixed count from the same start), so runs compare the same views.
 constexpr int kDrawnFrames = 300;
@@ -169,14 +197,20 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  host->renderer()->countFragments(true);
   double swapSeconds = 0;
+  int64_t fragments = 0;
   uint64_t uiLists = host->ui().buildDrawList().version;
+  const double rasterBefore = threadCpuSeconds("llvmpipe");
   for (auto _ : state) {
     e.frame(kFrame);
     auto t0 = std::chrono::steady_clock::now();
     host->window()->swap();
     swapSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    fragments += std::max<int64_t>(host->renderer()->stats().fragments, 0);
   }
+  host->renderer()->finish();
+  const double rasterSeconds = threadCpuSeconds("llvmpipe") - rasterBefore;
   uiLists = host->ui().buildDrawList().version - uiLists;
   const auto& s = host->renderer()->stats();
   // The share of frames whose UI draw list was made again (the rest drew the last one).
@@ -185,6 +219,13 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   // The main thread's wait for the rasteriser and the copy to the window.
   state.counters["swap_ms"] =
       swapSeconds * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  // The CPU rasteriser's threads' time a frame, all threads together (steadier than the wall
+  // time on a shared machine).
+  state.counters["raster_ms"] =
+      rasterSeconds * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  // Fragments shaded a frame (thousands): the same views give the same count on any load.
+  state.counters["kfragments"] =
+      static_cast<double>(fragments) / 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["fps"] =

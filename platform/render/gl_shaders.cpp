@@ -139,13 +139,14 @@ void main() {
 }
 )";
 
-// One triangle that covers the screen at the far plane; drawn after the opaque scene so only
-// the pixels nothing covers pay for it.
+// Cells of a screen grid at the far plane (aScreen: normalised device coordinates); drawn after
+// the opaque scene so only the pixels nothing covers take its colour.
 const char* const kSkyVertex = R"(
+layout(location = 0) in vec2 aScreen;
 uniform mat4 uInverseViewProjection;
 out vec3 vDirection;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec2 p = aScreen;
   vec4 nearP = uInverseViewProjection * vec4(p, -1.0, 1.0);
   vec4 farP = uInverseViewProjection * vec4(p, 1.0, 1.0);
   vDirection = farP.xyz / farP.w - nearP.xyz / nearP.w;

@@ -9,6 +9,7 @@
 #include "platform/render/gl_shaders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer_impl.h"
+#include "platform/render/sky_cells.h"
 
 namespace gs {
 namespace {
@@ -19,6 +20,9 @@ constexpr int kScaledScreenTarget = -2;  // camera targets are 0 and up; -1 is t
 // Triangles of the window's view issued before the CPU rasteriser is given them; the rest
 // follows in one more piece.
 constexpr int kEarlyFlushTriangles = 2000;
+// The sky's screen grid: finer leaves out more of the flat part, coarser costs fewer triangles.
+constexpr int kSkyColumns = 16;
+constexpr int kSkyRows = 12;
 
 struct PixelRect {
   int x, y, w, h;
@@ -87,6 +91,7 @@ Renderer::Impl::~Impl() {
     glDeleteRenderbuffers(1, &t.depth);
   }
   for (auto& [p, slot] : uiTextures) glDeleteTextures(1, &slot.texture);
+  if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
   glDeleteFramebuffers(1, &shadowFbo);
   glDeleteTextures(1, &shadowTexture);
   glDeleteTextures(1, &white);
@@ -96,6 +101,8 @@ Renderer::Impl::~Impl() {
   glDeleteVertexArrays(1, &emptyVao);
   glDeleteVertexArrays(1, &lineVao);
   glDeleteVertexArrays(1, &uiVao);
+  glDeleteVertexArrays(1, &skyVao);
+  glDeleteBuffers(1, &skyBuffer);
 }
 
 void Renderer::Impl::collect() {
@@ -313,13 +320,10 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   glViewport(r.x, r.y, r.w, r.h);
   glScissor(r.x, r.y, r.w, r.h);
   glEnable(GL_SCISSOR_TEST);
-  Vec3 clearColor = cam.clear == "sky" ? settings->skyHorizon : Vec3(cam.backgroundColor);
+  // The sky pass leaves out the flat ground colour far below the horizon: the clear gives it.
+  Vec3 clearColor = cam.clear == "sky" ? settings->skyGround : Vec3(cam.backgroundColor);
   glClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
-  // The sky is drawn behind everything else, over every pixel the scene leaves: a CPU
-  // rasteriser need not fill the colour first (a GPU clears it for nothing).
-  if (cam.clear == "sky" && software)
-    glClear(GL_DEPTH_BUFFER_BIT);
-  else if (cam.clear == "sky" || cam.clear == "color")
+  if (cam.clear == "sky" || cam.clear == "color")
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   else if (cam.clear == "depth")
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -430,18 +434,35 @@ void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensi
 }
 
 void Renderer::Impl::drawSky(const Mat4& vp) {
+  Mat4 inverse = glm::inverse(vp);
+  Vec3 sunColor = light ? light->color * light->intensity : Vec3(0);
+  SkyLook look{light ? -light->direction() : Vec3(0, 1, 0), std::max({sunColor.r, sunColor.g, sunColor.b})};
+  skyCells(inverse, flatSkyBelow(look), kSkyColumns, kSkyRows, skyVertices);
+  if (skyVertices.empty()) return;
+  if (!skyVao) {
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyBuffer);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+  }
+  glBindVertexArray(skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, skyBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(Vec2)),
+               skyVertices.data(), GL_STREAM_DRAW);
   sky.use();
-  sky.set("uInverseViewProjection", glm::inverse(vp));
+  sky.set("uInverseViewProjection", inverse);
   sky.set("uSkyTop", settings->skyTop);
   sky.set("uSkyHorizon", settings->skyHorizon);
   sky.set("uSkyGround", settings->skyGround);
   sky.set("uSunDirection", light ? light->direction() : Vec3(0, -1, 0));
-  sky.set("uSunColor", light ? light->color * light->intensity : Vec3(0));
+  sky.set("uSunColor", sunColor);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyVertices.size()));
+  glBindVertexArray(0);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
@@ -480,6 +501,17 @@ Renderer::~Renderer() { engine_.removeSubsystem(this); }
 void Renderer::setUiSource(std::function<const UiDrawList*()> source) { impl_->uiSource = std::move(source); }
 void Renderer::setShadowMapSize(int texels) { impl_->wantedShadowSize = std::clamp(texels, 256, 8192); }
 void Renderer::finish() { glFinish(); }
+
+void Renderer::countFragments(bool on) {
+  Impl& r = *impl_;
+  bool can = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+  if (on && can && !r.fragmentQuery) glGenQueries(1, &r.fragmentQuery);
+  if (!on && r.fragmentQuery) {
+    glDeleteQueries(1, &r.fragmentQuery);
+    r.fragmentQuery = 0;
+    r.fragmentQueryPending = false;
+  }
+}
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::softwareGl() const { return impl_->software; }
 
@@ -502,6 +534,14 @@ void Renderer::render() {
   r.lastRender = start;
   r.followScaleSetting();
   r.stats = {};
+  if (r.fragmentQuery) {
+    if (r.fragmentQueryPending) {
+      GLuint64 count = 0;
+      glGetQueryObjectui64v(r.fragmentQuery, GL_QUERY_RESULT, &count);
+      r.stats.fragments = static_cast<int64_t>(count);
+    }
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, r.fragmentQuery);
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -522,6 +562,10 @@ void Renderer::render() {
     r.drawScreenCameras();
   }
   r.drawUi();
+  if (r.fragmentQuery) {
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    r.fragmentQueryPending = true;
+  }
   for (GLenum e = glGetError(); e != GL_NO_ERROR && r.stats.glErrors < 16; e = glGetError()) {
     if (r.stats.glErrors++ == 0 && r.frames < 3) warnf("render: GL error 0x", std::hex, e);
   }

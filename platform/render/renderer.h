@@ -23,6 +23,9 @@ struct RenderStats {
   bool shadows = false;  // the shadow map was drawn this frame
   float cpuMs = 0;       // time spent issuing this frame's commands
   int glErrors = 0;      // GL errors raised while drawing the frame (0 when all is well)
+  // Fragments shaded in the frame before, all passes together, while counting is on (and the
+  // driver can count them); a measure of the rasteriser's work that a busy machine cannot blur.
+  int64_t fragments = -1;
 };
 
 class Renderer : public Subsystem {
@@ -51,6 +54,8 @@ class Renderer : public Subsystem {
   bool readPixels(PixelImage& out);
   // Waits until the GPU has finished the frame (benchmarks).
   void finish();
+  // Counts the fragments of each frame into the next frame's stats (benchmarks).
+  void countFragments(bool on);
   const RenderStats& stats() const;
   // "OpenGL version, renderer" for the log, e.g. "4.5 (Core Profile) Mesa 22.3.6, llvmpipe ...".
   std::string glDescription() const;

@@ -88,7 +88,11 @@ struct Renderer::Impl {
   gl::Program lit, litShadowed, depth, unlit, sky, rain, ui;
   gl::MeshCache meshes;
   GLuint instanceBuffer = 0, emptyVao = 0, lineVao = 0, lineBuffer = 0, uiVao = 0, uiBuffer = 0, white = 0;
+  GLuint skyVao = 0, skyBuffer = 0;
+  std::vector<Vec2> skyVertices;
   GLuint shadowFbo = 0, shadowTexture = 0;
+  GLuint fragmentQuery = 0;  // 0 while fragments are not counted
+  bool fragmentQueryPending = false;
   int shadowSize = 0, wantedShadowSize = 2048;
   bool shadowsOn = false;
   Mat4 shadowMatrix{1};
