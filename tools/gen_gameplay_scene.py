@@ -136,7 +136,9 @@ def hud():
                      obj("Percent", [rect((1, 0.5), (-50, 8), (100, 36)), text("100%", 26, GREEN, font="bold")]),
                      obj("Seconds", [rect((1, 0.5), (-50, -20), (100, 20)), text("", 16, SAND)])]))
     # Top right: the minimap and, under it, the camera button.
-    kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)), image((0.1, 0.12, 0.1, 0.9), "rounded")],
+    # The map covers the frame's centre cell: leave it out rather than blend it for nothing.
+    kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)),
+                                image((0.1, 0.12, 0.1, 0.9), "rounded", fillCenter=False)],
                     [obj("Map", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((1, 1, 1, 1), "white", renderTarget=1, raycastTarget=False)]),
                      dict(obj("BusMarker", [rect((0.5, 0.5), (0, 0), (26, 26)), image(AMBER, "arrow-right", raycastTarget=False)]), rotation=[0, 0, 90])]))
     kids.append(obj("MapButton", [rect((1, 1), (-175, -268), (130, 40)), image(DARK, "rounded"),

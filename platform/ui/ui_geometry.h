@@ -54,7 +54,9 @@ class UiGeometry {
   void use(int texture, int renderTarget);
   void triangle(const Corner& a, const Corner& b, const Corner& c);
   void quad(const UiRect& pos, const UiRect& uv, bool flipV = false);
-  void sliced(const UiRect& pos, const struct Sprite& s, float borderScale);
+  void sliced(const UiRect& pos, const struct Sprite& s, float borderScale, bool fillCenter = true);
+  // The whole sprite over pos: its outline's triangles where it has one, else the quad.
+  void whole(const UiRect& pos, const Sprite& s);
   void radial(const UiRect& pos, const UiRect& uv, float amount, int origin, bool clockwise);
   UiDrawList& out_;
   Affine2 xf_;
