@@ -336,13 +336,14 @@ def scene():
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
         # The bus mission dims the sun inside rain through these parameters.
-        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True},
+        # From above, at an angle: the ground takes the sunlight and the shadows fall beside things.
+        dict({"name": "Sun", "rotation": [40, -30, 0]}, **obj("Sun", [{"type": "Light", "intensity": 0.7, "shadows": True},
                     {"type": "Animator", "controller": {
                         "default": "light", "parameters": {"islight": True, "isdim": False},
                         "states": [{"name": "light"}, {"name": "dim"}],
                         "transitions": [{"from": "light", "to": "dim", "when": {"isdim": True}},
                                         {"from": "dim", "to": "light", "when": {"islight": True}}]}},
-                    {"type": "SunDimmer"}]),
+                    {"type": "SunDimmer"}])),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
             # The chase view leaves out layer 8, the minimap's route line.

@@ -174,12 +174,13 @@ void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale, boo
 
 void UiGeometry::whole(const UiRect& p, const Sprite& s) {
   if (s.mesh.empty()) return quad(p, s.uv);
-  auto at = [&](Vec2 n) {
-    return Corner{p.min + n * p.size(),
-                  {lerpf(s.uv.min.x, s.uv.max.x, n.x), lerpf(s.uv.max.y, s.uv.min.y, n.y)}};
-  };
-  for (size_t i = 0; i + 2 < s.mesh.size(); i += 3)
-    triangle(at(s.mesh[i]), at(s.mesh[i + 1]), at(s.mesh[i + 2]));
+  const std::vector<Vec2>& m = s.mesh;
+  for (size_t i = 0; i + 2 < m.size(); i += 3)
+    triangle(cornerAt(p, s.uv, m[i]), cornerAt(p, s.uv, m[i + 1]), cornerAt(p, s.uv, m[i + 2]));
+}
+
+UiGeometry::Corner UiGeometry::cornerAt(const UiRect& p, const UiRect& uv, Vec2 n) {
+  return {p.min + n * p.size(), {lerpf(uv.min.x, uv.max.x, n.x), lerpf(uv.max.y, uv.min.y, n.y)}};
 }
 
 void UiGeometry::radial(const UiRect& p, const UiRect& uv, float amount, int origin, bool clockwise) {
@@ -190,8 +191,7 @@ void UiGeometry::radial(const UiRect& p, const UiRect& uv, float amount, int ori
   auto at = [&](float progress) {
     float a = glm::radians(start + dir * progress);
     Vec2 d{std::cos(a), std::sin(a)};
-    Vec2 n = Vec2(0.5f) + 0.5f * d / std::max(std::abs(d.x), std::abs(d.y));
-    return Corner{p.min + n * p.size(), {lerpf(uv.min.x, uv.max.x, n.x), lerpf(uv.max.y, uv.min.y, n.y)}};
+    return cornerAt(p, uv, Vec2(0.5f) + 0.5f * d / std::max(std::abs(d.x), std::abs(d.y)));
   };
   Corner centre{p.center(), uv.center()};
   // Break at the rectangle's corners (45° past each side's middle) so every edge stays straight.

@@ -51,6 +51,8 @@ class UiGeometry {
     Vec2 pos;  // own space
     Vec2 uv;
   };
+  // The point n of the unit square (0, 0 bottom-left) of pos, and its uv (v grows downward).
+  static Corner cornerAt(const UiRect& pos, const UiRect& uv, Vec2 n);
   void use(int texture, int renderTarget);
   void triangle(const Corner& a, const Corner& b, const Corner& c);
   void quad(const UiRect& pos, const UiRect& uv, bool flipV = false);
