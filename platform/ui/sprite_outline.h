@@ -18,8 +18,10 @@ struct SpriteOutline {
 
 struct OutlineOptions {
   float margin = 1;         // texels around each visible texel (the bilinear filter reaches 0.5)
-  int corners = 8;          // at most this many outer points for a solid shape...
-  int ringCorners = 16;     // ...and for a shape with a hole
+  // Outer points for a solid shape and for one with a hole (cutting the polygon to the square
+  // may add a few): each point is one more triangle for the rasteriser to set up.
+  int corners = 8;
+  int ringCorners = 16;
   float minSaving = 0.15f;  // of the square's area, or the square is drawn
 };
 
