@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "app/host.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -144,6 +146,33 @@ void BM_WindowTickWithoutDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTickWithoutDraw)->Unit(benchmark::kMicrosecond);
 
+// What the UI blends over the scene: every pixel of every triangle costs a software rasteriser a
+// read and a write of the frame. The time is a from-scratch build of the driving HUD's list.
+double blendedPixels(const gs::UiDrawList& list) {
+  double area = 0;
+  for (size_t i = 0; i + 2 < list.vertices.size(); i += 3) {
+    gs::Vec2 a = list.vertices[i].position, b = list.vertices[i + 1].position,
+             c = list.vertices[i + 2].position;
+    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+  }
+  return area;
+}
+
+void BM_DrivingHudList(benchmark::State& state) {
+  auto host = makeHost(true, static_cast<int>(state.range(0)));
+  startDriving(*host);
+  for (int i = 0; i < 30; ++i) host->engine().frame(kFrame);
+  gs::UiSystem& ui = host->ui();
+  for (auto _ : state) {
+    ui.forgetDrawList();
+    benchmark::DoNotOptimize(ui.buildDrawList().vertices.data());
+  }
+  const gs::UiDrawList& list = ui.buildDrawList();
+  state.counters["blended_px"] = blendedPixels(list);
+  state.counters["triangles"] = static_cast<double>(list.vertices.size() / 3);
+}
+BENCHMARK(BM_DrivingHudList)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+
 // The window already open (as it is from the menu): the gameplay scene's load, its first frame
 // drawn and on screen (finished, not just issued). Warm like the headless row.
 void BM_LoadToFirstDrawnFrame(benchmark::State& state) {
@@ -228,6 +257,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
       static_cast<double>(fragments) / 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
+  state.counters["ui_px"] = blendedPixels(host->ui().buildDrawList());
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

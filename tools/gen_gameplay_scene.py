@@ -136,7 +136,9 @@ def hud():
                      obj("Percent", [rect((1, 0.5), (-50, 8), (100, 36)), text("100%", 26, GREEN, font="bold")]),
                      obj("Seconds", [rect((1, 0.5), (-50, -20), (100, 20)), text("", 16, SAND)])]))
     # Top right: the minimap and, under it, the camera button.
-    kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)), image((0.1, 0.12, 0.1, 0.9), "rounded")],
+    # The map covers the frame's centre cell: leave it out rather than blend it for nothing.
+    kids.append(obj("MiniMap", [rect((1, 1), (-130, -130), (230, 230)),
+                                image((0.1, 0.12, 0.1, 0.9), "rounded", fillCenter=False)],
                     [obj("Map", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((1, 1, 1, 1), "white", renderTarget=1, raycastTarget=False)]),
                      dict(obj("BusMarker", [rect((0.5, 0.5), (0, 0), (26, 26)), image(AMBER, "arrow-right", raycastTarget=False)]), rotation=[0, 0, 90])]))
     kids.append(obj("MapButton", [rect((1, 1), (-175, -268), (130, 40)), image(DARK, "rounded"),
@@ -334,13 +336,14 @@ def scene():
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),
         # The bus mission dims the sun inside rain through these parameters.
-        obj("Sun", [{"type": "Light", "intensity": 1.0, "shadows": True},
+        # From above, at an angle: the ground takes the sunlight and the shadows fall beside things.
+        dict({"name": "Sun", "rotation": [40, -30, 0]}, **obj("Sun", [{"type": "Light", "intensity": 0.7, "shadows": True},
                     {"type": "Animator", "controller": {
                         "default": "light", "parameters": {"islight": True, "isdim": False},
                         "states": [{"name": "light"}, {"name": "dim"}],
                         "transitions": [{"from": "light", "to": "dim", "when": {"isdim": True}},
                                         {"from": "dim", "to": "light", "when": {"islight": True}}]}},
-                    {"type": "SunDimmer"}]),
+                    {"type": "SunDimmer"}])),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
             # The chase view leaves out layer 8, the minimap's route line.

@@ -18,6 +18,7 @@ void Image::reflect(Reflector<Image>& r) {
       .field("preserveAspect", &Image::preserveAspect)
       .field("raycastTarget", &Image::raycastTarget)
       .field("borderScale", &Image::borderScale)
+      .field("fillCenter", &Image::fillCenter)
       .field("renderTarget", &Image::renderTarget);
 }
 

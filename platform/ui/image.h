@@ -21,6 +21,7 @@ class Image : public Component {
   bool preserveAspect = false;  // fit the sprite's aspect inside the rectangle
   bool raycastTarget = true;    // takes pointer presses
   float borderScale = 1;        // canvas units per texel of a sliced sprite's border
+  bool fillCenter = true;       // false: a sliced sprite leaves its centre cell out (a frame)
   int renderTarget = -1;        // >= 0: draws this render texture of the renderer instead
 
   // Stores the amount clamped to 0..1.

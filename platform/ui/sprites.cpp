@@ -283,6 +283,25 @@ void paintInto(UiTexture& tex, int x0, int y0, const Recipe& r) {
     }
 }
 
+// The alpha of the texels the sprite's uv spans, row 0 at the top.
+std::vector<uint8_t> alphaOf(const UiTexture& tex, const UiRect& uv, int& w, int& h) {
+  int x0 = int(std::lround(uv.min.x * tex.width)), y0 = int(std::lround(uv.min.y * tex.height));
+  w = int(std::lround(uv.max.x * tex.width)) - x0, h = int(std::lround(uv.max.y * tex.height)) - y0;
+  std::vector<uint8_t> alpha(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      alpha[size_t(y) * w + x] = tex.rgba[(size_t(y0 + y) * tex.width + x0 + x) * 4 + 3];
+  return alpha;
+}
+
+void traceOutline(Sprite& s, const UiTexture& tex) {
+  if (s.sliced()) return;  // its cells stretch apart: one outline cannot follow them
+  int w = 0, h = 0;
+  auto alpha = alphaOf(tex, s.uv, w, h);
+  s.outline = outlineOf(alpha, w, h);
+  if (!s.outline.outer.empty()) s.mesh = outlineTriangles(s.outline);
+}
+
 }  // namespace
 
 std::vector<std::string> spriteNames() {
@@ -313,6 +332,7 @@ SpriteAtlas::SpriteAtlas() {
     float inv = 1.f / kAtlasSize;
     s.uv = {Vec2(x, y) * inv, Vec2(x + r.w, y + r.h) * inv};
     if (s.name == "white") s.uv = {Vec2(x + 2, y + 2) * inv, Vec2(x + r.w - 2, y + r.h - 2) * inv};
+    traceOutline(s, texture_);
     sprites_.push_back(s);
     x += r.w + kPad;
     rowH = std::max(rowH, r.h);

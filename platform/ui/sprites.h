@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/sprite_outline.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/ui_rect.h"
 
@@ -11,9 +12,11 @@ namespace gs {
 
 struct Sprite {
   std::string name;
-  UiRect uv;       // in the atlas, v grows downward (row 0 = top)
-  Vec2 size{0};    // texels
-  Vec4 border{0};  // 9-slice border in texels: left, bottom, right, top (0 = not sliced)
+  UiRect uv;               // in the atlas, v grows downward (row 0 = top)
+  Vec2 size{0};            // texels
+  Vec4 border{0};          // 9-slice border in texels: left, bottom, right, top (0 = not sliced)
+  SpriteOutline outline;   // around the texels that can show; unused by a sliced sprite
+  std::vector<Vec2> mesh;  // the outline's triangles in the unit square; empty = the plain quad
   bool sliced() const { return border != Vec4(0); }
 };
 

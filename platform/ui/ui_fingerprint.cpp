@@ -28,7 +28,7 @@ struct Bytes {
 
 void addImage(Bytes& b, const Image& img, Vec4 tint) {
   b << 'i' << img.color << tint << img.sprite << img.fillMethod << img.clampedFill() << img.fillOrigin
-    << img.fillClockwise << img.preserveAspect << img.borderScale << img.renderTarget;
+    << img.fillClockwise << img.preserveAspect << img.borderScale << img.fillCenter << img.renderTarget;
 }
 
 void addText(Bytes& b, const Text& t) {

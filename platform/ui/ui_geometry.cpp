@@ -150,7 +150,7 @@ void UiGeometry::quad(const UiRect& p, const UiRect& uv, bool flipV) {
   triangle(bl, tr, br);
 }
 
-void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale) {
+void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale, bool fillCenter) {
   Vec4 bd = s.border * borderScale;  // left, bottom, right, top in canvas units
   Vec2 size = p.size();
   float fit = std::min(
@@ -167,8 +167,20 @@ void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale) {
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      if (i == 1 && j == 1 && !fillCenter) continue;
       quad({{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {{us[i], vs[j + 1]}, {us[i + 1], vs[j]}});
     }
+}
+
+void UiGeometry::whole(const UiRect& p, const Sprite& s) {
+  if (s.mesh.empty()) return quad(p, s.uv);
+  const std::vector<Vec2>& m = s.mesh;
+  for (size_t i = 0; i + 2 < m.size(); i += 3)
+    triangle(cornerAt(p, s.uv, m[i]), cornerAt(p, s.uv, m[i + 1]), cornerAt(p, s.uv, m[i + 2]));
+}
+
+UiGeometry::Corner UiGeometry::cornerAt(const UiRect& p, const UiRect& uv, Vec2 n) {
+  return {p.min + n * p.size(), {lerpf(uv.min.x, uv.max.x, n.x), lerpf(uv.max.y, uv.min.y, n.y)}};
 }
 
 void UiGeometry::radial(const UiRect& p, const UiRect& uv, float amount, int origin, bool clockwise) {
@@ -179,8 +191,7 @@ void UiGeometry::radial(const UiRect& p, const UiRect& uv, float amount, int ori
   auto at = [&](float progress) {
     float a = glm::radians(start + dir * progress);
     Vec2 d{std::cos(a), std::sin(a)};
-    Vec2 n = Vec2(0.5f) + 0.5f * d / std::max(std::abs(d.x), std::abs(d.y));
-    return Corner{p.min + n * p.size(), {lerpf(uv.min.x, uv.max.x, n.x), lerpf(uv.max.y, uv.min.y, n.y)}};
+    return cornerAt(p, uv, Vec2(0.5f) + 0.5f * d / std::max(std::abs(d.x), std::abs(d.y)));
   };
   Corner centre{p.center(), uv.center()};
   // Break at the rectangle's corners (45° past each side's middle) so every edge stays straight.
@@ -209,7 +220,7 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   float f = img.clampedFill();
   UiRect uv = s.uv;
   const std::string& m = img.fillMethod;
-  if (m == "horizontal" || m == "vertical") {
+  if ((m == "horizontal" || m == "vertical") && f < 1) {
     if (f <= 0) return;
     int axis = m == "horizontal" ? 0 : 1;
     bool fromMin = img.fillOrigin == 0;  // left or bottom
@@ -222,7 +233,7 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
       r.min[axis] = r.max[axis] - len;
     // A sliced sprite keeps its corners on the filled part (a rounded bar grows, it does not
     // squeeze the whole picture into a point).
-    if (s.sliced()) return sliced(r, s, img.borderScale);
+    if (s.sliced()) return sliced(r, s, img.borderScale, img.fillCenter);
     if (uvFromMin)
       uv.max[axis] = uv.min[axis] + ulen;
     else
@@ -231,9 +242,9 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   } else if (m == "radial360" && f < 1) {
     if (f > 0) radial(r, uv, f, img.fillOrigin, img.fillClockwise);
   } else if (s.sliced()) {
-    sliced(r, s, img.borderScale);
+    sliced(r, s, img.borderScale, img.fillCenter);
   } else {
-    quad(r, uv);
+    whole(r, s);
   }
 }
 
@@ -246,7 +257,7 @@ void UiGeometry::frame(const std::string& sprite, const UiNode& node, Vec4 color
   if (s.sliced())
     sliced(r, s, 1);
   else
-    quad(r, s.uv);
+    whole(r, s);
 }
 
 void UiGeometry::text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,

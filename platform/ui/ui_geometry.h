@@ -51,10 +51,14 @@ class UiGeometry {
     Vec2 pos;  // own space
     Vec2 uv;
   };
+  // The point n of the unit square (0, 0 bottom-left) of pos, and its uv (v grows downward).
+  static Corner cornerAt(const UiRect& pos, const UiRect& uv, Vec2 n);
   void use(int texture, int renderTarget);
   void triangle(const Corner& a, const Corner& b, const Corner& c);
   void quad(const UiRect& pos, const UiRect& uv, bool flipV = false);
-  void sliced(const UiRect& pos, const struct Sprite& s, float borderScale);
+  void sliced(const UiRect& pos, const struct Sprite& s, float borderScale, bool fillCenter = true);
+  // The whole sprite over pos: its outline's triangles where it has one, else the quad.
+  void whole(const UiRect& pos, const Sprite& s);
   void radial(const UiRect& pos, const UiRect& uv, float amount, int origin, bool clockwise);
   UiDrawList& out_;
   Affine2 xf_;

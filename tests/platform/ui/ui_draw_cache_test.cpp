@@ -58,6 +58,7 @@ TEST_F(UiDrawCache, AnUnchangedUiKeepsItsListAndEveryChangeMakesANewOne) {
          img->fillMethod = "horizontal";
          img->setFillAmount(0.4f);
        }},
+      {"centre left out", [&] { panel->getComponent<Image>()->fillCenter = false; }},
       {"layout",
        [&] {
          rectOf(*panel).place({0.5f, 0.5f}, {30, 200}, {400, 100});

@@ -155,6 +155,24 @@ TEST_F(UiGeometryTest, RenderTargetsAndSlicedSpritesGetTheirOwnShapes) {
   EXPECT_NEAR(areaOf(list), 200 * 200 + 300 * 100, 1);
 }
 
+// A frame whose centre something opaque covers leaves exactly that cell out, also cut by a fill.
+TEST_F(UiGeometryTest, ASlicedFrameWithoutItsCentreDrawsOnlyTheBorderCells) {
+  auto* img = box("Frame", nullptr, {0, 0}, {0, 0}, {300, 100}, {0, 0})->getComponent<Image>();
+  img->sprite = "rounded";  // 28-texel borders
+  img->fillCenter = false;
+  auto& list = ui.buildDrawList();
+  EXPECT_EQ(list.vertices.size(), 8u * 6);
+  EXPECT_NEAR(areaOf(list), 300 * 100 - (300 - 56) * (100 - 56), 1);
+  for (auto& v : list.vertices) {
+    bool inCentre = v.position.x > 28.01f && v.position.x < 271.99f && v.position.y < 720 - 28.01f &&
+                    v.position.y > 720 - 71.99f;
+    EXPECT_FALSE(inCentre) << v.position.x << "," << v.position.y;
+  }
+  img->fillMethod = "horizontal";
+  img->fillAmount = 0.5f;
+  EXPECT_NEAR(areaOf(ui.buildDrawList()), 150 * 100 - (150 - 56) * (100 - 56), 1);
+}
+
 TEST_F(UiGeometryTest, PressedButtonsDrawDarker) {
   auto* o = button("Gas", {0, 0});
   input.pointerDown(0, centre());
