@@ -7,6 +7,8 @@ namespace gs {
 void RenderScale::set(float scale) {
   automatic_ = scale <= 0;
   scale_ = automatic_ ? 1.0f : std::clamp(scale, 0.25f, 1.0f);
+  floor_ = kMin;
+  beforeStepMs_ = 0;
   sumMs_ = 0;
   frames_ = 0;
 }
@@ -19,8 +21,21 @@ void RenderScale::frameTook(float ms) {
   float average = sumMs_ / static_cast<float>(frames_);
   sumMs_ = 0;
   frames_ = 0;
-  if (average > kSlowMs) scale_ = std::max(kMin, scale_ - kStep);
-  else if (average < kQuickMs) scale_ = std::min(1.0f, scale_ + kStep);
+  if (beforeStepMs_ > 0) {
+    bool paid = average < beforeStepMs_ * kMustGain;
+    beforeStepMs_ = 0;
+    if (!paid) {
+      scale_ = std::min(1.0f, scale_ + kStep);
+      floor_ = scale_;
+      return;
+    }
+  }
+  if (average > kSlowMs && scale_ - kStep >= floor_ - 1e-4f) {
+    beforeStepMs_ = average;
+    scale_ = std::max(floor_, scale_ - kStep);
+  } else if (average < kQuickMs) {
+    scale_ = std::min(1.0f, scale_ + kStep);
+  }
 }
 
 }  // namespace gs
