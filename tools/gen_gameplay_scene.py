@@ -251,7 +251,8 @@ def canvas():
         dialog("RateUs", "ENJOYING THE GAME?", "Tell us what you think.",
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
-    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                           "screenMatchMode": "expand"}],
                [hud()] + mission_hud() + full_map() + dialogs)
 
 

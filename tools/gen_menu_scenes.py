@@ -21,7 +21,7 @@ FULL = ((0, 0), (1, 1), (0, 0), (0, 0))
 
 
 def canvas(children):
-    return obj(C, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], children)
+    return obj(C, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "screenMatchMode": "expand"}], children)
 
 
 def backdrop(name="Backdrop", color=BACKDROP):
@@ -368,7 +368,8 @@ def vehicleselection():
         comp[values] = [b["garage"][key] for b in buses]
     return {"name": "vehicleselection", "objects": [
         sound_manager(),
-        obj("Sun", [{"type": "Light", "intensity": 1.1, "shadows": True}], ),
+        # From above, so the showroom floor is lit and the bus's shadow falls on it.
+        dict({"name": "Sun", "rotation": [40, -30, 0]}, **obj("Sun", [{"type": "Light", "intensity": 0.8, "shadows": True}])),
         obj("Sky", [{"type": "RenderSettings", "fog": False}]),
         dict(obj("GarageCamera", [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.3, "farClip": 200}]),
              position=[-2.4, 4.4, -18.5], rotation=[10, 0, 0]),

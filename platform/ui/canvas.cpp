@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gs {
@@ -9,15 +10,17 @@ GS_REGISTER(RectTransform)
 
 float Canvas::scaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
+  if (screenMatchMode == "expand") return std::min(rw, rh);
+  if (screenMatchMode == "shrink") return std::max(rw, rh);
   float m = clampf(matchWidthOrHeight, 0, 1);
-  float logW = std::log2(screen.x / referenceResolution.x);
-  float logH = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(lerpf(logW, logH, m));
+  return std::exp2(lerpf(std::log2(rw), std::log2(rh), m));
 }
 
 void Canvas::reflect(Reflector<Canvas>& r) {
   r.field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .field("screenMatchMode", &Canvas::screenMatchMode)
       .field("sortOrder", &Canvas::sortOrder);
 }
 

@@ -6,13 +6,16 @@
 namespace gs {
 
 // A UI root. Its children are laid out in canvas units: the reference resolution scaled to the
-// window by blending the width and height ratios (0 = match width, 1 = match height).
+// window by blending the width and height ratios (0 = match width, 1 = match height), or, with
+// screenMatchMode "expand", by the smaller ratio, so the canvas is never narrower or lower than the
+// reference and a layout made for it keeps its room on any screen ("shrink": the larger ratio).
 class Canvas : public Component {
   GS_COMPONENT(Canvas)
  public:
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;
-  int sortOrder = 0;  // higher draws later (on top)
+  std::string screenMatchMode = "matchWidthOrHeight";  // or "expand", "shrink"
+  int sortOrder = 0;                                   // higher draws later (on top)
 
   // Window pixels per canvas unit for a window of this size; typical 0.5..2.
   float scaleFactor(Vec2 screen) const;

@@ -53,6 +53,20 @@ TEST_F(UiLayout, MatchWidthOrHeightPicksTheAxis) {
   EXPECT_NEAR(cv.scaleFactor({2560, 720}), 2, 1e-5f);
   cv.matchWidthOrHeight = 1;
   EXPECT_NEAR(cv.scaleFactor({2560, 720}), 1, 1e-5f);
+  // "expand" takes the smaller ratio whatever the blend: a 4:3 window keeps the reference's
+  // width in canvas units, an ultra-wide one its height.
+  const struct {
+    const char* mode;
+    float w, h, scale;
+  } cases[] = {{"expand", 800, 600, 0.625f},
+               {"expand", 2560, 1080, 1.5f},
+               {"expand", 1280, 720, 1},
+               {"shrink", 800, 600, 600 / 720.f},
+               {"shrink", 2560, 1080, 2}};
+  for (const auto& c : cases) {
+    cv.screenMatchMode = c.mode;
+    EXPECT_NEAR(cv.scaleFactor({c.w, c.h}), c.scale, 1e-5f) << c.mode << " " << c.w << "x" << c.h;
+  }
 }
 
 TEST_F(UiLayout, ChildrenPlaceInsideTheirParentWithPivots) {

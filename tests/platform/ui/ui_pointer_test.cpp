@@ -298,7 +298,7 @@ TEST(UiReflection, ScenesCanWireTheWidgets) {
     std::vector<const char*> fields;
   };
   for (auto& c :
-       {Case{"Canvas", {"referenceResolution", "matchWidthOrHeight", "sortOrder"}},
+       {Case{"Canvas", {"referenceResolution", "matchWidthOrHeight", "screenMatchMode", "sortOrder"}},
         Case{"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
         Case{"Image", {"color", "sprite", "fillMethod", "fillAmount", "fillOrigin", "raycastTarget"}},
         Case{"Text", {"text", "font", "fontSize", "color", "horizontalAlign", "verticalAlign"}},
