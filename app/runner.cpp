@@ -104,7 +104,8 @@ std::string checkOutputFile(const std::string& flag, const std::string& file) {
   if (dir.empty()) dir = ".";
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return flag + " " + file + ": folder " + dir.string() + " does not exist";
-  if (::access(dir.c_str(), W_OK) != 0) return flag + " " + file + ": folder " + dir.string() + " is not writable";
+  if (::access(dir.c_str(), W_OK) != 0)
+    return flag + " " + file + ": folder " + dir.string() + " is not writable";
   if (fs::is_directory(file, ec)) return flag + " " + file + " is a folder";
   return "";
 }
@@ -120,8 +121,8 @@ std::string checkInputs(const Options& o, const std::string& contentDir, std::ve
     return e.what();
   }
   if (o.scene >= static_cast<int>(scenes.size()))
-    return "--scene " + std::to_string(o.scene) + " is out of range: the game has " + std::to_string(scenes.size()) +
-           " scenes";
+    return "--scene " + std::to_string(o.scene) + " is out of range: the game has " +
+           std::to_string(scenes.size()) + " scenes";
   std::string error;
   if (!o.script.empty() && !(script = ScriptPlayer::load(o.script, error))) return error;
   for (auto& w : o.watches)
@@ -129,7 +130,8 @@ std::string checkInputs(const Options& o, const std::string& contentDir, std::ve
   if (o.until)
     if (auto err = checkWatch(o.until->first); !err.empty()) return "--until " + o.until->first + ": " + err;
   if (!o.screenshot.empty() && o.headless) return "--screenshot needs the window (leave out --headless)";
-  for (auto& [flag, file] : {std::pair{"--dump", o.dump}, std::pair{"--screenshot", o.screenshot}, std::pair{"--record", o.record}})
+  for (auto& [flag, file] : {std::pair{"--dump", o.dump}, std::pair{"--screenshot", o.screenshot},
+                             std::pair{"--record", o.record}})
     if (auto err = checkOutputFile(flag, file); !err.empty()) return err;
   return "";
 }
@@ -139,7 +141,8 @@ int finishSaves(int status) {
   if (Prefs::retryUnsaved()) return status;
   std::string keys;
   for (auto& k : Prefs::unsavedKeys()) keys += (keys.empty() ? "" : ", ") + k;
-  std::fprintf(stderr, "garrison: progress could not be saved (%s): %s\n", keys.c_str(), Prefs::saveError().c_str());
+  std::fprintf(stderr, "garrison: progress could not be saved (%s): %s\n", keys.c_str(),
+               Prefs::saveError().c_str());
   return status == 0 ? kExitUnsaved : status;
 }
 
@@ -153,7 +156,8 @@ Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Tra
   d["listenerVolume"] = static_cast<double>(engine.listenerVolume);
   Value prefs = Value::object();
   for (auto& [k, v] : Prefs::all())
-    prefs[k] = std::holds_alternative<int>(v) ? Value(std::get<int>(v)) : Value(static_cast<double>(std::get<float>(v)));
+    prefs[k] = std::holds_alternative<int>(v) ? Value(std::get<int>(v))
+                                              : Value(static_cast<double>(std::get<float>(v)));
   d["prefs"] = prefs;
   Value watch = Value::object();
   for (auto& w : o.watches) watch[w] = evaluateWatch(engine, w);
@@ -181,7 +185,9 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
   try {
     for (;; ++frame) {
       // A real-time window counts --seconds on the clock; everything else in 1/60 s frames.
-      if (realTime(o) ? o.seconds && engine.clock().unscaledTime >= *o.seconds : frameCap >= 0 && frame >= frameCap) break;
+      if (realTime(o) ? o.seconds && engine.clock().unscaledTime >= *o.seconds
+                      : frameCap >= 0 && frame >= frameCap)
+        break;
       float dt = kFrame;
       if (realTime(o)) {
         auto now = std::chrono::steady_clock::now();
@@ -194,7 +200,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
       // A real-time window never runs faster than 60 frames a second: no point burning a core.
       if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
       if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
-        if (!host.renderer()->screenshot(o.screenshot)) return failUsage("cannot write the screenshot to " + o.screenshot);
+        if (!host.renderer()->screenshot(o.screenshot))
+          return failUsage("cannot write the screenshot to " + o.screenshot);
         break;
       }
       if (script && !script->failure().empty()) {
@@ -204,7 +211,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
       hashFrame(engine, o, trail);
       const std::string& replayFailure = trail.player ? trail.player->failure() : trail.mismatch;
       if (!trail.mismatch.empty() || !replayFailure.empty()) {
-        std::fprintf(stderr, "garrison: %s\n", (trail.mismatch.empty() ? replayFailure : trail.mismatch).c_str());
+        std::fprintf(stderr, "garrison: %s\n",
+                     (trail.mismatch.empty() ? replayFailure : trail.mismatch).c_str());
         return kExitRuntime;
       }
       if (o.until && watchEquals(evaluateWatch(engine, o.until->first), o.until->second)) {
@@ -212,12 +220,14 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
         break;
       }
       if (engine.quitRequested || (script && script->quitRequested())) break;
-      if (script && script->finished() && !o.seconds && !o.until && !realTime(o) && o.screenshot.empty()) break;
+      if (script && script->finished() && !o.seconds && !o.until && !realTime(o) && o.screenshot.empty())
+        break;
     }
   } catch (const ContentError& e) {
     return failUsage(e.what());
   }
-  if (o.until && !untilMet) logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
+  if (o.until && !untilMet)
+    logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
   if (trail.writer) trail.writer->finish(engine.clock().frameCount);
   if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail)))
     return failUsage("cannot write the dump to " + o.dump);
@@ -278,7 +288,8 @@ int run(int argc, char** argv) {
     // The keys as the run will start with them: saved ones, then the --set-pref values.
     auto startPrefs = Prefs::all();
     for (auto& p : o.prefs)
-      startPrefs[p.key] = p.isFloat ? std::variant<int, float>(p.floatValue) : std::variant<int, float>(p.intValue);
+      startPrefs[p.key] =
+          p.isFloat ? std::variant<int, float>(p.floatValue) : std::variant<int, float>(p.intValue);
     RecordingHeader h{buildVersion(), contentHashOf(contentDir), o.seed, o.scene, startPrefs};
     if (!writer.open(o.record, h, error)) {
       Prefs::close();
@@ -298,10 +309,12 @@ int run(int argc, char** argv) {
     }
     Host& host = *hostPtr;
     // Only now that the window and the sound exist: a run that cannot start saves nothing.
-    for (auto& p : o.prefs) p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
+    for (auto& p : o.prefs)
+      p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
     if (replay)
       for (auto& [key, v] : replay->header.prefs)
-        std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v)) : Prefs::setFloat(key, std::get<float>(v));
+        std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v))
+                                       : Prefs::setFloat(key, std::get<float>(v));
     host.applySavedSettings();
     if (script) {
       script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };

@@ -33,7 +33,8 @@ gs::Routine ticker() {
 
 void BM_FrameWithRoutines(benchmark::State& state) {
   gs::Engine engine;
-  for (int i = 0; i < state.range(0); ++i) engine.createObject("r")->addComponent<Spinner>()->startRoutine(ticker());
+  for (int i = 0; i < state.range(0); ++i)
+    engine.createObject("r")->addComponent<Spinner>()->startRoutine(ticker());
   for (auto _ : state) engine.frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_FrameWithRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -40,7 +40,8 @@ void GPSSystem::physicsStep() {
   const gs::Vec3 from = Player->position();
   const float dx = from.x - queryFrom.x, dz = from.z - queryFrom.z;
   const bool same = queried && to == queryTo && mask == queryMask && Target.get() == queryTarget &&
-                    mesh == queryMesh && LineRenderer.get() == queryLine && dx * dx + dz * dz < kRequeryDistance * kRequeryDistance;
+                    mesh == queryMesh && LineRenderer.get() == queryLine &&
+                    dx * dx + dz * dz < kRequeryDistance * kRequeryDistance;
   if (same) {
     // The bus has moved less than the requery distance: only the line's start follows it.
     if (Path.empty()) return;

@@ -42,5 +42,5 @@ class GPSSystem : public gs::Component {
   const gs::SceneObject* queryTarget = nullptr;
   const gs::NavMesh* queryMesh = nullptr;
   const gs::LineRenderer* queryLine = nullptr;  // the renderer the whole line was written to
-  gs::Vec3 pathStart{0};  // the query's first corner, before following the bus
+  gs::Vec3 pathStart{0};                        // the query's first corner, before following the bus
 };

@@ -5,7 +5,9 @@
 GS_REGISTER(MiniMap)
 
 void MiniMap::reflect(gs::Reflector<MiniMap>& r) {
-  r.field("target", &MiniMap::target).field("height", &MiniMap::height).field("rotateWithTarget", &MiniMap::rotateWithTarget);
+  r.field("target", &MiniMap::target)
+      .field("height", &MiniMap::height)
+      .field("rotateWithTarget", &MiniMap::rotateWithTarget);
 }
 
 void MiniMap::lateUpdate() {

@@ -8,7 +8,7 @@ class MiniMap : public gs::Component {
  public:
   static void reflect(gs::Reflector<MiniMap>& r);
   gs::Ref<gs::SceneObject> target;
-  float height = 120;        // metres above the target
+  float height = 120;  // metres above the target
   bool rotateWithTarget = true;
   void lateUpdate() override;
 };

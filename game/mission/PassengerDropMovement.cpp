@@ -1,6 +1,5 @@
 #include "game/mission/PassengerDropMovement.h"
 
-
 #include "game/play/LevelManager.h"
 #include "platform/anim/legacy_animation.h"
 

@@ -3,7 +3,8 @@
 GS_REGISTER(SpeedoMeterWorking)
 
 void SpeedoMeterWorking::reflect(gs::Reflector<SpeedoMeterWorking>& r) {
-  r.field("needleSprite", &SpeedoMeterWorking::needleSprite).field("sppedText", &SpeedoMeterWorking::sppedText);
+  r.field("needleSprite", &SpeedoMeterWorking::needleSprite)
+      .field("sppedText", &SpeedoMeterWorking::sppedText);
 }
 
 void SpeedoMeterWorking::start() { startRoutine(SpeedoMeter()); }

@@ -1,10 +1,10 @@
 #include "game/play/SteeringWheel.h"
 
-#include "platform/ui/pointer.h"
-#include "platform/ui/ui_system.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui_system.h"
 
 GS_REGISTER(SteeringWheel)
 

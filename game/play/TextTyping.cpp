@@ -7,7 +7,9 @@ GS_REGISTER(TextTyping)
 GS_REGISTER(FPSDisplay)
 
 void TextTyping::reflect(gs::Reflector<TextTyping>& r) {
-  r.field("text", &TextTyping::text).field("textSpeed", &TextTyping::textSpeed).handler("StartTyping", &TextTyping::StartTyping);
+  r.field("text", &TextTyping::text)
+      .field("textSpeed", &TextTyping::textSpeed)
+      .handler("StartTyping", &TextTyping::StartTyping);
 }
 
 void TextTyping::StartTyping(const std::string& s) {
@@ -31,7 +33,8 @@ void FPSDisplay::reflect(gs::Reflector<FPSDisplay>& r) { r.field("fpsText", &FPS
 
 std::string FPSDisplay::format(float ms, float framesPerSecond) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)", ms, std::isfinite(framesPerSecond) ? framesPerSecond : 0.0f);
+  std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)", ms,
+                std::isfinite(framesPerSecond) ? framesPerSecond : 0.0f);
   return buf;
 }
 

@@ -17,10 +17,10 @@ class VehicleInputBridge : public gs::Component {
   bool continuousForwardAndReverse = true;
   std::string steeringAxis = "Horizontal";
   std::string resetKey = "Backspace";  // Return belongs to the dialogs' focused button
-  float steerInput = 0;      // -1 .. +1
-  float forwardInput = 0;    // accelerator, 0 or 1
-  float reverseInput = 0;    // brake-reverse pedal, 0 or 1
-  float handbrakeInput = 0;  // 0 or 1
+  float steerInput = 0;                // -1 .. +1
+  float forwardInput = 0;              // accelerator, 0 or 1
+  float reverseInput = 0;              // brake-reverse pedal, 0 or 1
+  float handbrakeInput = 0;            // 0 or 1
   gs::Ref<SteeringWheel> steeringWheel;
 
   struct Pedals {

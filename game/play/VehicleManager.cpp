@@ -32,7 +32,8 @@ void VehicleManager::start() {
     gs::warnf("vehicle ", vehiclenum, " is not a bus of this game (0 to ", buses - 1, "); taking bus 0");
     vehiclenum = 0;
   }
-  gs::SceneObject* levelMarkers = levels ? levels->child(static_cast<size_t>(LevelManager::LevelNumber - 1)) : nullptr;
+  gs::SceneObject* levelMarkers =
+      levels ? levels->child(static_cast<size_t>(LevelManager::LevelNumber - 1)) : nullptr;
   busPosition = levelMarkers ? levelMarkers->child(0) : nullptr;
   selectedVehicle = object().child(static_cast<size_t>(vehiclenum));
   vNo = vehiclenum;
@@ -45,7 +46,8 @@ void VehicleManager::start() {
   handOver(bus);
   if (miniMap) miniMap->target = bus;
   selectedVehicleAudio = bus->findChild("Audio");
-  if (gs::Prefs::getInt(Keys::sounds) == Keys::switchOff && selectedVehicleAudio) selectedVehicleAudio->setActive(false);
+  if (gs::Prefs::getInt(Keys::sounds) == Keys::switchOff && selectedVehicleAudio)
+    selectedVehicleAudio->setActive(false);
 }
 
 void VehicleManager::handOver(gs::SceneObject* bus) {
@@ -76,7 +78,8 @@ void VehicleManager::StopVehicle(bool isStop) {
 
 void VehicleManager::PauseVehicleSounds(bool isOn) {
   if (selectedVehicleAudio) selectedVehicleAudio->setActive(isOn);
-  if (auto* s = selectedVehicle ? selectedVehicle->getComponent<gs::VehicleSound>() : nullptr) s->setEnabled(isOn);
+  if (auto* s = selectedVehicle ? selectedVehicle->getComponent<gs::VehicleSound>() : nullptr)
+    s->setEnabled(isOn);
 }
 
 void VehicleManager::NextVehicle() {

@@ -4,17 +4,17 @@
 
 namespace Keys {
 
-inline constexpr const char* levelNo = "levelno";    // int, career level 1..15 to play
-inline constexpr const char* cash = "cash";          // int, the player's balance
-inline constexpr const char* vehicle = "vehicle";    // int, the chosen bus's index
-inline constexpr const char* sounds = "sounds";      // int, switchOn / switchOff
-inline constexpr const char* music = "music";        // int, switchOn / switchOff
+inline constexpr const char* levelNo = "levelno";  // int, career level 1..15 to play
+inline constexpr const char* cash = "cash";        // int, the player's balance
+inline constexpr const char* vehicle = "vehicle";  // int, the chosen bus's index
+inline constexpr const char* sounds = "sounds";    // int, switchOn / switchOff
+inline constexpr const char* music = "music";      // int, switchOn / switchOff
 // float 0..1, the loudness of effects and music while they are on; 1 when never set.
 inline constexpr const char* soundVolume = "soundvolume";
 inline constexpr const char* musicVolume = "musicvolume";
 inline constexpr const char* tiltSens = "tiltsens";  // float, tilt steering multiplier, 1.0 by default
-inline constexpr const char* transmission = "transmission";    // int, automatic / manual
-inline constexpr const char* shadows = "shadows";              // int, switchOn / switchOff
+inline constexpr const char* transmission = "transmission";  // int, automatic / manual
+inline constexpr const char* shadows = "shadows";            // int, switchOn / switchOff
 // float, the 3D view's resolution: 0 (or missing) automatic, else 0.25..1 of the window's.
 inline constexpr const char* renderScale = "renderscale";
 inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting

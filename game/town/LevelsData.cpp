@@ -14,7 +14,7 @@ LevelData readLevel(const ContentReader& r) {
   l.levelsMin = r.num("levelsMin");
   if (r.has("extras")) {
     auto e = r.field("extras");
-    l.extras = {e.integer("trafficCars", 0), e.integer("kitCars", 0), e.num("routeMetres", 0),
+    l.extras = {e.integer("trafficCars", 0),       e.integer("kitCars", 0),        e.num("routeMetres", 0),
                 e.integer("checkpostsOnRoute", 0), e.integer("waterNearRoute", 0), {}};
     for (auto& id : e.optList("parkedCars")) l.extras.parkedCars.push_back(id.string());
   }

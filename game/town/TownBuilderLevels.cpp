@@ -34,7 +34,8 @@ gs::MeshPtr outlineMesh(const Bay& bay, float busLength) {
   put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, l * 0.5f});
   put(gs::mesh::box({w, 0.02f, t}, kBayYellow), {0, 0.01f, -l * 0.5f});
   if (busLength > 0 && busLength < l)
-    put(gs::mesh::box({w - 2 * t, 0.025f, 0.3f}, Vec4(0.95f, 0.95f, 0.92f, 1)), {0, 0.012f, busLength * 0.5f});
+    put(gs::mesh::box({w - 2 * t, 0.025f, 0.3f}, Vec4(0.95f, 0.95f, 0.92f, 1)),
+        {0, 0.012f, busLength * 0.5f});
   m->recomputeBounds();
   return m;
 }

@@ -19,10 +19,9 @@ float smooth(float t) {
 }
 
 // The bones a clip names, in the order of humanoidBones(); a name becomes its index at compile time.
-constexpr std::string_view kBoneNames[] = {"hips",       "spine",     "chest",     "neck",   "head",
-                                           "upperArm.L", "forearm.L", "hand.L",    "upperArm.R",
-                                           "forearm.R",  "hand.R",    "thigh.L",   "shin.L", "foot.L",
-                                           "thigh.R",    "shin.R",    "foot.R"};
+constexpr std::string_view kBoneNames[] = {
+    "hips",      "spine",  "chest",   "neck",   "head",   "upperArm.L", "forearm.L", "hand.L", "upperArm.R",
+    "forearm.R", "hand.R", "thigh.L", "shin.L", "foot.L", "thigh.R",    "shin.R",    "foot.R"};
 constexpr int kBoneCount = static_cast<int>(std::size(kBoneNames));
 
 consteval int B(std::string_view name) {

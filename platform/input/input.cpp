@@ -86,9 +86,9 @@ struct PadKey {
 };
 // Gamepad buttons act as the keys the game already knows: A activates, B is the back key.
 const PadKey kPadKeys[] = {
-    {"a", "Return"},  {"b", "Escape"},  {"back", "Escape"}, {"start", "Escape"}, {"x", "Space"},
-    {"y", "C"},       {"dpup", "Up"},   {"dpdown", "Down"}, {"dpleft", "Left"},  {"dpright", "Right"},
-    {"leftshoulder", "Q"}, {"rightshoulder", "E"},
+    {"a", "Return"},    {"b", "Escape"},      {"back", "Escape"},    {"start", "Escape"},
+    {"x", "Space"},     {"y", "C"},           {"dpup", "Up"},        {"dpdown", "Down"},
+    {"dpleft", "Left"}, {"dpright", "Right"}, {"leftshoulder", "Q"}, {"rightshoulder", "E"},
 };
 }  // namespace
 
@@ -115,7 +115,9 @@ void Input::rampAxes(float dt) {
   rampedX_ = std::abs(goal - rampedX_) <= step ? goal : rampedX_ + (goal > rampedX_ ? step : -step);
 }
 
-void Input::removeSource(Source* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+void Input::removeSource(Source* s) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
 
 std::string Input::call(const std::string& target, const std::string& arg) {
   auto dot = target.find('.');
@@ -162,9 +164,12 @@ void Input::input() {
   focusLostQueued_ = false;
   rampAxes(engine_ ? engine_->clock().unscaledDeltaTime : 0.f);
   for (auto& p : queuedPointers_) {
-    record(std::string("pointer ") + phaseName(p.phase) + " " + std::to_string(p.id) + numbers({p.position.x, p.position.y}));
-    if (p.phase == PointerEvent::Phase::Up) held_.erase(p.id);
-    else held_[p.id] = p.position;
+    record(std::string("pointer ") + phaseName(p.phase) + " " + std::to_string(p.id) +
+           numbers({p.position.x, p.position.y}));
+    if (p.phase == PointerEvent::Phase::Up)
+      held_.erase(p.id);
+    else
+      held_[p.id] = p.position;
     frameEvents_.push_back(p);
   }
   queuedPointers_.clear();

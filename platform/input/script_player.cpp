@@ -17,10 +17,10 @@ struct Arity {
   size_t min, max;
 };
 const std::map<std::string, Arity> kCommands = {
-    {"wait", {1, 1}},    {"frames", {1, 1}}, {"call", {1, 2}},  {"key", {1, 1}},  {"keydown", {1, 1}},
-    {"keyup", {1, 1}},   {"down", {1, 4}},   {"move", {3, 4}},  {"up", {1, 4}},   {"click", {1, 1}},
-    {"tilt", {1, 3}},    {"stick", {1, 1}},  {"screenshot", {1, 1}}, {"quit", {0, 0}},
-    {"pad", {1, 1}},     {"hover", {1, 3}},  {"focuslost", {0, 0}},
+    {"wait", {1, 1}},  {"frames", {1, 1}},    {"call", {1, 2}},       {"key", {1, 1}},  {"keydown", {1, 1}},
+    {"keyup", {1, 1}}, {"down", {1, 4}},      {"move", {3, 4}},       {"up", {1, 4}},   {"click", {1, 1}},
+    {"tilt", {1, 3}},  {"stick", {1, 1}},     {"screenshot", {1, 1}}, {"quit", {0, 0}}, {"pad", {1, 1}},
+    {"hover", {1, 3}}, {"focuslost", {0, 0}},
 };
 
 // Numbers were checked when the script was read.
@@ -34,9 +34,14 @@ struct NumberRule {
 };
 constexpr double kMaxWaitSeconds = 24 * 3600;
 constexpr NumberRule kNumberRules[] = {
-    {"wait", 0, 0, kMaxWaitSeconds}, {"frames", 0, 0, kMaxWaitSeconds * 60}, {"tilt", 0, -16, 16},
-    {"stick", 0, -1, 1},             {"down", 1, -1e5, 1e5},                 {"move", 1, -1e5, 1e5},
-    {"up", 1, -1e5, 1e5},       {"hover", 1, -1e5, 1e5},
+    {"wait", 0, 0, kMaxWaitSeconds},
+    {"frames", 0, 0, kMaxWaitSeconds * 60},
+    {"tilt", 0, -16, 16},
+    {"stick", 0, -1, 1},
+    {"down", 1, -1e5, 1e5},
+    {"move", 1, -1e5, 1e5},
+    {"up", 1, -1e5, 1e5},
+    {"hover", 1, -1e5, 1e5},
 };
 
 // The pointer id (the fourth argument of down, move and up) is a small whole number.
@@ -68,7 +73,8 @@ std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::str
   return parse(ss.str(), path, error);
 }
 
-std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const std::string& name, std::string& error) {
+std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const std::string& name,
+                                                std::string& error) {
   ScriptPlayer p;
   p.name_ = name;
   std::istringstream lines(text);
@@ -99,8 +105,8 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
       return std::nullopt;
     }
     if (c.args.size() < it->second.min || c.args.size() > it->second.max) {
-      error = where + c.op + " takes " + std::to_string(it->second.min) + " to " + std::to_string(it->second.max) +
-              " arguments";
+      error = where + c.op + " takes " + std::to_string(it->second.min) + " to " +
+              std::to_string(it->second.max) + " arguments";
       return std::nullopt;
     }
     if (auto err = checkNumbers(c.op, c.args); !err.empty()) {
@@ -183,9 +189,12 @@ bool ScriptPlayer::execute(const Command& c, Input& in) {
     auto p = pointAt(c, 1);
     if (!p) return true;
     int id = pointerId(3);
-    if (op == "down") in.pointerDown(id, *p);
-    else if (op == "move") in.pointerMove(id, *p);
-    else in.pointerUp(id, *p);
+    if (op == "down")
+      in.pointerDown(id, *p);
+    else if (op == "move")
+      in.pointerMove(id, *p);
+    else
+      in.pointerUp(id, *p);
     return true;
   }
   if (op == "click") {
@@ -197,7 +206,8 @@ bool ScriptPlayer::execute(const Command& c, Input& in) {
     return false;
   }
   if (op == "tilt") {
-    in.setTilt({num(c.args[0]), c.args.size() > 1 ? num(c.args[1]) : 0.f, c.args.size() > 2 ? num(c.args[2]) : 0.f});
+    in.setTilt(
+        {num(c.args[0]), c.args.size() > 1 ? num(c.args[1]) : 0.f, c.args.size() > 2 ? num(c.args[2]) : 0.f});
     return true;
   }
   if (op == "stick") return in.setStickX(num(c.args[0])), true;

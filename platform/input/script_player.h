@@ -30,7 +30,8 @@ class ScriptPlayer : public Input::Source {
  public:
   // Reads the file; on a bad line returns nullopt with "FILE:LINE: what" in error.
   static std::optional<ScriptPlayer> load(const std::string& path, std::string& error);
-  static std::optional<ScriptPlayer> parse(const std::string& text, const std::string& name, std::string& error);
+  static std::optional<ScriptPlayer> parse(const std::string& text, const std::string& name,
+                                           std::string& error);
 
   void poll(Input& in) override;
   bool finished() const { return pc_ >= commands_.size() && waitFrames_ == 0 && !releasePending_; }

@@ -9,12 +9,18 @@ namespace {
 
 Value fromJson(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return Value();
-    case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return Value(j.get<long long>());
-    case nlohmann::json::value_t::number_unsigned: return Value(static_cast<long long>(j.get<unsigned long long>()));
-    case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-    case nlohmann::json::value_t::string: return Value(j.get<std::string>());
+    case nlohmann::json::value_t::null:
+      return Value();
+    case nlohmann::json::value_t::boolean:
+      return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return Value(j.get<long long>());
+    case nlohmann::json::value_t::number_unsigned:
+      return Value(static_cast<long long>(j.get<unsigned long long>()));
+    case nlohmann::json::value_t::number_float:
+      return Value(j.get<double>());
+    case nlohmann::json::value_t::string:
+      return Value(j.get<std::string>());
     case nlohmann::json::value_t::array: {
       Value a = Value::array();
       for (auto& e : j) a.push(fromJson(e));
@@ -25,18 +31,22 @@ Value fromJson(const nlohmann::json& j) {
       for (auto& [k, v] : j.items()) o[k] = fromJson(v);
       return o;
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 
 nlohmann::ordered_json toJson(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: return v.asBool();
+    case Value::Kind::Null:
+      return nullptr;
+    case Value::Kind::Bool:
+      return v.asBool();
     case Value::Kind::Number:
       if (v.isIntegral()) return static_cast<long long>(v.asNumber());
       return v.asNumber();
-    case Value::Kind::String: return v.asString();
+    case Value::Kind::String:
+      return v.asString();
     case Value::Kind::Array: {
       auto a = nlohmann::ordered_json::array();
       for (auto& e : v.items()) a.push_back(toJson(e));
@@ -102,7 +112,8 @@ Value parseJsonText(const std::string& text, const std::string& sourceName) {
     // A number beyond a double's range ("1e999") is the parser's out_of_range error.
     std::string msg = e.what();
     auto pos = msg.find("] ");
-    throw ContentError(sourceName + ": invalid JSON: " + (pos != std::string::npos ? msg.substr(pos + 2) : msg));
+    throw ContentError(sourceName +
+                       ": invalid JSON: " + (pos != std::string::npos ? msg.substr(pos + 2) : msg));
   }
 }
 

@@ -27,8 +27,8 @@ class Builder : public RefResolver {
   }
 
   SceneObject* object(const Value& v, SceneObject* parent, const std::string& parentPlace) {
-    static const std::set<std::string> kKeys = {"name", "tag", "active", "position", "rotation",
-                                                "scale", "components", "children"};
+    static const std::set<std::string> kKeys = {"name",     "tag",   "active",     "position",
+                                                "rotation", "scale", "components", "children"};
     if (!v.isObject()) fail(parentPlace.empty() ? "objects" : parentPlace, "expected an object description");
     const Value* nameV = v.find("name");
     if (!nameV || !nameV->isString() || nameV->asString().empty())
@@ -99,9 +99,12 @@ class Builder : public RefResolver {
       SceneObject* target = nullptr;
       if (p.scope) {
         const std::string& root = p.scope->name();
-        if (p.path == root) target = p.scope;
-        else if (p.path.rfind(root + "/", 0) == 0) target = p.scope->findChild(p.path.substr(root.size() + 1));
-        else target = p.scope->findChild(p.path);
+        if (p.path == root)
+          target = p.scope;
+        else if (p.path.rfind(root + "/", 0) == 0)
+          target = p.scope->findChild(p.path.substr(root.size() + 1));
+        else
+          target = p.scope->findChild(p.path);
       }
       if (!target) target = engine_.find(p.path, true);
       if (!target) fail(p.place, "no object at \"" + p.path + "\"");
@@ -181,7 +184,8 @@ void SceneFile::check() const {
   // Templates are built once too, so their mistakes surface before the game starts; the open
   // batch keeps their creation calls from running.
   if (const Value* temps = doc_.find("templates"))
-    for (auto& [name, desc] : temps->members()) instantiate(scratch, desc, source_, "templates/" + name, nullptr);
+    for (auto& [name, desc] : temps->members())
+      instantiate(scratch, desc, source_, "templates/" + name, nullptr);
   scratch.clear();
 }
 

@@ -4,7 +4,6 @@
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -248,7 +247,8 @@ dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::stri
   FileHeader header{};
   if (bytes.size() < sizeof header) return error = "shorter than its header", nullptr;
   std::memcpy(&header, bytes.data(), sizeof header);
-  if (header.magic != kMagic || header.version != kVersion) return error = "not a bake of this version", nullptr;
+  if (header.magic != kMagic || header.version != kVersion)
+    return error = "not a bake of this version", nullptr;
   if (header.hash != expectedHash) return error = "baked from other content", nullptr;
   if (auto err = checkNavParams(header.params, header.tileCount); !err.empty()) return error = err, nullptr;
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), dtFreeNavMesh);

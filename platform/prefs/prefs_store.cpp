@@ -100,7 +100,8 @@ Inspection loadRows(sqlite3* db, PrefMap& loaded, bool tableExists) {
     float f = 0;
     if (type == SQLITE_FLOAT && !toFloat(sqlite3_column_double(st.get(), 1), f).empty())
       // A value no float can hold would put NaN wherever it is used: it reads as missing.
-      logWarning("prefs: key '" + key + "' holds " + st.text(1) + ", not a finite float; it reads as missing");
+      logWarning("prefs: key '" + key + "' holds " + st.text(1) +
+                 ", not a finite float; it reads as missing");
     else if (type == SQLITE_FLOAT)
       loaded[key] = f;
     else if (type == SQLITE_INTEGER && i >= INT_MIN && i <= INT_MAX)
@@ -232,7 +233,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::string& path, PrefMap& l
     std::string backup;
     if (!moveAside(path, backup, error)) return nullptr;
     logWarning("prefs: " + path + " is damaged (" + found.why + "); kept it as " + backup +
-            " and started an empty store");
+               " and started an empty store");
     db.reset(connect(path, error));
     if (!db) return nullptr;
     found = inspect(db.get(), loaded);

@@ -32,7 +32,7 @@ struct WindowOptions {
   bool hidden = false;
   bool vsync = false;
   bool resizable = true;
-  bool gles = false;  // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
+  bool gles = false;     // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
   std::string iconPath;  // a PNG for the title bar and task switcher; none when empty or unreadable
 };
 

@@ -10,12 +10,18 @@ namespace gs {
 
 const char* argKindName(ArgKind k) {
   switch (k) {
-    case ArgKind::None: return "none";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::String: return "string";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+      return "none";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::String:
+      return "string";
+    case ArgKind::Object:
+      return "object";
   }
   return "?";
 }
@@ -58,7 +64,8 @@ std::vector<std::string> ComponentRegistry::names() {
 std::string convertArg(ArgKind kind, const Value& in, HandlerArg& out) {
   out = HandlerArg{};
   switch (kind) {
-    case ArgKind::None: return "";
+    case ArgKind::None:
+      return "";
     case ArgKind::Int:
     case ArgKind::Float:
       if (!in.isNumber()) return std::string("handler takes ") + argKindName(kind) + ", got " + in.toString();
@@ -73,9 +80,12 @@ std::string convertArg(ArgKind kind, const Value& in, HandlerArg& out) {
       out.value = in;
       return "";
     case ArgKind::Bool:
-      if (in.isBool()) out.value = in;
-      else if (in.isNumber()) out.value = Value(in.asNumber() != 0);
-      else return "handler takes bool, got " + in.toString();
+      if (in.isBool())
+        out.value = in;
+      else if (in.isNumber())
+        out.value = Value(in.asNumber() != 0);
+      else
+        return "handler takes bool, got " + in.toString();
       return "";
     case ArgKind::String:
       out.value = in.isString() ? in : Value(in.toString());
@@ -148,8 +158,10 @@ Value FieldCodec<Binding>::encode(const Binding& b) {
   v["target"] = b.target ? Value(b.target->path()) : Value();
   v["component"] = b.component;
   v["handler"] = b.handler;
-  if (b.arg.object) v["arg"] = b.arg.object->path();
-  else if (!b.arg.value.isNull()) v["arg"] = b.arg.value;
+  if (b.arg.object)
+    v["arg"] = b.arg.object->path();
+  else if (!b.arg.value.isNull())
+    v["arg"] = b.arg.value;
   return v;
 }
 

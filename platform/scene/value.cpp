@@ -35,12 +35,17 @@ Value& Value::operator[](const std::string& key) {
 bool Value::operator==(const Value& o) const {
   if (kind_ != o.kind_) return false;
   switch (kind_) {
-    case Kind::Null: return true;
+    case Kind::Null:
+      return true;
     case Kind::Bool:
-    case Kind::Number: return num_ == o.num_;
-    case Kind::String: return str_ == o.str_;
-    case Kind::Array: return items_ == o.items_;
-    case Kind::Object: return members_ == o.members_;
+    case Kind::Number:
+      return num_ == o.num_;
+    case Kind::String:
+      return str_ == o.str_;
+    case Kind::Array:
+      return items_ == o.items_;
+    case Kind::Object:
+      return members_ == o.members_;
   }
   return false;
 }
@@ -59,13 +64,21 @@ void quote(std::ostringstream& out, const std::string& s) {
 std::string Value::toString() const {
   std::ostringstream out;
   switch (kind_) {
-    case Kind::Null: out << "null"; break;
-    case Kind::Bool: out << (num_ != 0 ? "true" : "false"); break;
-    case Kind::Number:
-      if (std::floor(num_) == num_ && std::abs(num_) < 1e15) out << static_cast<long long>(num_);
-      else out << num_;
+    case Kind::Null:
+      out << "null";
       break;
-    case Kind::String: quote(out, str_); break;
+    case Kind::Bool:
+      out << (num_ != 0 ? "true" : "false");
+      break;
+    case Kind::Number:
+      if (std::floor(num_) == num_ && std::abs(num_) < 1e15)
+        out << static_cast<long long>(num_);
+      else
+        out << num_;
+      break;
+    case Kind::String:
+      quote(out, str_);
+      break;
     case Kind::Array: {
       out << '[';
       for (size_t i = 0; i < items_.size(); ++i) out << (i ? "," : "") << items_[i].toString();
@@ -88,12 +101,18 @@ std::string Value::toString() const {
 
 const char* Value::kindName(Kind k) {
   switch (k) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "bool";
-    case Kind::Number: return "number";
-    case Kind::String: return "string";
-    case Kind::Array: return "array";
-    case Kind::Object: return "object";
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Number:
+      return "number";
+    case Kind::String:
+      return "string";
+    case Kind::Array:
+      return "array";
+    case Kind::Object:
+      return "object";
   }
   return "?";
 }

@@ -12,8 +12,8 @@ namespace gs {
 class Routine {
  public:
   struct promise_type {
-    double wakeAt = 0;        // scaled time at which a seconds-wait ends
-    int64_t wakeFrame = -1;   // frame number at which a frame-wait ends (-1: none)
+    double wakeAt = 0;       // scaled time at which a seconds-wait ends
+    int64_t wakeFrame = -1;  // frame number at which a frame-wait ends (-1: none)
     bool waitingSeconds = false;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

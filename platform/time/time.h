@@ -5,11 +5,11 @@
 namespace gs {
 
 struct Clock {
-  double time = 0;            // scaled seconds since start
-  double unscaledTime = 0;    // real seconds since start
-  float deltaTime = 0;        // scaled seconds of this frame (the fixed step inside physics steps)
+  double time = 0;          // scaled seconds since start
+  double unscaledTime = 0;  // real seconds since start
+  float deltaTime = 0;      // scaled seconds of this frame (the fixed step inside physics steps)
   float unscaledDeltaTime = 0;
-  float timeScale = 1;        // 0 freezes scaled time and physics, 2 doubles it
+  float timeScale = 1;  // 0 freezes scaled time and physics, 2 doubles it
   float fixedDeltaTime = 0.02f;
   int64_t frameCount = 0;
   bool inPhysicsStep = false;

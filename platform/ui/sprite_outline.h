@@ -17,7 +17,7 @@ struct SpriteOutline {
 };
 
 struct OutlineOptions {
-  float margin = 1;         // texels around each visible texel (the bilinear filter reaches 0.5)
+  float margin = 1;  // texels around each visible texel (the bilinear filter reaches 0.5)
   // Outer points for a solid shape and for one with a hole (cutting the polygon to the square
   // may add a few): each point is one more triangle for the rasteriser to set up.
   int corners = 8;

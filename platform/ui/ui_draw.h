@@ -20,7 +20,7 @@ namespace gs {
 struct UiVertex {
   Vec2 position;  // window pixels
   Vec2 uv;
-  Vec4 color;     // multiplied with the texture (white texel for untextured shapes)
+  Vec4 color;  // multiplied with the texture (white texel for untextured shapes)
 };
 
 // A CPU-side RGBA8 image the renderer uploads once per `version` change.

@@ -32,7 +32,8 @@ TEST(Desktop, VersionAndHelpDescribeTheProgram) {
   int flags = 0;
   for (std::regex flag("--[a-z-]+"); std::regex_search(text, m, flag); text = m.suffix(), ++flags) {
     std::string err, value = m.str() == "--window" ? "640x480" : "a=1";
-    if (m.str() == "--seed" || m.str() == "--scene" || m.str() == "--seconds" || m.str() == "--hash-every") value = "1";
+    if (m.str() == "--seed" || m.str() == "--scene" || m.str() == "--seconds" || m.str() == "--hash-every")
+      value = "1";
     EXPECT_TRUE(app::parseOptions({m.str()}, err) || app::parseOptions({m.str(), value}, err))
         << m.str() << ": " << err;
   }

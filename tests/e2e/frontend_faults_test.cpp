@@ -19,8 +19,8 @@ double scaleOf(const RunResult& r, const std::string& path) {
 TEST(FrontendFaults, MainMenuButtonsComeBackAfterAClickAndThePrivacyTextIsALink) {
   std::string dir = freshDir("fe_menu");
   auto r =
-      runGame({"--verbose", "--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/Menu/RateUs", "--watch",
-               "Canvas/Menu/MoreApps", "--script",
+      runGame({"--verbose", "--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/Menu/RateUs",
+               "--watch", "Canvas/Menu/MoreApps", "--script",
                script(dir,
                       "frames 2\nclick Canvas/Menu/RateUs\nframes 2\nclick Canvas/Menu/MoreApps\nframes 2\n"
                       "click Canvas/Privacy\nframes 2\n")});

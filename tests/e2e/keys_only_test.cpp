@@ -44,8 +44,9 @@ RunResult play(const std::string& name, const std::string& script, const char* s
   writeFile(dir + "/s.txt", script);
   std::vector<std::string> args = {"--data-dir",       dir + "/data", "--set-pref",
                                    "unlocklevelno3=1", "--script",    dir + "/s.txt"};
-  for (const char* w : {"Canvas/PauseDialog", "Canvas/ObjectiveDialog", "Canvas/ControlDialog",
-                        "Canvas/Hud/Controls/SteerButtons", "Constants.starttime", "VehicleInputBridge.forwardInput"})
+  for (const char* w :
+       {"Canvas/PauseDialog", "Canvas/ObjectiveDialog", "Canvas/ControlDialog",
+        "Canvas/Hud/Controls/SteerButtons", "Constants.starttime", "VehicleInputBridge.forwardInput"})
     args.insert(args.end(), {"--watch", w});
   if (seconds) args.insert(args.end(), {"--seconds", seconds});
   return runGame(args);
@@ -122,15 +123,16 @@ TEST(KeysOnly, KeysPressHudButtonsOnlyWhereATouchWouldReachThem) {
 
 TEST(KeysOnly, TheSettingsDialogTogglesAndItsSliderStepWithKeys) {
   std::string dir = freshDir("keys_settings");
-  writeFile(dir + "/s.txt",
-            "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\n"  // menu: down to settings, open
-            "key Tab\nframes 2\nkey Return\nframes 2\n"  // past the effects volume to the sound switch
-            // down the switches and the render scale to the tilt sensitivity
-            "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
-            "key Right\nframes 2\nkey Right\nframes 2\n"               // tilt sensitivity up two steps
-            "key Down\nframes 2\nkey Return\nframes 3\n");             // done
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog", "--script",
-                    dir + "/s.txt"});
+  writeFile(
+      dir + "/s.txt",
+      "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\n"  // menu: down to settings, open
+      "key Tab\nframes 2\nkey Return\nframes 2\n"             // past the effects volume to the sound switch
+      // down the switches and the render scale to the tilt sensitivity
+      "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
+      "key Right\nframes 2\nkey Right\nframes 2\n"    // tilt sensitivity up two steps
+      "key Down\nframes 2\nkey Return\nframes 3\n");  // done
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog",
+                    "--script", dir + "/s.txt"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(at(r.dump, "prefs"), "sounds"), Value(1)) << "switched from its default";
   EXPECT_NEAR(at(at(r.dump, "prefs"), "tiltsens").asNumber(), 1.15, 1e-4);

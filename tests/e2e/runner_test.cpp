@@ -95,7 +95,8 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--watch", "type:Nope"}, "no component class Nope"},
       {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a finite number"},
       // Numbers that are not finite or do not fit.
-      {{"--set-pref", "tiltsens=inf"}, "--set-pref tiltsens: \"inf\" is neither an integer nor a finite number"},
+      {{"--set-pref", "tiltsens=inf"},
+       "--set-pref tiltsens: \"inf\" is neither an integer nor a finite number"},
       {{"--set-pref", "tiltsens=1e39"}, "\"1e39\" is neither an integer nor a finite number"},
       {{"--seconds", "nan"}, "--seconds needs a number of seconds from 0 to 86400, got \"nan\""},
       {{"--seconds", "inf"}, "--seconds needs a number of seconds"},
@@ -115,7 +116,8 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--content", contentWith("sounds.json", "\"sampleRate\": 44100", "\"sampleRate\": " + deep)},
        "sounds.json: nested deeper than 256 levels"},
       {{"--screenshot", dir + "/shot.png"}, "--screenshot needs the window"},
-      {{"--dump", dir + "/missing/dump.json"}, "--dump " + dir + "/missing/dump.json: folder " + dir + "/missing does not exist",
+      {{"--dump", dir + "/missing/dump.json"},
+       "--dump " + dir + "/missing/dump.json: folder " + dir + "/missing does not exist",
        false},
   };
   if (!root) cases.push_back({{"--data-dir", dir + "/readonly/sub"}, "cannot be created"});

@@ -1,8 +1,7 @@
-#include "tests/game/play/level_fixture.h"
-
 #include "game/play/KeyboardControls.h"
 #include "game/state/Keys.h"
 #include "platform/ui/button.h"
+#include "tests/game/play/level_fixture.h"
 
 namespace gs::test {
 namespace {
@@ -25,7 +24,8 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
       {Keys::manual, true, [](GameControl& g) { g.RaceButtonPressed(); }, 0, 1, 0, false},
       {Keys::manual, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 0, 1, true},
       {Keys::manual, true, [](GameControl& g) { g.ReverseButtonReleased(); }, 0, 0, 0, false},
-      {0, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0, false},  // missing key acts as automatic
+      {0, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0,
+       false},  // missing key acts as automatic
       {Keys::automatic, false, [](GameControl& g) { g.BreakButtonPressed(); }, 0, 0, 1, true},
   };
   for (const Case& c : cases) {
@@ -34,10 +34,13 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
     control->ReverseButtonReleased();
     bridge->forwardInput = bridge->reverseInput = bridge->handbrakeInput = 0;
     backlights->setActive(false);
-    if (c.reverseGear) control->DriveGearPress(nullptr);
-    else control->ReverseGearPress(nullptr);
+    if (c.reverseGear)
+      control->DriveGearPress(nullptr);
+    else
+      control->ReverseGearPress(nullptr);
     c.action(*control);
-    SCOPED_TRACE(testing::Message() << "transmission " << c.transmission << " reverse gear " << c.reverseGear);
+    SCOPED_TRACE(testing::Message() << "transmission " << c.transmission << " reverse gear "
+                                    << c.reverseGear);
     EXPECT_FLOAT_EQ(bridge->forwardInput, c.forward);
     EXPECT_FLOAT_EQ(bridge->reverseInput, c.reverse);
     EXPECT_FLOAT_EQ(bridge->handbrakeInput, c.handbrake);
@@ -93,8 +96,9 @@ TEST_F(ControlsTest, SteeringStepIsPerFrame) {
   struct Case {
     float s, axis, expected;
   };
-  for (Case c : {Case{0, 1, 0.1f}, Case{1, 1, 1}, Case{0.95f, 1, 1.05f}, Case{0, -1, -0.1f}, Case{0.5f, 0, 0.4f},
-                 Case{0.14f, 0, 0}, Case{-0.14f, 0, 0}, Case{-0.5f, 0, -0.4f}, Case{0, 0, 0}})
+  for (Case c :
+       {Case{0, 1, 0.1f}, Case{1, 1, 1}, Case{0.95f, 1, 1.05f}, Case{0, -1, -0.1f}, Case{0.5f, 0, 0.4f},
+        Case{0.14f, 0, 0}, Case{-0.14f, 0, 0}, Case{-0.5f, 0, -0.4f}, Case{0, 0, 0}})
     EXPECT_NEAR(GameControl::steeringStep(c.s, c.axis), c.expected, 1e-5f) << c.s << " axis " << c.axis;
   frames(1);
   control->SteerBtn(1);

@@ -3,13 +3,13 @@
 // input bridge, lamps and signals, with a fresh in-memory store.
 #include <gtest/gtest.h>
 
+#include "game/frontend/ModeSelection.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/LevelManager.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/play/VehicleManager.h"
-#include "game/frontend/ModeSelection.h"
 #include "game/state/Constants.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"

@@ -1,9 +1,8 @@
-#include "game/state/SoundManager.h"
-
 #include <gtest/gtest.h>
 
 #include "game/play/GameControl.h"
 #include "game/state/Keys.h"
+#include "game/state/SoundManager.h"
 #include "platform/audio/audio_system.h"
 #include "platform/prefs/prefs.h"
 

@@ -81,7 +81,8 @@ TEST(ScriptPlayer, CallArgumentBeyondTheHandlersRangeFailsTheRun) {
   ScriptRig rig("call Probe.Take 1e30\n");
   rig.engine.createObject("P")->addComponent<Probe>();
   rig.frame();
-  EXPECT_EQ(rig.player->failure(), "s.txt:1: handler takes int: 1e+30 is out of range -2147483648 to 2147483647");
+  EXPECT_EQ(rig.player->failure(),
+            "s.txt:1: handler takes int: 1e+30 is out of range -2147483648 to 2147483647");
 }
 
 }  // namespace

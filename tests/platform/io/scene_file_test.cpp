@@ -7,7 +7,9 @@
 namespace gs::test {
 namespace {
 
-SceneFile fromText(const std::string& text) { return SceneFile::fromValue(parseJsonText(text, "t.json"), "t.json"); }
+SceneFile fromText(const std::string& text) {
+  return SceneFile::fromValue(parseJsonText(text, "t.json"), "t.json");
+}
 
 TEST(SceneFile, WiresEveryFieldKindAndResolvesReferencesAfterTheWholeFile) {
   Engine e;
@@ -47,7 +49,8 @@ TEST(SceneFile, RefusesBadFilesNamingFileObjectPathAndField) {
        "t.json: A/B: Probe.count: expected an integer"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speeed": 1}]}]})",
        "t.json: A: Probe has no field \"speeed\""},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "t.json: A: unknown component class Nope"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "t.json: A: unknown component class Nope"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "Missing/Thing"}]}]})",
        "t.json: A: Probe.target: no object at \"Missing/Thing\""},
       {R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "Probe", "peer": "A"}]}]})",
@@ -57,15 +60,18 @@ TEST(SceneFile, RefusesBadFilesNamingFileObjectPathAndField) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onClick": [{"target": "A", "component": "Probe", "handler": "Take", "arg": "x"}]}]}]})",
        "Probe.Take: handler takes int"},
       {R"({"objects": [{"name": "A", "colour": 3}]})", "t.json: A: unknown key \"colour\""},
-      {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "t.json: A: position: expected an array of 3 numbers"},
+      {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+       "t.json: A: position: expected an array of 3 numbers"},
       {R"({"objects": [{"tag": "x"}]})", "t.json: objects: every object needs a non-empty \"name\""},
       // Numbers beyond what the field or a double can hold.
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1e30}]}]})",
        "t.json: A: Probe.count: 1e+30 is out of range"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
        "t.json: A: Probe.speed: 1e+300 is out of range"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e999}]}]})", "t.json: invalid JSON"},
-      {R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "t.json: A: position: 1e+39 is out of range"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e999}]}]})",
+       "t.json: invalid JSON"},
+      {R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})",
+       "t.json: A: position: 1e+39 is out of range"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onClick": [{"target": "A", "component": "Probe", "handler": "Take", "arg": 1e30}]}]}]})",
        "handler takes int: 1e+30 is out of range"},
   };
@@ -88,7 +94,8 @@ TEST(SceneFile, DeepNestingIsRefusedBeforeItCanOverflowTheStack) {
     fromText(text).check();
     ADD_FAILURE() << "accepted 20000 levels";
   } catch (const ContentError& err) {
-    EXPECT_NE(std::string(err.what()).find("t.json: nested deeper than 256 levels"), std::string::npos) << err.what();
+    EXPECT_NE(std::string(err.what()).find("t.json: nested deeper than 256 levels"), std::string::npos)
+        << err.what();
   }
 }
 

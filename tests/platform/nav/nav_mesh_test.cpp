@@ -160,13 +160,10 @@ TEST(NavMesh, DamagedCacheIsDeletedAndRebakedWithOneLogLine) {
       {"zero tile width", [](std::string& b) { put<float>(b, kParamsAt + 12, 0.0f); }},
       {"max tiles not a power of two", [](std::string& b) { put<int>(b, kParamsAt + 20, 3); }},
       {"tile size beyond the file", [](std::string& b) { put<int32_t>(b, kFirstTileAt - 4, 1 << 30); }},
-      {"tile header vertex count", [](std::string& b) {
-         put<int>(b, kFirstTileAt + kVertCountAt, 1 << 19);
-       }},
-      {"tile header link count zero", [](std::string& b) {
-         put<int>(b, kFirstTileAt + kLinkCountAt, 0);
-       }},
-      {"polygon names a missing vertex", [](std::string& b) {
+      {"tile header vertex count", [](std::string& b) { put<int>(b, kFirstTileAt + kVertCountAt, 1 << 19); }},
+      {"tile header link count zero", [](std::string& b) { put<int>(b, kFirstTileAt + kLinkCountAt, 0); }},
+      {"polygon names a missing vertex",
+       [](std::string& b) {
          int verts = 0;
          std::memcpy(&verts, b.data() + kFirstTileAt + kVertCountAt, 4);
          put<uint16_t>(b, kFirstTileAt + kTileHeaderSize + 12 * verts + 4, 60000);
@@ -213,8 +210,10 @@ TEST(NavMesh, RandomlyDamagedCachesNeverCrashTheLoader) {
     NavMesh nav;
     std::string why;
     // Whatever survives the checks must be safe to query.
-    if (nav.loadBytes(b, h, &why)) nav.findPath({20, 0, 20}, {20, 0, 80});
-    else EXPECT_FALSE(why.empty());
+    if (nav.loadBytes(b, h, &why))
+      nav.findPath({20, 0, 20}, {20, 0, 80});
+    else
+      EXPECT_FALSE(why.empty());
   }
 }
 

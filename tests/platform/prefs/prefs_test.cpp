@@ -376,7 +376,8 @@ TEST_F(PrefsFile, DamagedStoreIsKeptTogetherWithItsWal) {
   // A store of the wrong shape whose rows are still in its WAL, as a killed process leaves it.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE scores(who TEXT); INSERT INTO scores VALUES('me')",
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = WAL; CREATE TABLE scores(who TEXT); INSERT INTO scores VALUES('me')",
                nullptr, nullptr, nullptr);
   std::string main = readBytes(path), wal = readBytes(path.string() + "-wal");
   sqlite3_close(db);

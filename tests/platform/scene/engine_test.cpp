@@ -81,7 +81,8 @@ TEST_F(EngineTest, RoutineWaitsCountScaledTime) {
     bool expectDone;
   };
   // 1 s at 60 frames per real second: scale 1 needs 60 frames, scale 2 needs 30, scale 0 never.
-  for (Case c : {Case{1, 59, false}, Case{1, 60, true}, Case{2, 29, false}, Case{2, 30, true}, Case{0, 600, false}}) {
+  for (Case c :
+       {Case{1, 59, false}, Case{1, 60, true}, Case{2, 29, false}, Case{2, 30, true}, Case{0, 600, false}}) {
     Engine e;
     auto* o = e.createObject("R");
     auto* p = o->addComponent<Probe>();
@@ -209,8 +210,8 @@ TEST_F(EngineTest, TemplatesCopyIntoTheSceneWithLifecycleAfterWiring) {
   EXPECT_NE(a, b);
   EXPECT_EQ(a->getComponent<Probe>()->count, 7);
   EXPECT_NE(a->findChild("Child"), nullptr);
-  EXPECT_EQ(callLog(), (std::vector<std::string>{"AdsManager.create", "AdsManager.enable", "AdsManager.create",
-                                                 "AdsManager.enable"}));
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"AdsManager.create", "AdsManager.enable",
+                                                 "AdsManager.create", "AdsManager.enable"}));
   EXPECT_EQ(engine.instantiate("Missing"), nullptr);
 }
 
