@@ -6,7 +6,7 @@
 
 #include "game/autopilot/AutopilotDriver.h"
 #include "game/autopilot/LaneRoute.h"
-#include "game/town/GameContent.h"
+#include "game/content/GameContent.h"
 
 namespace {
 

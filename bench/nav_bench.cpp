@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "game/town/GameContent.h"
-#include "game/town/TownNavGeometry.h"
+#include "game/content/GameContent.h"
+#include "game/content/TownNavGeometry.h"
 #include "platform/core/random.h"
 
 namespace {

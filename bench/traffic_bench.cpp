@@ -8,8 +8,8 @@
 
 #include "app/host.h"
 #include "game/play/GameControl.h"
-#include "game/town/GameContent.h"
-#include "game/town/TownBuilderParts.h"
+#include "game/content/GameContent.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/prefs.h"

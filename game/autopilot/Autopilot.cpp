@@ -8,7 +8,7 @@
 #include "game/play/GameControl.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/Constants.h"
-#include "game/town/TownBuilder.h"
+#include "game/world/TownBuilder.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/autopilot/AutopilotDriver.h"
-#include "game/town/Geometry2D.h"
+#include "game/content/Geometry2D.h"
 
 namespace autopilot {
 namespace {

@@ -3,7 +3,7 @@
 // road) into a line a bus driver follows: the centre of the right-hand lane of the road under it.
 #include <vector>
 
-#include "game/town/RoadGraph.h"
+#include "game/content/RoadGraph.h"
 
 namespace autopilot {
 

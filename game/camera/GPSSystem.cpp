@@ -1,6 +1,6 @@
 #include "game/camera/GPSSystem.h"
 
-#include "game/town/TownBuilder.h"
+#include "game/world/TownBuilder.h"
 
 GS_REGISTER(GPSSystem)
 

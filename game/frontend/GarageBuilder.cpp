@@ -1,6 +1,6 @@
 // Fills the garage's turntable with one display model per bus of content/buses.json, in garage
 // order; only bus 0 is on show when the screen opens.
-#include "game/town/BusBuilder.h"
+#include "game/world/BusBuilder.h"
 #include "platform/io/scene_list.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/mission/characterMovement.h"
 #include "game/mission/checkparking.h"
 #include "game/state/Keys.h"
-#include "game/town/TownBuilderParts.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/movers/waypoint_mover.h"
 #include "platform/physics/collider.h"

@@ -1,0 +1,45 @@
+#pragma once
+// Where the chosen level's traffic starts: the route cars shared out over the town's traffic
+// routes (in the proportion of each route's "cars") and spread along each loop, clear of one
+// another and of the bus's start marker.
+#include <vector>
+
+#include "game/content/TownData.h"
+
+// Free drive's traffic: about the middle of the career's counts, so the whole town feels lived in
+// for the half hour of the free clock without the queues of the busiest levels.
+inline constexpr int kFreeRouteCars = 12;
+inline constexpr int kFreeKitCars = 2;
+
+struct TrafficCounts {
+  int routeCars = 0, kitCars = 0;
+};
+
+struct CarPlacement {
+  int route = 0;               // index into TownData::trafficRoutes
+  std::vector<gs::Vec3> lane;  // the closed loop on the ground
+  float speed = 0;             // m/s
+  float distance = 0;          // metres along the loop where the car starts
+};
+
+// A route's waypoints on the ground, in driving order.
+std::vector<gs::Vec3> routeLane(const TrafficRoute& route);
+// Length of the closed loop through the points, and the point at a distance along it.
+float loopLength(const std::vector<gs::Vec3>& loop);
+gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance);
+// Cars are kept this far apart (centre to centre) when they are placed, metres.
+inline constexpr float kPlacementGap = 14;
+// keepClear and busHeading: the bus's start marker.
+std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
+                                         float busHeading = 0);
+// How many of `count` cars each route gets.
+std::vector<int> shareCars(const TownData& town, int count);
+
+// The kit cars' circuit: the opposite lane of the route whose other side no route car uses (or
+// uses least), in its own driving order.
+std::vector<gs::Vec3> kitCircuit(const TownData& town);
+std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& route);
+// Start distances along the circuit for `count` kit cars: spread out, away from junctions and the
+// bus's start marker.
+std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
+                                const gs::Vec3& keepClear);

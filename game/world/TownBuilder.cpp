@@ -1,0 +1,132 @@
+#include "game/world/TownBuilder.h"
+
+#include "game/frontend/ModeSelection.h"
+#include "game/play/SteeringWheel.h"
+#include "game/play/TimeerScript.h"
+#include "game/state/Keys.h"
+#include "game/world/BusBuilder.h"
+#include "game/world/TownBuilderParts.h"
+#include "game/content/TownNavGeometry.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs.h"
+
+namespace {
+
+const bool kRegistered = gs::SceneBuilders::add("town", buildTownScene, checkTownContent);
+
+gs::SceneObject* need(gs::Engine& engine, const std::string& path) {
+  auto* o = engine.find(path, true);
+  if (!o) throw gs::ContentError("gameplay scene: the town builder needs the object \"" + path + "\"");
+  return o;
+}
+
+template <typename T>
+T* componentAt(gs::Engine& engine, const std::string& path) {
+  auto* o = engine.find(path, true);
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+struct NavCache {
+  std::unique_ptr<gs::NavMesh> mesh;
+  uint64_t hash = 0;
+};
+
+NavCache& navCache() {
+  static NavCache cache;
+  return cache;
+}
+
+// The same town bakes once per process; a data dir keeps the bake across runs.
+void bakeNavMesh(const TownData& town, const std::string& dataDir) {
+  gs::NavInput input = makeTownNavInput(town);
+  uint64_t hash = gs::NavMesh::inputHash(input, {});
+  auto& cache = navCache();
+  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
+  cache.mesh = std::make_unique<gs::NavMesh>();
+  cache.hash = hash;
+  gs::NavBakeReport report =
+      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
+  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
+}
+
+// Only the level being played and the bus that drives it are built: the other levels' content
+// and the other buses stay as empty, inactive holders, so every index the game reads resolves
+// while the per-frame passes see one level. Out-of-range saves fall back as the level set-up does.
+int chosenLevel(const LevelsData& levels) {
+  if (ModeSelection::FreeMoode) return 0;
+  int level = gs::Prefs::getInt(Keys::levelNo);
+  return level >= 1 && level <= static_cast<int>(levels.levels.size()) ? level : 1;
+}
+
+size_t chosenBus(const BusesData& buses) {
+  int bus = gs::Prefs::getInt(Keys::vehicle);
+  return bus >= 0 && bus < static_cast<int>(buses.buses.size()) ? static_cast<size_t>(bus) : 0;
+}
+
+void buildBuses(gs::Engine& engine, const BusesData& buses) {
+  BusHud hud;
+  hud.steeringWheel = componentAt<SteeringWheel>(engine, "Canvas/Hud/Controls/SteeringWheel/Wheel");
+  hud.speedNeedle = engine.find("Canvas/Hud/Speedometer/Needle", true);
+  hud.speedText = componentAt<gs::Text>(engine, "Canvas/Hud/Speedometer/Speed");
+  auto* manager = need(engine, "VehicleManager");
+  size_t chosen = chosenBus(buses);
+  for (size_t i = 0; i < buses.buses.size(); ++i) {
+    if (i == chosen) {
+      buildBus(engine, manager, buses.buses[i], hud);
+      continue;
+    }
+    engine.createObject(buses.buses[i].id, manager)->setActive(false);
+  }
+}
+
+// The objective dialog tells the chosen level's task (free drive puts its own sentence there).
+void showObjective(gs::Engine& engine, const LevelsData& levels) {
+  auto* body = componentAt<gs::Text>(engine, "Canvas/ObjectiveDialog/Panel/Body");
+  int level = gs::Prefs::getInt("levelno");
+  if (!body || level < 1 || level > static_cast<int>(levels.levels.size())) return;
+  body->text = levels.levels[level - 1].objective;
+}
+
+std::unique_ptr<TownData>& lastTown();
+
+// Kept while the town stays the same, so what holds on to it stays valid.
+void rememberTown(const TownData& town) {
+  auto& kept = lastTown();
+  if (!kept || kept->roads.size() != town.roads.size()) kept = std::make_unique<TownData>(town);
+}
+
+}  // namespace
+
+void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
+
+void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
+  (void)kRegistered;
+  GameContent content = loadValidContent(context.contentDir);
+  townbuild::defineAnimations();
+  auto* levelManager = need(engine, "LevelManager");
+  auto* levels = need(engine, "Levels");
+  need(engine, "VehicleManager");
+  townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
+  townbuild::buildMarchingSquads(engine, content.town);
+  townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
+  buildBuses(engine, content.buses);
+  if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
+    timer->levelsMin.clear();
+    for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
+  }
+  showObjective(engine, content.levels);
+  bakeNavMesh(content.town, context.dataDir);
+  rememberTown(content.town);
+}
+
+gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
+
+namespace {
+std::unique_ptr<TownData>& lastTown() {
+  static std::unique_ptr<TownData> town;
+  return town;
+}
+}  // namespace
+
+const TownData* townData() { return lastTown().get(); }

@@ -1,0 +1,176 @@
+// Shared procedural art of the town builder: colours, merged static meshes, trigger boxes, people.
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "game/world/TownBuilderParts.h"
+#include "platform/anim/animator.h"
+#include "platform/anim/humanoid.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace townbuild {
+
+Vec4 colour(const std::string& hex) {
+  unsigned r = 128, g = 128, b = 128;
+  if (hex.size() != 7 || hex[0] != '#' || std::sscanf(hex.c_str() + 1, "%02x%02x%02x", &r, &g, &b) != 3)
+    return {0.5f, 0.5f, 0.5f, 1};
+  return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
+}
+
+gs::Quat yaw(float headingDeg) { return gs::eulerDegrees({0, headingDeg, 0}); }
+
+bool MeshBatch::Key::operator<(const Key& o) const {
+  return std::tie(cx, cz, shadows) < std::tie(o.cx, o.cz, o.shadows);
+}
+
+void MeshBatch::add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows) {
+  if (mesh.empty()) return;
+  Vec3 c = Vec3(model * Vec4(mesh.boundsCenter(), 1));
+  Key k{static_cast<int>(std::floor(c.x / cell_)), static_cast<int>(std::floor(c.z / cell_)), shadows};
+  auto& m = meshes_[k];
+  if (!m) m = std::make_shared<gs::MeshData>();
+  m->append(mesh, model);
+}
+
+void MeshBatch::box(const Vec3& centre, const Vec3& size, float headingDeg, const Vec4& c, bool shadows) {
+  gs::Mat4 model = glm::translate(gs::Mat4(1), centre) * glm::mat4_cast(yaw(headingDeg));
+  add(gs::mesh::box(size, c), model, shadows);
+}
+
+void MeshBatch::append(const MeshBatch& later) {
+  for (const auto& [key, mesh] : later.meshes_) {
+    auto& m = meshes_[key];
+    if (!m) m = std::make_shared<gs::MeshData>();
+    m->append(*mesh);
+  }
+}
+
+int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
+  int made = 0;
+  for (auto& [key, mesh] : meshes_) {
+    mesh->recomputeBounds();
+    auto* obj = engine.createObject("StaticBatch", parent);
+    auto* r = obj->addComponent<gs::MeshRenderer>();
+    r->mesh = mesh;
+    r->castShadows = key.shadows;
+    ++made;
+  }
+  meshes_.clear();
+  return made;
+}
+
+SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name,
+                        const std::string& tag, const Vec3& pos, const Vec3& size, float headingDeg) {
+  auto* o = engine.createObject(name, parent);
+  o->setTag(tag);
+  o->setPosition(pos);
+  o->setRotation(yaw(headingDeg));
+  auto* box = o->addComponent<gs::BoxCollider>();
+  box->size = size;
+  box->isTrigger = true;
+  return o;
+}
+
+SceneObject* staticBox(gs::Engine& engine, SceneObject* parent, const std::string& name, const Vec3& centre,
+                       const Vec3& size, float headingDeg) {
+  auto* o = engine.createObject(name, parent);
+  o->setPosition(centre);
+  o->setRotation(yaw(headingDeg));
+  o->addComponent<gs::BoxCollider>()->size = size;
+  return o;
+}
+
+gs::MeshPtr sharedBox(const Vec3& size, const Vec4& c) {
+  static std::map<std::tuple<float, float, float, float, float, float>, gs::MeshPtr> cache;
+  auto key = std::make_tuple(size.x, size.y, size.z, c.r, c.g, c.b);
+  auto& m = cache[key];
+  if (!m) m = std::make_shared<gs::MeshData>(gs::mesh::box(size, c));
+  return m;
+}
+
+SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::string& name, gs::MeshPtr mesh,
+                       const Vec3& localPos, const Vec4& tint, bool shadows) {
+  auto* o = engine.createObject(name, parent);
+  o->setLocalPosition(localPos);
+  auto* r = o->addComponent<gs::MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->color = tint;
+  r->castShadows = shadows;
+  return o;
+}
+
+// A tyre on its rim about the local x axis, with spokes so the spin shows.
+gs::MeshPtr wheelMesh(float radius) {
+  static std::map<float, gs::MeshPtr> cache;
+  auto& m = cache[radius];
+  if (m) return m;
+  auto data = std::make_shared<gs::MeshData>();
+  gs::Mat4 axisX = glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(0, 0, 1));
+  data->append(gs::mesh::cylinder(radius, 0.3f, 14, {0.08f, 0.08f, 0.08f, 1}), axisX);
+  data->append(gs::mesh::cylinder(radius * 0.55f, 0.32f, 10, {0.6f, 0.6f, 0.58f, 1}), axisX);
+  data->append(gs::mesh::box({0.34f, radius * 0.3f, radius * 1.5f},
+                             {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
+  data->recomputeBounds();
+  return m = data;
+}
+
+namespace {
+
+// One white box per bone, offset to where the bone's box sits; tinted per outfit by the renderer.
+gs::MeshPtr boneMesh(const gs::HumanoidBone& b) {
+  static std::map<std::string, gs::MeshPtr> cache;
+  auto& m = cache[b.name];
+  if (!m) {
+    auto data = std::make_shared<gs::MeshData>();
+    data->append(gs::mesh::box(b.boxSize), glm::translate(gs::Mat4(1), b.boxCenter));
+    data->recomputeBounds();
+    m = data;
+  }
+  return m;
+}
+
+enum class Part { Skin, Top, Legs, Boots };
+
+Part partOf(const std::string& bone) {
+  if (bone == "head" || bone == "neck" || bone.rfind("hand", 0) == 0) return Part::Skin;
+  if (bone.rfind("foot", 0) == 0) return Part::Boots;
+  if (bone.rfind("thigh", 0) == 0 || bone.rfind("shin", 0) == 0) return Part::Legs;
+  return Part::Top;
+}
+
+Vec4 outfitColour(Outfit outfit, Part part, int variant) {
+  static const Vec4 skins[] = {{0.80f, 0.62f, 0.47f, 1}, {0.62f, 0.45f, 0.32f, 1}, {0.90f, 0.74f, 0.60f, 1}};
+  static const Vec4 shirts[] = {
+      {0.45f, 0.50f, 0.30f, 1}, {0.55f, 0.48f, 0.33f, 1}, {0.36f, 0.42f, 0.26f, 1}, {0.62f, 0.58f, 0.42f, 1}};
+  if (part == Part::Skin) return skins[variant % 3];
+  if (part == Part::Boots) return {0.12f, 0.1f, 0.08f, 1};
+  switch (outfit) {
+    case Outfit::Soldier:
+      return part == Part::Top ? Vec4(0.30f, 0.36f, 0.20f, 1) : Vec4(0.26f, 0.31f, 0.18f, 1);
+    case Outfit::Driver:
+      return part == Part::Top ? Vec4(0.25f, 0.30f, 0.40f, 1) : Vec4(0.2f, 0.22f, 0.25f, 1);
+    case Outfit::Passenger:
+      break;
+  }
+  return part == Part::Top ? shirts[variant % 4] : Vec4(0.30f, 0.34f, 0.22f, 1);
+}
+
+}  // namespace
+
+SceneObject* buildPerson(gs::Engine& engine, SceneObject* parent, const std::string& name, Outfit outfit,
+                         const std::string& controller, int variant) {
+  auto* root = engine.createObject(name, parent);
+  gs::buildHumanoidRig(engine, root, [&](SceneObject* bone, const std::string& boneName) {
+    const auto* b = gs::humanoidBone(boneName);
+    if (!b) return;
+    auto* r = bone->addComponent<gs::MeshRenderer>();
+    r->mesh = boneMesh(*b);
+    r->color = outfitColour(outfit, partOf(boneName), variant);
+  });
+  auto* anim = root->addComponent<gs::Animator>();
+  if (const auto* c = gs::AnimatorController::find(controller)) anim->setController(*c);
+  return root;
+}
+
+}  // namespace townbuild

@@ -1,0 +1,107 @@
+#pragma once
+// Internal to the town builder: the pieces that lay the gameplay scene out from the content, and
+// the shared helpers for procedural art (colours, merged static meshes, people).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/content/GameContent.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/engine.h"
+
+class TrafficCars;
+
+namespace townbuild {
+
+using gs::SceneObject;
+using gs::Vec2;
+using gs::Vec3;
+using gs::Vec4;
+
+// "#rrggbb" to a colour; grey for anything else.
+Vec4 colour(const std::string& hex);
+gs::Quat yaw(float headingDeg);
+inline Vec3 ground(const Vec2& p, float y = 0) { return {p.x, y, p.y}; }
+
+// Static geometry merged per grid cell: a few big meshes instead of one renderer per prop.
+class MeshBatch {
+ public:
+  explicit MeshBatch(float cellSize = 320) : cell_(cellSize) {}
+  // Adds `mesh` moved by `model`; the cell is chosen by the moved mesh's centre.
+  void add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows = true);
+  // A box of full size `size` centred at `centre`, turned by heading.
+  void box(const Vec3& centre, const Vec3& size, float headingDeg, const Vec4& c, bool shadows = true);
+  // Adds everything of `later` after what each cell holds (a cell's faces are drawn in order).
+  void append(const MeshBatch& later);
+  // One child "StaticBatch" per merged mesh under parent; returns how many.
+  int emit(gs::Engine& engine, SceneObject* parent);
+
+ private:
+  struct Key {
+    int cx, cz;
+    bool shadows;
+    bool operator<(const Key& o) const;
+  };
+  float cell_;
+  std::map<Key, std::shared_ptr<gs::MeshData>> meshes_;
+};
+
+// Kinds of people the builder dresses.
+enum class Outfit { Passenger, Soldier, Driver };
+// A humanoid with box limbs (shared meshes, tinted per outfit) and an Animator running
+// `controller`; returns its root object.
+SceneObject* buildPerson(gs::Engine& engine, SceneObject* parent, const std::string& name, Outfit outfit,
+                         const std::string& controller, int variant);
+// Registers the animation controllers and clips the builder's objects use (once per process).
+void defineAnimations();
+
+// A trigger box volume child with a tag.
+SceneObject* triggerBox(gs::Engine& engine, SceneObject* parent, const std::string& name,
+                        const std::string& tag, const Vec3& pos, const Vec3& size, float headingDeg);
+// A static box collider (no renderer) on a new child.
+SceneObject* staticBox(gs::Engine& engine, SceneObject* parent, const std::string& name, const Vec3& centre,
+                       const Vec3& size, float headingDeg);
+// A renderer with a shared mesh on a new child.
+SceneObject* meshChild(gs::Engine& engine, SceneObject* parent, const std::string& name, gs::MeshPtr mesh,
+                       const Vec3& localPos, const Vec4& tint = Vec4(1), bool shadows = true);
+gs::MeshPtr sharedBox(const Vec3& size, const Vec4& c = Vec4(1));
+// A wheel of that radius turning about its local x axis (shared per radius).
+gs::MeshPtr wheelMesh(float radius);
+
+// Asphalt over the pavement from a road's edge out to a bay or pump of that size at centre.
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
+           float heading, float length, float width);
+
+// Town pieces (roots they make are named in each function's comment in its file).
+struct TownStats {
+  int staticMeshes = 0;
+  int colliders = 0;
+};
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
+// Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
+void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
+// The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count
+// and starts on level 1's marker), under "Traffic".
+void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
+// A car's look (body, lamps, wheels under "Tyres") and its solid box; the wheels get rotateTyres
+// and, when tc is given, become its Tyres.
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc);
+// The damageable cars a level shows (free drive: all of them) under parent, each with its
+// trigger and its inactive "Fire".
+void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);
+// `count` route cars spread over the town's routes under parent, clear of the start marker.
+void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
+                    const LevelStart& start);
+// Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
+// free drive); the other levels' content holders stay empty and inactive.
+void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,
+                 SceneObject* levelsHolder, int chosenLevel);
+// An armed soldier: tagged so that the bus fails the level on hitting it, solid, with a rifle.
+void armSoldier(gs::Engine& engine, SceneObject* soldier);
+// The parade squads ("Parade" root).
+void buildMarchingSquads(gs::Engine& engine, const TownData& town);
+// Under a bay: the stop's door spot (tagged "door") and `count` walkers heading for it.
+void buildWalkers(gs::Engine& engine, SceneObject* bayObj, const BusStop& stop, int count);
+
+}  // namespace townbuild

@@ -1,0 +1,444 @@
+// The town's static geometry: root "Town" with "Ground" (the terrain and its collider), "Static"
+// (roads, pavements, buildings, trees, furniture, water and bridges merged per grid cell) and
+// "Colliders" (boxes for buildings, bridge decks and rails).
+#include <algorithm>
+#include <cmath>
+
+#include "game/content/ContentValidator.h"
+#include "game/content/Geometry2D.h"
+#include "game/content/RoadGraph.h"
+#include "game/world/TownBuilderParts.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace townbuild {
+namespace {
+
+constexpr float kRoadY = 0.03f;  // carriageway just above the grass
+constexpr float kGridStep = 8;   // terrain resolution, metres
+const Vec4 kGrass{0.36f, 0.47f, 0.24f, 1};
+const Vec4 kMud{0.36f, 0.31f, 0.22f, 1};
+const Vec4 kWater{0.20f, 0.38f, 0.48f, 1};
+const Vec4 kAsphalt{0.22f, 0.22f, 0.24f, 1};
+const Vec4 kWhite{0.92f, 0.92f, 0.88f, 1};
+
+gs::Mat4 placeAt(const Vec3& p, float headingDeg) {
+  return glm::translate(gs::Mat4(1), p) * glm::mat4_cast(yaw(headingDeg));
+}
+
+bool insidePolygon(const Vec2& p, const std::vector<Vec2>& poly) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+float edgeDistance(const Vec2& p, const std::vector<Vec2>& poly) {
+  float best = 1e30f;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    best = std::min(best, segmentDistance(p, poly[j], poly[i]));
+  return best;
+}
+
+// Terrain height: flat grass, sunk into a channel under rivers and lakes.
+float terrainHeight(const TownData& town, const Vec2& p) {
+  float h = 0;
+  for (const auto& w : town.water) {
+    float depthIn = 0;  // metres inside the water's edge
+    if (w.kind == "river") {
+      depthIn = w.width * 0.5f + 1.5f - nearestOnPolyline(p, w.points).distance;
+    } else if (w.points.size() >= 3) {
+      float d = edgeDistance(p, w.points);
+      depthIn = insidePolygon(p, w.points) ? d + 1.5f : 1.5f - d;
+    }
+    if (depthIn <= 0) continue;
+    h = std::min(h, w.bedY * std::clamp(depthIn / 6.0f, 0.0f, 1.0f));
+  }
+  return h;
+}
+
+void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
+  Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
+  int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
+      nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
+  auto* ground = engine.createObject("Ground", townRoot);
+  auto* col = ground->addComponent<gs::MeshCollider>();
+  std::vector<float> heights((nx + 1) * (nz + 1));
+  for (int z = 0; z <= nz; ++z)
+    for (int x = 0; x <= nx; ++x)
+      heights[z * (nx + 1) + x] = terrainHeight(town, lo + Vec2(x, z) * kGridStep);
+  auto at = [&](int x, int z) {
+    return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep);
+  };
+  for (int z = 0; z <= nz; ++z)
+    for (int x = 0; x <= nx; ++x) col->vertices.push_back(at(x, z));
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x) {
+      uint32_t a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+      col->indices.insert(col->indices.end(), {a, c, b, b, c, d});
+    }
+  // Drawn in blocks: one quad where the block is flat, its cells where the ground dips.
+  const int block = 4;
+  auto quad = [&](gs::MeshData& m, int x0, int z0, int x1, int z1) {
+    float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
+    Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
+    float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
+    Vec4 c4 = (lowest < -0.3f ? kMud : kGrass) * Vec4(n, n, n, 1);
+    Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
+    uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
+    uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);
+    m.addTriangle(ia, ic, ib);
+    m.addTriangle(ib, ic, id);
+  };
+  for (int bz = 0; bz < nz; bz += block)
+    for (int bx = 0; bx < nx; bx += block) {
+      int x1 = std::min(bx + block, nx), z1 = std::min(bz + block, nz);
+      bool flat = true;
+      for (int z = bz; z <= z1 && flat; ++z)
+        for (int x = bx; x <= x1 && flat; ++x) flat = at(x, z).y == 0;
+      gs::MeshData m;
+      if (flat) {
+        quad(m, bx, bz, x1, z1);
+      } else {
+        for (int z = bz; z < z1; ++z)
+          for (int x = bx; x < x1; ++x) quad(m, x, z, x + 1, z + 1);
+      }
+      m.recomputeBounds();
+      batch.add(m, gs::Mat4(1), false);
+    }
+}
+
+// Cuts `metres` off the start of a polyline.
+std::vector<Vec2> trimStart(std::vector<Vec2> pts, float metres) {
+  while (pts.size() >= 2 && metres > 0) {
+    float seg = glm::length(pts[1] - pts[0]);
+    if (seg > metres + 0.5f) {
+      pts[0] += (pts[1] - pts[0]) * (metres / seg);
+      return pts;
+    }
+    metres -= seg;
+    pts.erase(pts.begin());
+  }
+  return pts;
+}
+
+std::vector<Vec2> trimEnd(std::vector<Vec2> pts, float metres) {
+  std::reverse(pts.begin(), pts.end());
+  pts = trimStart(std::move(pts), metres);
+  std::reverse(pts.begin(), pts.end());
+  return pts;
+}
+
+gs::mesh::RoadStyle styleOf(const Road& r) {
+  gs::mesh::RoadStyle s;
+  s.width = r.width();
+  s.lanes = r.markings.centre == "none" ? 1 : r.lanes;
+  s.kerbHeight = r.kerbHeight;
+  s.pavementWidth = r.pavementWidth;
+  s.edgeInset = r.markings.edges ? 0.3f : -1;
+  if (r.markings.centre == "solid") s.dashGap = 0.05f, s.dashLength = 12;
+  s.asphalt = kAsphalt;
+  return s;
+}
+
+// Half the size of the square an intersection's asphalt covers.
+float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
+  float r = 0;
+  for (size_t i = 0; i < town.roads.size(); ++i) {
+    auto [a, b] = graph.ends(static_cast<int>(i));
+    if (a == node || b == node)
+      r = std::max(r, town.roads[i].width() * 0.5f + town.roads[i].pavementWidth + 0.25f);
+  }
+  return r;
+}
+
+void buildRoads(const TownData& town, MeshBatch& batch) {
+  RoadGraph graph(town);
+  std::vector<float> radius(graph.nodeCount(), 0);
+  for (int n = 0; n < graph.nodeCount(); ++n)
+    if (graph.degree(n) >= 3) radius[n] = junctionRadius(town, graph, n);
+  for (size_t i = 0; i < town.roads.size(); ++i) {
+    const Road& r = town.roads[i];
+    auto [a, b] = graph.ends(static_cast<int>(i));
+    auto pts = r.points;
+    if (a >= 0 && radius[a] > 0) pts = trimStart(pts, radius[a]);
+    if (b >= 0 && radius[b] > 0) pts = trimEnd(pts, radius[b]);
+    if (pts.size() < 2) continue;
+    std::vector<Vec3> line;
+    for (auto& p : pts) line.push_back(ground(p, kRoadY));
+    batch.add(gs::mesh::road(line, styleOf(r)), gs::Mat4(1), false);
+  }
+  for (const auto& in : town.intersections) {
+    int n = graph.nodeIndex(in.node);
+    const RoadNode* node = town.node(in.node);
+    if (n < 0 || !node) continue;
+    float rad = radius[n] > 0 ? radius[n] : junctionRadius(town, graph, n);
+    float heading = in.approaches.empty() ? 0 : in.approaches[0].heading;
+    batch.add(gs::mesh::plane(2 * rad, 2 * rad, kAsphalt),
+              placeAt(ground(node->pos, kRoadY + 0.004f), heading), false);
+    for (const auto& ap : in.approaches) {
+      const Road* road = town.road(ap.road);
+      float lane = road ? road->laneWidth : 3.5f;
+      batch.add(gs::mesh::plane(lane - 0.3f, 0.4f, kWhite),
+                placeAt(ground(ap.stopLine, kRoadY + 0.025f), ap.heading), false);
+    }
+  }
+}
+
+void buildPavements(const TownData& town, MeshBatch& batch) {
+  for (const auto& pv : town.pavements) {
+    if (pv.polygon.size() < 3) continue;
+    Vec4 c = pv.kind == "paradeGround"  ? Vec4(0.66f, 0.6f, 0.46f, 1)
+             : pv.kind == "busPlatform" ? Vec4(0.6f, 0.58f, 0.55f, 1)
+                                        : Vec4(0.52f, 0.5f, 0.47f, 1);
+    gs::MeshData m;
+    float y = kRoadY + pv.height;
+    for (auto& p : pv.polygon) m.addVertex(ground(p, y), gs::kUp, c);
+    bool ccwFromAbove = false;  // keep the faces up whichever way the outline runs
+    {
+      float area = 0;
+      for (size_t i = 0, j = pv.polygon.size() - 1; i < pv.polygon.size(); j = i++)
+        area += (pv.polygon[j].x * pv.polygon[i].y - pv.polygon[i].x * pv.polygon[j].y);
+      ccwFromAbove = area < 0;
+    }
+    for (uint32_t i = 1; i + 1 < pv.polygon.size(); ++i)
+      ccwFromAbove ? m.addTriangle(0, i, i + 1) : m.addTriangle(0, i + 1, i);
+    m.recomputeBounds();
+    batch.add(m, gs::Mat4(1), false);
+  }
+}
+
+void buildingBody(const Building& b, MeshBatch& batch) {
+  Vec4 wall = colour(b.colour);
+  Vec3 c = ground(b.pos);
+  if (b.kind == "waterTower") {
+    gs::Mat4 m = placeAt(c, b.heading);
+    float legH = b.height * 0.65f, r = std::min(b.size.x, b.size.y) * 0.5f;
+    for (int i = 0; i < 4; ++i) {
+      Vec3 leg((i % 2 ? 1 : -1) * r * 0.6f, legH * 0.5f, (i / 2 ? 1 : -1) * r * 0.6f);
+      batch.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}),
+                m * glm::translate(gs::Mat4(1), leg));
+    }
+    float tankH = b.height - legH;
+    batch.add(gs::mesh::cylinder(r, tankH, 16, wall),
+              m * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
+    return;
+  }
+  batch.box(c + Vec3(0, b.height * 0.5f, 0), {b.size.x, b.height, b.size.y}, b.heading, wall);
+  // A roof slab and a band of windows per storey.
+  Vec4 roof = b.kind == "hangar" ? Vec4(0.42f, 0.45f, 0.42f, 1) : wall * Vec4(0.55f, 0.5f, 0.48f, 1);
+  batch.box(c + Vec3(0, b.height + 0.2f, 0), {b.size.x + 0.6f, 0.4f, b.size.y + 0.6f}, b.heading, roof);
+  if (b.kind == "hangar") {
+    batch.box(c + Vec3(0, b.height * 0.4f, 0), {b.size.x * 0.7f, b.height * 0.8f, b.size.y + 0.1f}, b.heading,
+              {0.3f, 0.32f, 0.3f, 1});
+    return;
+  }
+  int storeys = std::max(1, static_cast<int>(b.height / 3.2f));
+  for (int s = 0; s < storeys; ++s) {
+    float y = (s + 0.55f) * b.height / storeys;
+    batch.box(c + Vec3(0, y, 0), {b.size.x + 0.08f, 0.9f, b.size.y * 0.8f}, b.heading,
+              {0.16f, 0.2f, 0.24f, 1});
+    batch.box(c + Vec3(0, y, 0), {b.size.x * 0.8f, 0.9f, b.size.y + 0.08f}, b.heading,
+              {0.16f, 0.2f, 0.24f, 1});
+  }
+  batch.box(c + Vec3(0, 1.1f, 0), {1.4f, 2.2f, b.size.y + 0.12f}, b.heading, {0.32f, 0.22f, 0.14f, 1});
+}
+
+void buildTrees(const TownData& town, MeshBatch& batch) {
+  const Vec4 bark{0.35f, 0.25f, 0.16f, 1};
+  for (const auto& t : town.trees) {
+    Vec3 p = ground(t.pos);
+    float h = t.height;
+    float trunk = 0.3f + h * 0.03f;
+    batch.box(p + Vec3(0, h * 0.225f, 0), {trunk, h * 0.45f, trunk}, t.pos.x * 7, bark);
+    float shade = 0.85f + 0.15f * std::sin(t.pos.x * 0.37f + t.pos.y * 0.71f);
+    if (t.kind == "pine") {
+      for (int i = 0; i < 2; ++i) {
+        float r = h * (0.27f - 0.1f * i), y = h * (0.45f + 0.27f * i);
+        batch.add(
+            gs::mesh::cylinder(r, h * 0.32f, 5, Vec4(0.16f, 0.33f, 0.18f, 1) * Vec4(shade, shade, shade, 1)),
+            placeAt(p + Vec3(0, y, 0), 20.0f * i));
+      }
+    } else if (t.kind == "poplar") {
+      batch.add(gs::mesh::cylinder(h * 0.15f, h * 0.7f, 5,
+                                   Vec4(0.3f, 0.46f, 0.2f, 1) * Vec4(shade, shade, shade, 1)),
+                placeAt(p + Vec3(0, h * 0.6f, 0), 0));
+    } else {
+      batch.add(
+          gs::mesh::sphere(h * 0.33f, 3, 6, Vec4(0.26f, 0.42f, 0.17f, 1) * Vec4(shade, shade, shade, 1)),
+          placeAt(p + Vec3(0, h * 0.68f, 0), 0));
+    }
+  }
+}
+
+void buildFurniture(const TownData& town, MeshBatch& batch) {
+  const Vec4 metal{0.3f, 0.3f, 0.32f, 1}, sand{0.66f, 0.58f, 0.4f, 1}, wood{0.45f, 0.33f, 0.2f, 1};
+  for (const auto& f : town.furniture) {
+    gs::Mat4 m = placeAt(ground(f.pos, kRoadY + 0.15f), f.heading);
+    auto put = [&](const gs::MeshData& mesh, const Vec3& at) {
+      batch.add(mesh, m * glm::translate(gs::Mat4(1), at));
+    };
+    if (f.kind == "lamp") {
+      put(gs::mesh::box({0.14f, 6, 0.14f}, metal), {0, 3, 0});
+      put(gs::mesh::box({0.3f, 0.15f, 1.2f}, {0.75f, 0.74f, 0.68f, 1}), {0, 6, 0.5f});
+    } else if (f.kind == "bench") {
+      put(gs::mesh::box({1.8f, 0.08f, 0.5f}, wood), {0, 0.45f, 0});
+      put(gs::mesh::box({1.8f, 0.4f, 0.06f}, wood), {0, 0.75f, -0.22f});
+      put(gs::mesh::box({1.6f, 0.4f, 0.3f}, metal), {0, 0.2f, 0});
+    } else if (f.kind == "sandbags") {
+      put(gs::mesh::box({2.4f, 0.5f, 0.7f}, sand), {0, 0.25f, 0});
+      put(gs::mesh::box({2.0f, 0.45f, 0.6f}, sand * Vec4(0.9f, 0.9f, 0.9f, 1)), {0, 0.7f, 0});
+    } else if (f.kind == "flag") {
+      put(gs::mesh::box({0.12f, 9, 0.12f}, {0.85f, 0.85f, 0.82f, 1}), {0, 4.5f, 0});
+      put(gs::mesh::box({0.04f, 1.1f, 1.8f}, {0.25f, 0.45f, 0.2f, 1}), {0, 8.3f, 0.9f});
+    } else if (f.kind == "fence") {
+      float len = std::max(f.length, 1.0f);
+      put(gs::mesh::box({0.06f, 1.6f, len}, {0.5f, 0.5f, 0.48f, 1}), {0, 0.8f, 0});
+      for (float z = -len * 0.5f; z <= len * 0.5f; z += 6)
+        put(gs::mesh::box({0.12f, 1.8f, 0.12f}, metal), {0, 0.9f, z});
+    }
+  }
+}
+
+void buildWater(const TownData& town, MeshBatch& batch) {
+  for (const auto& w : town.water) {
+    if (w.kind == "river" && w.points.size() >= 2) {
+      std::vector<Vec3> line;
+      for (auto& p : w.points) line.push_back(ground(p, w.surfaceY));
+      gs::mesh::RoadStyle s;
+      s.width = w.width + 2;
+      s.lanes = 1;
+      s.kerbWidth = 0;
+      s.pavementWidth = 0;
+      s.edgeInset = -1;
+      s.asphalt = kWater;
+      batch.add(gs::mesh::road(line, s), gs::Mat4(1), false);
+    } else if (w.points.size() >= 3) {
+      gs::MeshData m;
+      Vec2 centre(0);
+      for (auto& p : w.points) centre += p / static_cast<float>(w.points.size());
+      uint32_t c = m.addVertex(ground(centre, w.surfaceY), gs::kUp, kWater);
+      for (auto& p : w.points)
+        m.addVertex(ground(centre + (p - centre) * 1.04f, w.surfaceY), gs::kUp, kWater);
+      uint32_t n = static_cast<uint32_t>(w.points.size());
+      for (uint32_t i = 0; i < n; ++i) {
+        uint32_t a = 1 + i, b = 1 + (i + 1) % n;
+        Vec3 pa = m.positions[a] - m.positions[c], pb = m.positions[b] - m.positions[c];
+        glm::cross(pb, pa).y > 0 ? m.addTriangle(c, b, a) : m.addTriangle(c, a, b);
+      }
+      m.recomputeBounds();
+      batch.add(m, gs::Mat4(1), false);
+    }
+  }
+}
+
+}  // namespace
+
+// Asphalt over the pavement and kerb from the road's edge out to a bay or pump beside it, flush
+// with the pavement, so the stop reads as a lay-by.
+void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
+           float heading, float length, float width) {
+  const Road* road = town.road(roadId);
+  if (!road) return;
+  PolylineHit hit = nearestOnPolyline(centre, road->points);
+  Vec2 right = rightOf(heading);
+  float side = glm::dot(centre - hit.point, right) >= 0 ? 1.0f : -1.0f;
+  float from = road->width() * 0.5f - 0.2f,
+        to = std::abs(glm::dot(centre - hit.point, right)) + width * 0.5f + 0.3f;
+  if (to <= from) return;
+  Vec2 mid = hit.point + right * (side * (from + to) * 0.5f) +
+             headingDir(heading) * glm::dot(centre - hit.point, headingDir(heading));
+  float y = kRoadY + road->kerbHeight + 0.012f;
+  batch.add(gs::mesh::plane(to - from, length, kAsphalt), placeAt(ground(mid, y), heading), false);
+}
+
+namespace {
+
+// A shelter behind each stop's waiting spot and a sign at the head of its bay.
+void buildStops(const TownData& town, MeshBatch& batch) {
+  const Vec4 frame{0.32f, 0.36f, 0.26f, 1}, roof{0.25f, 0.3f, 0.2f, 1}, sign{1, 0.82f, 0.1f, 1};
+  for (const auto& st : town.busStops) {
+    Vec2 out = st.waitingSpot - st.pos;
+    Vec2 away = glm::length(out) > 0.01f ? glm::normalize(out) : rightOf(st.heading);
+    Vec2 along = headingDir(st.heading);
+    float y = kRoadY + 0.15f;
+    if (st.shelter) {
+      Vec2 c = st.waitingSpot + away * 1.4f;
+      batch.box(ground(c + away * 0.9f, y + 1.2f), {4.2f, 2.4f, 0.12f}, st.heading + 90,
+                {0.55f, 0.6f, 0.5f, 1});
+      batch.box(ground(c, y + 2.5f), {4.6f, 0.15f, 2.2f}, st.heading + 90, roof);
+      for (float s : {-2.1f, 2.1f})
+        batch.box(ground(c + along * s, y + 1.25f), {0.12f, 2.5f, 2.0f}, st.heading + 90, frame);
+      batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90,
+                {0.45f, 0.33f, 0.2f, 1});
+    }
+    layBy(town, batch, st.road, st.pos, st.heading, st.bay.length + 6, st.bay.width);
+    Vec2 post = st.pos + along * (st.bay.length * 0.5f + 1) + away * (st.bay.width * 0.5f + 1.2f);
+    batch.box(ground(post, y + 1.4f), {0.1f, 2.8f, 0.1f}, st.heading, {0.3f, 0.3f, 0.3f, 1});
+    batch.box(ground(post, y + 2.7f), {0.06f, 0.6f, 0.6f}, st.heading + 90, sign);
+  }
+}
+
+int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders) {
+  int made = 0;
+  const Vec4 concrete{0.6f, 0.58f, 0.54f, 1};
+  for (const auto& br : town.bridges) {
+    Vec2 d = br.to - br.from;
+    float len = glm::length(d) + 6, heading = headingOf(br.from, br.to);
+    Vec2 mid = (br.from + br.to) * 0.5f;
+    const float deck = 0.8f;
+    Vec3 deckCentre = ground(mid, br.deckY - deck * 0.5f);
+    batch.box(deckCentre, {br.width + 1, deck, len}, heading, concrete);
+    staticBox(engine, colliders, br.id + "-deck", deckCentre + Vec3(0, 0.02f, 0), {br.width + 1, deck, len},
+              heading);
+    Vec2 side = rightOf(heading) * (br.width * 0.5f + 0.3f);
+    for (int s = -1; s <= 1; s += 2) {
+      Vec3 rail = ground(mid + side * static_cast<float>(s), br.deckY + br.railHeight * 0.5f);
+      batch.box(rail, {0.35f, br.railHeight, len}, heading, concrete * Vec4(0.9f, 0.9f, 0.9f, 1));
+      staticBox(engine, colliders, br.id + (s < 0 ? "-railLeft" : "-railRight"), rail,
+                {0.35f, br.railHeight, len}, heading);
+    }
+    for (float t = 0.25f; t < 1; t += 0.25f) {  // piers down to the bed
+      Vec3 pier = ground(br.from + d * t, -2.4f);
+      batch.box(pier, {br.width * 0.8f, 3.2f, 1.2f}, heading, concrete * Vec4(0.8f, 0.8f, 0.8f, 1));
+    }
+    made += 3;
+  }
+  return made;
+}
+
+}  // namespace
+
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
+  TownStats stats;
+  auto* root = engine.createObject("Town");
+  MeshBatch batch, grass;
+  buildGround(engine, root, town, grass);
+  auto* statics = engine.createObject("Static", root);
+  auto* colliders = engine.createObject("Colliders", root);
+  buildRoads(town, batch);
+  buildPavements(town, batch);
+  for (const auto& b : town.buildings) {
+    buildingBody(b, batch);
+    staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y},
+              b.heading);
+    ++stats.colliders;
+  }
+  buildStops(town, batch);
+  for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
+    layBy(town, batch, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
+  buildTrees(town, batch);
+  buildFurniture(town, batch);
+  buildWater(town, batch);
+  stats.colliders += buildBridges(engine, town, batch, colliders);
+  buildTownProps(engine, town, batch, colliders);
+  // The ground goes after what stands on it: a rasteriser that tests depth before shading then
+  // skips the grass under every road, pavement and building instead of shading it first.
+  batch.append(grass);
+  stats.staticMeshes = batch.emit(engine, statics);
+  return stats;
+}
+
+}  // namespace townbuild

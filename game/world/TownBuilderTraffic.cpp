@@ -1,0 +1,209 @@
+// The chosen level's traffic under "Traffic": "RouteCars" drive the town's traffic routes in their
+// right-hand lanes, "KitCars" wait in the opposite lanes of the same loops for the bus to come by.
+// A career level takes its counts from levels.json; free drive gets kFreeRouteCars and kFreeKitCars.
+#include <algorithm>
+#include <cmath>
+
+#include "game/content/Geometry2D.h"
+#include "game/world/TownBuilderParts.h"
+#include "game/content/TownTraffic.h"
+#include "game/traffic/DetectPlayerAhead.h"
+#include "game/traffic/TrafficCars.h"
+#include "game/traffic/TrafficControler.h"
+#include "game/traffic/rotateTyres.h"
+#include "platform/audio/audio_source.h"
+#include "platform/movers/car_kit.h"
+#include "platform/movers/route_mover.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/vehicle/vehicle_physics.h"
+
+namespace townbuild {
+namespace {
+
+// A few shapes and paints so the traffic does not look cloned.
+struct CarShape {
+  const char* name;
+  float length, width, bodyHeight, cabinHeight, cabinLength, wheelRadius;
+};
+constexpr CarShape kShapes[] = {{"Hatch", 3.9f, 1.75f, 0.75f, 0.65f, 2.0f, 0.31f},
+                                {"Saloon", 4.5f, 1.8f, 0.7f, 0.6f, 2.3f, 0.33f},
+                                {"Van", 4.9f, 1.9f, 1.05f, 0.75f, 3.2f, 0.36f}};
+constexpr const char* kPaints[] = {"#b3262b", "#2f5fa8", "#e8e4da", "#3d6b3a",
+                                   "#d9a420", "#4a4a50", "#7a3e8c"};
+
+gs::MeshPtr carBody(const CarShape& s) {
+  static std::map<const CarShape*, gs::MeshPtr> cache;
+  auto& shared = cache[&s];
+  if (shared) return shared;
+  auto m = std::make_shared<gs::MeshData>();
+  auto put = [&](const Vec3& size, const Vec3& at, const Vec4& c) {
+    m->append(gs::mesh::box(size, c), glm::translate(gs::Mat4(1), at));
+  };
+  float base = s.wheelRadius * 0.9f, top = base + s.bodyHeight;
+  put({s.width, s.bodyHeight, s.length}, {0, base + s.bodyHeight * 0.5f, 0}, Vec4(1));
+  put({s.width - 0.15f, s.cabinHeight, s.cabinLength}, {0, top + s.cabinHeight * 0.5f, -0.15f},
+      {0.55f, 0.6f, 0.65f, 1});  // glass, tinted darker by the paint
+  put({s.width - 0.25f, 0.06f, s.cabinLength - 0.2f}, {0, top + s.cabinHeight, -0.15f}, Vec4(1));
+  m->recomputeBounds();
+  return shared = m;
+}
+
+// Head lamps at the front, tail lamps at the back; not painted.
+gs::MeshPtr carLamps(const CarShape& s) {
+  static std::map<const CarShape*, gs::MeshPtr> cache;
+  auto& shared = cache[&s];
+  if (shared) return shared;
+  auto m = std::make_shared<gs::MeshData>();
+  float y = s.wheelRadius * 0.9f + s.bodyHeight * 0.6f, z = s.length * 0.5f;
+  for (float x : {-s.width * 0.33f, s.width * 0.33f}) {
+    m->append(gs::mesh::box({0.4f, 0.16f, 0.06f}, {1, 0.97f, 0.8f, 1}),
+              glm::translate(gs::Mat4(1), Vec3(x, y, z)));
+    m->append(gs::mesh::box({0.4f, 0.14f, 0.06f}, {0.85f, 0.08f, 0.06f, 1}),
+              glm::translate(gs::Mat4(1), Vec3(x, y, -z)));
+  }
+  m->recomputeBounds();
+  return shared = m;
+}
+
+void addWheels(gs::Engine& engine, SceneObject* car, const CarShape& s, TrafficCars* tc) {
+  auto* tyres = engine.createObject("Tyres", car);
+  const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
+  for (int i = 0; i < 4; ++i) {
+    float x = (i % 2 ? 0.5f : -0.5f) * (s.width - 0.1f), z = (i < 2 ? 0.5f : -0.5f) * s.length * 0.62f;
+    auto* w = meshChild(engine, tyres, names[i], wheelMesh(s.wheelRadius), {x, s.wheelRadius, z});
+    w->addComponent<rotateTyres>();
+  }
+  if (tc) tc->Tyres = tyres;
+}
+
+SceneObject* rayOrigin(gs::Engine& engine, SceneObject* car, const char* name, float x, const CarShape& s) {
+  auto* o = engine.createObject(name, car);
+  o->setLocalPosition({x, s.wheelRadius + 0.5f, s.length * 0.5f + 0.15f});
+  return o;
+}
+
+void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& p, int n) {
+  const CarShape& s = kShapes[n % std::size(kShapes)];
+  auto* car = engine.createObject("Car" + std::to_string(n), parent);
+  car->setTag("trafic");
+  auto* body = car->addComponent<gs::RigidBody>();
+  body->mass = 1200;
+  body->isKinematic = true;
+  body->useGravity = false;
+  auto* mover = car->addComponent<gs::RouteMover>();
+  mover->points = p.lane;
+  mover->speed = p.speed;
+  mover->startDistance = p.distance;
+  mover->length = s.length;
+  dressCar(engine, car, n, car->addComponent<TrafficCars>());
+  // Waits while the bus stands in front of it or beside its bonnet; clear of the road surface.
+  auto* volume =
+      triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, s.length + 5}, 0);
+  volume->setLocalPosition({0, 1.3f, 2.5f});
+  volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
+  auto* rays = car->addComponent<DetectPlayerAhead>();
+  rays->left = rayOrigin(engine, car, "RayLeft", -s.width * 0.4f, s);
+  rays->center = rayOrigin(engine, car, "RayCenter", 0, s);
+  rays->right = rayOrigin(engine, car, "RayRight", s.width * 0.4f, s);
+}
+
+// A Bullet raycast car for the AI car kit, tuned for a 1.2 t saloon.
+void addKitPhysics(SceneObject* car, const CarShape& s) {
+  auto* body = car->addComponent<gs::RigidBody>();
+  body->mass = 1200;
+  body->centerOfMass = {0, 0.35f, 0};
+  body->angularDrag = 0.5f;
+  auto* vp = car->addComponent<gs::VehiclePhysics>();
+  vp->wheelbase = s.length * 0.62f;
+  vp->track = s.width - 0.1f;
+  vp->wheelRadius = s.wheelRadius;
+  vp->suspensionHeight = s.wheelRadius + 0.25f;
+  vp->suspensionRestLength = 0.3f;
+  vp->suspensionTravel = 0.15f;
+  vp->maxMotorForce = 5000;
+  vp->enginePower = 60000;
+  vp->maxSpeedKmh = 55;
+  vp->brakeForce = 14000;
+  vp->handbrakeForce = 7000;
+  vp->dragArea = 0.7f;
+  vp->rollInfluence = 0.05f;
+  vp->maxSteerAngle = 35;
+  vp->lowSpeedSteerAngle = 35;
+  vp->idleRpm = 900;
+  vp->maxRpm = 5500;
+  for (auto* w : car->findChild("Tyres")->children()) vp->wheels.push_back(w);
+}
+
+SceneObject* audioChild(gs::Engine& engine, SceneObject* car, const char* name, const char* clip) {
+  auto* o = engine.createObject(name, car);
+  o->addComponent<gs::AudioSource>()->clip = gs::AudioClip(clip);
+  return o;
+}
+
+void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3>& circuit, float at, int n) {
+  const CarShape& s = kShapes[(n + 1) % std::size(kShapes)];
+  auto* car = engine.createObject("KitCar" + std::to_string(n), parent);
+  Vec3 p = loopPoint(circuit, at), ahead = loopPoint(circuit, at + 2);
+  car->setPosition(p + Vec3(0, 0.05f, 0));
+  car->setRotation(yaw(headingOf({p.x, p.z}, {ahead.x, ahead.z})));
+  dressCar(engine, car, n + 3, nullptr);
+  addKitPhysics(car, s);
+  auto* target = engine.createObject("KitCar" + std::to_string(n) + "Target", parent);
+  target->setPosition(ahead);
+  car->addComponent<gs::CarController>();
+  car->addComponent<gs::CarAIDriver>()->target = target;
+  auto* tracker = car->addComponent<gs::WaypointProgressTracker>();
+  tracker->circuit = circuit;
+  tracker->target = target;
+  car->addComponent<gs::CarMotorSound>()->source = audioChild(engine, car, "Motor", "engine");
+  audioChild(engine, car, "Horn", "horn");
+  car->addComponent<gs::CarSelfRighting>();
+  car->addComponent<gs::TrafficObstacle>()->length = s.length;
+  car->addComponent<TrafficControler>();
+  // The activation volume: the car wakes while the bus is this close.
+  auto* volume = triggerBox(engine, car, "Activation", "Untagged", Vec3(0), {36, 4, 60}, 0);
+  volume->setLocalPosition({0, 3, 0});
+  volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
+}
+
+}  // namespace
+
+// A solid box for the physics and the rays of others.
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc) {
+  const CarShape& s = kShapes[variant % std::size(kShapes)];
+  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0),
+                         colour(kPaints[(variant * 5 + variant / 3) % std::size(kPaints)]));
+  meshChild(engine, look, "Lamps", carLamps(s), Vec3(0), Vec4(1), false);
+  auto* box = car->addComponent<gs::BoxCollider>();
+  float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
+  box->size = {s.width, h, s.length};
+  box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
+  addWheels(engine, car, s, tc);
+}
+
+void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
+                    const LevelStart& start) {
+  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading);
+  for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, parent, cars[i], static_cast<int>(i));
+}
+
+void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel) {
+  const auto& levels = content.levels.levels;
+  TrafficCounts counts{kFreeRouteCars, kFreeKitCars};
+  if (chosenLevel >= 1 && chosenLevel <= static_cast<int>(levels.size()))
+    counts = {levels[chosenLevel - 1].extras.trafficCars, levels[chosenLevel - 1].extras.kitCars};
+  auto* root = engine.createObject("Traffic");
+  auto* routeCars = engine.createObject("RouteCars", root);
+  LevelStart start{Vec3(1e6f), 0};
+  if (!levels.empty()) start = levels[std::clamp(chosenLevel, 1, static_cast<int>(levels.size())) - 1].start;
+  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start);
+  auto* kitCars = engine.createObject("KitCars", root);
+  std::vector<Vec3> circuit = kitCircuit(content.town);
+  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos);
+  for (size_t i = 0; i < spots.size(); ++i)
+    buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
+  buildParkedCars(engine, engine.createObject("ParkedCars", root), content, chosenLevel);
+}
+
+}  // namespace townbuild
