@@ -6,7 +6,6 @@
 namespace autopilot {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kLookCorners = 90;  // metres of route searched for corners
 constexpr float kStandTolerance = 0.35f;
 constexpr float kOvershoot = 0.8f;  // past the stop by more than this, the driver backs up

@@ -45,7 +45,9 @@ bool nearJunction(const TownData& town, const gs::Vec2& p) {
   return false;
 }
 
-std::string at(const gs::Vec2& p) { return "[" + metresText(p.x) + ", " + metresText(p.y) + "]"; }
+std::string at(const gs::Vec2& p) {
+  return std::string("[").append(metresText(p.x)).append(", ").append(metresText(p.y)).append("]");
+}
 
 class RouteCheck {
  public:

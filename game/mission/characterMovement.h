@@ -25,5 +25,4 @@ class characterMovement : public gs::Component {
  private:
   void pay();
   gs::Ref<gs::SceneObject> temp;
-  bool done = false;
 };

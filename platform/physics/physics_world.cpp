@@ -211,7 +211,7 @@ struct PhysicsWorld::Impl {
   std::vector<Hooks> hooks;
   // The objects of the standalone colliders, each told of its moves: a step looks only at the
   // colliders whose objects moved, not at every town collider.
-  struct Watch : PoseListener {
+  struct Watch final : PoseListener {
     Impl* impl = nullptr;
     SceneObject* object = nullptr;
     std::vector<Collider*> colliders;

@@ -41,7 +41,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 bool VirtualDisplay::tryStart(int number, int width, int height) {
-  std::string name = ":" + std::to_string(number),
+  std::string name = std::string(":").append(std::to_string(number)),
               screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   pid_t pid = ::fork();
   if (pid < 0) {

@@ -16,6 +16,13 @@ template <typename F>
 struct FieldCodec;
 
 namespace detail {
+// "[3]: expected a number": the element's index before its error. Built by appending, because
+// GCC 12 warns (-Wrestrict, a false positive) on a literal prepended to a temporary string.
+inline std::string atIndex(size_t i, const std::string& err) {
+  std::string s("[");
+  s.append(std::to_string(i)).append("]: ").append(err);
+  return s;
+}
 inline std::string expected(const char* what, const Value& v) {
   return std::string("expected ") + what + ", got " + Value::kindName(v.kind());
 }
@@ -161,11 +168,11 @@ struct FieldCodec<std::vector<E>> {
       if constexpr (std::is_same_v<E, bool>) {
         bool tmp = false;
         auto err = FieldCodec<bool>::decode(v.items()[i], tmp, r);
-        if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+        if (!err.empty()) return detail::atIndex(i, err);
         out[i] = tmp;
       } else {
         auto err = FieldCodec<E>::decode(v.items()[i], out[i], r);
-        if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+        if (!err.empty()) return detail::atIndex(i, err);
       }
     }
     return "";

@@ -64,8 +64,8 @@ RunResult runProgram(const std::vector<std::string>& args, const std::string& en
   // the user's.
   std::string cmd = "XDG_DATA_HOME=" + quote(base) + " XDG_STATE_HOME=" + quote(base) +
                     " XDG_CACHE_HOME=" + quote(base) + " " + env + " " + quote(GS_BINARY);
-  for (auto& a : args) cmd += " " + quote(a);
-  cmd += " 2>" + quote(errPath) + " >" + quote(outPath);
+  for (auto& a : args) cmd.append(" ").append(quote(a));
+  cmd.append(" 2>").append(quote(errPath)).append(" >").append(quote(outPath));
   RunResult r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -142,7 +142,7 @@ int session(uint64_t seed, double seconds, const std::string& dataDir) {
   }
   host.input().removeSource(&monkey);
   std::string list;
-  for (int v : visited) list += (list.empty() ? "" : " ") + std::to_string(v);
+  for (int v : visited) list.append(list.empty() ? "" : " ").append(std::to_string(v));
   std::printf("monkey: seed %llu visited scenes %s\n", static_cast<unsigned long long>(seed), list.c_str());
   std::fflush(stdout);
   return 0;

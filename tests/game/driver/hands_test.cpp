@@ -57,10 +57,10 @@ struct HandsFixture : ::testing::Test {
     column->setLocalEulerDegrees({-20, 0, 0});
     for (int i = 1; i <= 5; ++i) {
       float k = static_cast<float>(i);
-      R[i] = target("R" + std::to_string(i), {0.16f - 0.02f * k, 0.01f * k, 0.12f - 0.03f * k},
-                    {-90, 10 * k, 0});
-      L[i] = target("L" + std::to_string(i), {-0.16f + 0.025f * k, 0.015f * k, 0.1f - 0.02f * k},
-                    {-90, -12 * k, 5 * k});
+      R[i] = target(std::string("R").append(std::to_string(i)),
+                    {0.16f - 0.02f * k, 0.01f * k, 0.12f - 0.03f * k}, {-90, 10 * k, 0});
+      L[i] = target(std::string("L").append(std::to_string(i)),
+                    {-0.16f + 0.025f * k, 0.015f * k, 0.1f - 0.02f * k}, {-90, -12 * k, 5 * k});
     }
     auto* hl = engine.createObject("HintLeft", driver);
     hl->setLocalPosition({-0.5f, 1.0f, 0.1f});

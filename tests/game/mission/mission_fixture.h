@@ -79,7 +79,7 @@ struct MissionFixture : ::testing::Test {
     auto* holder = engine.createObject("passengers", b.obj);
     b.group = engine.createObject("Group0", holder);
     for (int i = 0; i < waiting; ++i)
-      engine.createObject("P" + std::to_string(i), b.group)->setTag("passenger");
+      engine.createObject(std::string("P").append(std::to_string(i)), b.group)->setTag("passenger");
     b.group->setActive(false);
     return b;
   }

@@ -185,7 +185,7 @@ TEST(PassengerDrop, WalksTowardTheLastBaysThirdChildOrStandsStillWithoutOne) {
   for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60.0f);
   EXPECT_EQ(walker->position(), Vec3(0));
   auto* bay = engine.createObject("Bay");
-  for (int i = 0; i < 3; ++i) engine.createObject("C" + std::to_string(i), bay);
+  for (int i = 0; i < 3; ++i) engine.createObject(std::string("C").append(std::to_string(i)), bay);
   bay->child(2)->setPosition({0, 0, 100});
   LevelManager::lastparking = bay;
   for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60.0f);

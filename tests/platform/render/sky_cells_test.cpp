@@ -63,9 +63,12 @@ TEST(SkyCells, LeftOutCellsShowOnlyTheFlatGroundColour) {
                 << "pitch " << c.pitch << " sun " << c.sunElevation << " at " << p.x << "," << p.y;
           }
       }
-    if (c.pitch >= 20 && c.sunElevation >= 40)
+    if (c.pitch >= 20 && c.sunElevation >= 40) {
       EXPECT_GT(leftOut, kColumns * kRows / 3) << "pitch " << c.pitch;
-    if (c.pitch < 0) EXPECT_EQ(leftOut, 0);
+    }
+    if (c.pitch < 0) {
+      EXPECT_EQ(leftOut, 0);
+    }
   }
   // A sun below the horizon glows over the ground's part of the sky: nothing is flat there.
   EXPECT_EQ(flatSkyBelow({Vec3(0, -0.9f, 0.44f), 1}), -1);
