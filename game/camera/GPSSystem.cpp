@@ -1,6 +1,6 @@
 #include "game/camera/GPSSystem.h"
 
-#include "game/world/TownBuilder.h"
+#include "game/content/TownNavGeometry.h"
 
 GS_REGISTER(GPSSystem)
 

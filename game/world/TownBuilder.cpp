@@ -1,12 +1,12 @@
 #include "game/world/TownBuilder.h"
 
+#include "game/content/TownNavGeometry.h"
 #include "game/frontend/ModeSelection.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
 #include "game/state/Keys.h"
 #include "game/world/BusBuilder.h"
 #include "game/world/TownBuilderParts.h"
-#include "game/content/TownNavGeometry.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 
@@ -24,29 +24,6 @@ template <typename T>
 T* componentAt(gs::Engine& engine, const std::string& path) {
   auto* o = engine.find(path, true);
   return o ? o->getComponent<T>() : nullptr;
-}
-
-struct NavCache {
-  std::unique_ptr<gs::NavMesh> mesh;
-  uint64_t hash = 0;
-};
-
-NavCache& navCache() {
-  static NavCache cache;
-  return cache;
-}
-
-// The same town bakes once per process; a data dir keeps the bake across runs.
-void bakeNavMesh(const TownData& town, const std::string& dataDir) {
-  gs::NavInput input = makeTownNavInput(town);
-  uint64_t hash = gs::NavMesh::inputHash(input, {});
-  auto& cache = navCache();
-  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
-  cache.mesh = std::make_unique<gs::NavMesh>();
-  cache.hash = hash;
-  gs::NavBakeReport report =
-      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
 }
 
 // Only the level being played and the bus that drives it are built: the other levels' content
@@ -116,11 +93,9 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
   }
   showObjective(engine, content.levels);
-  bakeNavMesh(content.town, context.dataDir);
+  bakeTownNavMesh(content.town, context.dataDir);
   rememberTown(content.town);
 }
-
-gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
 namespace {
 std::unique_ptr<TownData>& lastTown() {
