@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/host.h"
-#include "game/play/GameControl.h"
 #include "game/content/GameContent.h"
+#include "game/play/GameControl.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
