@@ -328,7 +328,6 @@ void BusWorking::CheckComplete() {
   parkingcomplete = parkingCompletedCheck = true;
   gs::logLine("completeeeee");
   startRoutine(ParkingBarFillUp());
-  parkcount = 0;
 }
 
 // The fill is per frame: from empty, the bay completes on the 19th frame after the bar shows.
