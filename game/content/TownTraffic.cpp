@@ -61,7 +61,7 @@ float firstCar(const std::vector<gs::Vec3>& lane, float spacing, const gs::Vec3&
 }
 
 std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
-                                         float busHeading) {
+                                         float busHeading, std::mt19937_64* draw) {
   std::vector<CarPlacement> cars;
   std::vector<gs::Vec3> taken;
   std::vector<int> share = shareCars(town, count);
@@ -72,7 +72,8 @@ std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const 
     for (int k = 0; k < share[r]; ++k) {
       // Evenly spread, then nudged on along the lane until the spot is free.
       float spacing = total / share[r];
-      float d = firstCar(lane, spacing, keepClear, busHeading) + k * spacing + total;
+      float jitter = draw && k > 0 ? std::uniform_real_distribution<float>(0.f, 0.5f)(*draw) : 0.f;
+      float d = firstCar(lane, spacing, keepClear, busHeading) + (k + jitter) * spacing + total;
       for (float moved = 0; moved < total && !clear(loopPoint(lane, d), taken, keepClear); moved += 7) d += 7;
       taken.push_back(loopPoint(lane, d));
       cars.push_back({static_cast<int>(r), lane, town.trafficRoutes[r].speedKmh / 3.6f, std::fmod(d, total)});
@@ -155,7 +156,7 @@ std::vector<gs::Vec3> kitCircuit(const TownData& town) {
 }
 
 std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
-                                const gs::Vec3& keepClear) {
+                                const gs::Vec3& keepClear, std::mt19937_64* draw) {
   std::vector<float> spots;
   float total = loopLength(circuit);
   if (count <= 0 || total <= 0) return spots;
@@ -165,7 +166,8 @@ std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3
   };
   for (int k = 0; k < count; ++k) {
     // Asleep in the middle of a block, so no crossing traffic meets a parked car in a junction.
-    float d = (k + 0.5f) * total / count;
+    float at = draw ? std::uniform_real_distribution<float>(0.2f, 0.8f)(*draw) : 0.5f;
+    float d = (k + at) * total / count;
     for (float moved = 0; moved < total; moved += 5, d += 5) {
       gs::Vec3 p = loopPoint(circuit, d);
       if (!nearNode(p) && glm::length(flat(p - keepClear)) > 40) break;

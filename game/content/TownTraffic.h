@@ -2,6 +2,7 @@
 // Where the chosen level's traffic starts: the route cars shared out over the town's traffic
 // routes (in the proportion of each route's "cars") and spread along each loop, clear of one
 // another and of the bus's start marker.
+#include <random>
 #include <vector>
 
 #include "game/content/TownData.h"
@@ -29,9 +30,11 @@ float loopLength(const std::vector<gs::Vec3>& loop);
 gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance);
 // Cars are kept this far apart (centre to centre) when they are placed, metres.
 inline constexpr float kPlacementGap = 14;
-// keepClear and busHeading: the bus's start marker.
+// keepClear and busHeading: the bus's start marker. With a draw (the run's seed), every car but
+// each route's first (in sight of the bus) starts up to half a spacing further on, so attempts
+// differ; without one the spread is even.
 std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
-                                         float busHeading = 0);
+                                         float busHeading = 0, std::mt19937_64* draw = nullptr);
 // How many of `count` cars each route gets.
 std::vector<int> shareCars(const TownData& town, int count);
 
@@ -40,6 +43,6 @@ std::vector<int> shareCars(const TownData& town, int count);
 std::vector<gs::Vec3> kitCircuit(const TownData& town);
 std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& route);
 // Start distances along the circuit for `count` kit cars: spread out, away from junctions and the
-// bus's start marker.
+// bus's start marker. With a draw, each picks its spot anywhere in the middle of its stretch.
 std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
-                                const gs::Vec3& keepClear);
+                                const gs::Vec3& keepClear, std::mt19937_64* draw = nullptr);

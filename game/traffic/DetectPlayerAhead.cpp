@@ -1,5 +1,7 @@
 #include "game/traffic/DetectPlayerAhead.h"
 
+#include <cmath>
+
 #include "platform/core/log.h"
 #include "platform/movers/route_mover.h"
 #include "platform/physics/physics_world.h"
@@ -27,7 +29,17 @@ bool DetectPlayerAhead::busAhead() const {
     gs::RaycastHit hit;
     if (!world->raycast(origin->position(), origin->forward(), kRayLength, hit)) continue;
     gs::SceneObject* hitObject = hit.object ? hit.object : hit.collider;
-    if (hitObject && hitObject->compareTag("Player")) return true;
+    if (hitObject && hitObject->compareTag("Player") && onLaneAhead(hit.point)) return true;
+  }
+  return false;
+}
+
+bool DetectPlayerAhead::onLaneAhead(const gs::Vec3& point) const {
+  auto* mover = getComponent<gs::RouteMover>();
+  if (!mover || mover->loopLength() <= 0) return true;
+  for (float d = 0; d <= kRayLength + mover->length; d += 1) {
+    gs::Vec3 q = mover->pointAt(mover->distance() + d);
+    if (std::hypot(q.x - point.x, q.z - point.z) < kLaneReach) return true;
   }
   return false;
 }

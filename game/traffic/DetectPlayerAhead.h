@@ -1,5 +1,7 @@
 #pragma once
-// A route car's three short forward rays: the car holds at speed 0 while any of them meets the bus.
+// A route car's three short forward rays: the car holds at speed 0 while any of them meets the bus
+// where the bus stands in the car's own path ahead. A bus the rays catch across a turn, its nose
+// over the line of another lane, holds nobody: it would wait for the car while the car waited for it.
 #include "platform/scene/scene.h"
 
 class DetectPlayerAhead : public gs::Component {
@@ -9,6 +11,9 @@ class DetectPlayerAhead : public gs::Component {
   gs::Ref<gs::SceneObject> left, right, center;  // ray origins, each along its own forward
   static constexpr float kRayLength = 10;        // metres
   static constexpr float kBusReach = 12;         // metres from a bus's origin to its farthest corner
+  // Metres either side of the lane's line that the car sweeps: half the widest car's width and a
+  // hand's breadth.
+  static constexpr float kLaneReach = 1.2f;
 
   void start() override;
   void update() override;
@@ -16,6 +21,7 @@ class DetectPlayerAhead : public gs::Component {
 
  private:
   bool busAhead() const;
+  bool onLaneAhead(const gs::Vec3& point) const;
   float prevspeed = 0;
   // Set while the bus is ahead.
   bool playerdetected = false;

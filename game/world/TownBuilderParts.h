@@ -3,6 +3,7 @@
 // the shared helpers for procedural art (colours, merged static meshes, people).
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,14 +86,15 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
 // and starts on level 1's marker), under "Traffic".
 void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
 // A car's look (body, lamps, wheels under "Tyres") and its solid box; the wheels get rotateTyres
-// and, when tc is given, become its Tyres.
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc);
+// and, when tc is given, become its Tyres. draw varies the paint (0: the variant's own).
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint64_t draw = 0);
 // The damageable cars a level shows (free drive: all of them) under parent, each with its
 // trigger and its inactive "Fire".
 void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);
-// `count` route cars spread over the town's routes under parent, clear of the start marker.
+// `count` route cars spread over the town's routes under parent, clear of the start marker; a
+// draw (the run's seed) decides their spread and paints.
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
-                    const LevelStart& start);
+                    const LevelStart& start, std::mt19937_64* draw = nullptr);
 // Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
 // free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,

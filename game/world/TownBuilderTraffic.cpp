@@ -1,6 +1,8 @@
 // The chosen level's traffic under "Traffic": "RouteCars" drive the town's traffic routes in their
 // right-hand lanes, "KitCars" wait in the opposite lanes of the same loops for the bus to come by.
 // A career level takes its counts from levels.json; free drive gets kFreeRouteCars and kFreeKitCars.
+// The run's seed (gs::Random::stream("traffic")) decides where along their lanes the cars start,
+// their paints and the kit cars' spots, so two attempts at a level meet different traffic.
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "game/traffic/rotateTyres.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/random.h"
 #include "platform/movers/car_kit.h"
 #include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
@@ -83,7 +86,13 @@ SceneObject* rayOrigin(gs::Engine& engine, SceneObject* car, const char* name, f
   return o;
 }
 
-void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& p, int n) {
+// The paint of car `variant`: its own, moved on by the draw. The seam for a richer choice of
+// shapes and paints: a function of the car's index and a draw from the run's seed.
+const char* carPaint(int variant, uint64_t draw) {
+  return kPaints[(variant * 5 + variant / 3 + draw % std::size(kPaints)) % std::size(kPaints)];
+}
+
+void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& p, int n, uint64_t draw) {
   const CarShape& s = kShapes[n % std::size(kShapes)];
   auto* car = engine.createObject("Car" + std::to_string(n), parent);
   car->setTag("trafic");
@@ -96,7 +105,7 @@ void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& 
   mover->speed = p.speed;
   mover->startDistance = p.distance;
   mover->length = s.length;
-  dressCar(engine, car, n, car->addComponent<TrafficCars>());
+  dressCar(engine, car, n, car->addComponent<TrafficCars>(), draw);
   // Waits while the bus stands in front of it or beside its bonnet; clear of the road surface.
   auto* volume =
       triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, s.length + 5}, 0);
@@ -141,13 +150,14 @@ SceneObject* audioChild(gs::Engine& engine, SceneObject* car, const char* name, 
   return o;
 }
 
-void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3>& circuit, float at, int n) {
+void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3>& circuit, float at, int n,
+                 uint64_t draw) {
   const CarShape& s = kShapes[(n + 1) % std::size(kShapes)];
   auto* car = engine.createObject("KitCar" + std::to_string(n), parent);
   Vec3 p = loopPoint(circuit, at), ahead = loopPoint(circuit, at + 2);
   car->setPosition(p + Vec3(0, 0.05f, 0));
   car->setRotation(yaw(headingOf({p.x, p.z}, {ahead.x, ahead.z})));
-  dressCar(engine, car, n + 3, nullptr);
+  dressCar(engine, car, n + 3, nullptr, draw);
   addKitPhysics(car, s);
   auto* target = engine.createObject("KitCar" + std::to_string(n) + "Target", parent);
   target->setPosition(ahead);
@@ -170,10 +180,9 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
 }  // namespace
 
 // A solid box for the physics and the rays of others.
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc) {
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint64_t draw) {
   const CarShape& s = kShapes[variant % std::size(kShapes)];
-  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0),
-                         colour(kPaints[(variant * 5 + variant / 3) % std::size(kPaints)]));
+  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0), colour(carPaint(variant, draw)));
   meshChild(engine, look, "Lamps", carLamps(s), Vec3(0), Vec4(1), false);
   auto* box = car->addComponent<gs::BoxCollider>();
   float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
@@ -183,9 +192,10 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
 }
 
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
-                    const LevelStart& start) {
-  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading);
-  for (size_t i = 0; i < cars.size(); ++i) buildRouteCar(engine, parent, cars[i], static_cast<int>(i));
+                    const LevelStart& start, std::mt19937_64* draw) {
+  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading, draw);
+  for (size_t i = 0; i < cars.size(); ++i)
+    buildRouteCar(engine, parent, cars[i], static_cast<int>(i), draw ? (*draw)() : 0);
 }
 
 void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel) {
@@ -197,12 +207,13 @@ void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLeve
   auto* routeCars = engine.createObject("RouteCars", root);
   LevelStart start{Vec3(1e6f), 0};
   if (!levels.empty()) start = levels[std::clamp(chosenLevel, 1, static_cast<int>(levels.size())) - 1].start;
-  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start);
+  std::mt19937_64 draw = gs::Random::stream("traffic");
+  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start, &draw);
   auto* kitCars = engine.createObject("KitCars", root);
   std::vector<Vec3> circuit = kitCircuit(content.town);
-  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos);
+  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos, &draw);
   for (size_t i = 0; i < spots.size(); ++i)
-    buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i));
+    buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i), draw());
   buildParkedCars(engine, engine.createObject("ParkedCars", root), content, chosenLevel);
 }
 

@@ -6,7 +6,21 @@ std::mt19937_64& Random::engine() {
   static std::mt19937_64 e(12345);
   return e;
 }
-void Random::seed(uint64_t s) { engine().seed(s); }
+namespace {
+uint64_t gSeed = 12345;
+}
+
+void Random::seed(uint64_t s) {
+  gSeed = s;
+  engine().seed(s);
+}
+std::mt19937_64 Random::stream(const char* name) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a of the name, mixed with the seed
+  for (const char* c = name; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  std::seed_seq seq{static_cast<uint32_t>(gSeed), static_cast<uint32_t>(gSeed >> 32),
+                    static_cast<uint32_t>(h), static_cast<uint32_t>(h >> 32)};
+  return std::mt19937_64(seq);
+}
 float Random::value() { return std::uniform_real_distribution<float>(0.f, 1.f)(engine()); }
 float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
 int Random::range(int lo, int hi) {

@@ -14,6 +14,9 @@ class Random {
   static int range(int lo, int hi);
   static float value();  // [0, 1)
   static std::mt19937_64& engine();
+  // A generator of its own for one part of the game (named, e.g. "traffic"), decided by the last
+  // seed: the part's draws follow the seed without shifting the shared sequence's.
+  static std::mt19937_64 stream(const char* name);
 };
 
 }  // namespace gs

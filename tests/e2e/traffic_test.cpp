@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "game/content/TownTraffic.h"
 #include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
 
@@ -55,8 +56,13 @@ double offLane(Flat p, const std::vector<std::vector<Flat>>& all) {
   return best;
 }
 
-const int kRouteCars[15] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
 const int kKitCars[15] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+
+// The route cars levels.json gives each level (tests/game/content checks that they fill every route).
+int routeCarsOf(int level) {
+  Value levels = parseJsonFile(std::string(GS_CONTENT_DIR) + "/levels.json");
+  return static_cast<int>(at(at(levels["levels"].items()[level - 1], "extras"), "trafficCars").asNumber());
+}
 
 TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
   std::string dir = freshDir("traffic_counts");
@@ -67,7 +73,7 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
                       "--watch", kit + std::to_string(kKitCars[level - 1]), "--watch",
                       kit + std::to_string(std::max(kKitCars[level - 1] - 1, 0))});
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    EXPECT_EQ(watched(r, "tags:trafic").items().size(), static_cast<size_t>(kRouteCars[level - 1]))
+    EXPECT_EQ(watched(r, "tags:trafic").items().size(), static_cast<size_t>(routeCarsOf(level)))
         << "level " << level;
     EXPECT_TRUE(watched(r, kit + std::to_string(kKitCars[level - 1])).isNull()) << "level " << level;
     if (kKitCars[level - 1] > 0) {
@@ -81,8 +87,30 @@ TEST(Traffic, EveryLevelAndFreeDriveStartWithTheirCars) {
               "frames 2\nclick Canvas/Free\nclick Canvas/Play\nframes 3\nclick Canvas/Play\nframes 5\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(watched(r, "scene"), Value(5));
-  EXPECT_EQ(watched(r, "tags:trafic").items().size(), 12u) << "free drive";
+  EXPECT_EQ(watched(r, "tags:trafic").items().size(), static_cast<size_t>(kFreeRouteCars)) << "free drive";
   EXPECT_FALSE(watched(r, "Traffic/KitCars/KitCar1").isNull());
+}
+
+// The seed decides the traffic: one seed twice gives the very same run, two seeds give traffic
+// that stands elsewhere at 30 s (and another run).
+TEST(Traffic, TheSeedDecidesTheTrafficAndTheSameSeedRepeatsIt) {
+  std::string dir = freshDir("traffic_seeds");
+  auto run = [&](const char* seed) {
+    auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=9", "--seed", seed,
+                      "--seconds", "30", "--watch", "tags:trafic"});
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    return r;
+  };
+  auto one = run("1"), oneAgain = run("1"), two = run("2");
+  EXPECT_EQ(at(one.dump, "stateHash"), at(oneAgain.dump, "stateHash"));
+  EXPECT_EQ(watched(one, "tags:trafic"), watched(oneAgain, "tags:trafic"));
+  EXPECT_NE(at(one.dump, "stateHash"), at(two.dump, "stateHash"));
+  const auto& a = watched(one, "tags:trafic").items();
+  const auto& b = watched(two, "tags:trafic").items();
+  ASSERT_EQ(a.size(), b.size());
+  size_t moved = 0;
+  for (size_t i = 0; i < a.size(); ++i) moved += at(a[i], "position") != at(b[i], "position");
+  EXPECT_GT(moved, a.size() / 2) << "most cars should stand elsewhere under another seed";
 }
 
 // A copy of the content in dir with one level's bus start moved to (x, z), facing heading.
@@ -99,7 +127,7 @@ std::string movedStart(const std::string& dir, int level, double x, double z, do
 }
 
 // Two runs of the same seed, 20 game-seconds apart at the end of ten minutes: every route car is
-// still on its lane, clear of the others, and has moved on. Level 13 (16 route cars, 4 kit cars),
+// still on its lane, clear of the others, and has moved on. Level 13 (its full route traffic, 4 kit cars),
 // its bus moved to a lane no route car drives (Garrison Avenue southbound, north of the river): a bus
 // standing in the main loop's lane rightly holds the cars queued behind it.
 std::string soakContent(const std::string& dir) { return movedStart(dir, 13, -1.88, 428.0, 180.0); }
@@ -113,7 +141,7 @@ TEST(Traffic, RouteCarsDriveForTenMinutesOnTheirLanesWithoutTouchingOrStalling) 
                       "--set-pref", "levelno=13", "--seconds", seconds, "--watch", "tags:trafic"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
     const auto& cars = watched(r, "tags:trafic").items();
-    ASSERT_EQ(cars.size(), 16u);
+    ASSERT_EQ(cars.size(), static_cast<size_t>(routeCarsOf(13)));
     auto all = lanes();
     for (size_t i = 0; i < cars.size(); ++i) {
       std::string path = at(cars[i], "path").asString();
