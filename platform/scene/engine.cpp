@@ -11,7 +11,10 @@ Engine* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-Engine::Engine() : previous_(gCurrent) { gCurrent = this; }
+Engine::Engine() : previous_(gCurrent) {
+  gCurrent = this;
+  setCurrentClock(&clock_);
+}
 
 Engine::~Engine() {
   clear();
@@ -21,7 +24,10 @@ Engine::~Engine() {
   auto subsystems = subsystems_;
   subsystems_.clear();
   for (auto* s : subsystems) s->engineDestroyed();
-  if (gCurrent == this) gCurrent = previous_;
+  if (gCurrent == this) {
+    gCurrent = previous_;
+    setCurrentClock(previous_ ? &previous_->clock_ : nullptr);
+  }
 }
 
 Engine& Engine::current() { return *gCurrent; }
