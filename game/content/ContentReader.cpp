@@ -30,7 +30,11 @@ ContentReader ContentReader::field(const std::string& key) const {
   return ContentReader(*v, file_, sub, asked_);
 }
 
-void ContentReader::refuseUnknown() const { refuseUnknownIn(*value_, path_); }
+void ContentReader::refuseUnknown() const {
+  // A generated file says so in its first field; no reader needs it.
+  asked_->insert({value_, "generatedBy"});
+  refuseUnknownIn(*value_, path_);
+}
 
 void ContentReader::refuseUnknownIn(const gs::Value& v, const std::string& path) const {
   if (v.isArray()) {
