@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "platform/render/virtual_display.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
@@ -53,6 +55,14 @@ struct Fixture {
   }
 };
 
+// Every file of a folder with its size and time of change: what a refusal must leave as it was.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> listing(const std::string& dir) {
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> out;
+  for (auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+  return out;
+}
+
 struct Refusal {
   std::vector<std::string> args;
   std::string says;
@@ -73,7 +83,10 @@ void expectRefused(Fixture& f, const std::vector<Refusal>& cases) {
         std::find(c.args.begin(), c.args.end(), "--no-headless") == c.args.end())
       args.insert(args.begin(), "--headless");
     args.erase(std::remove(args.begin(), args.end(), "--no-headless"), args.end());
+    auto before = listing(f.data);
     auto r = runProgram(args, "DISPLAY= WAYLAND_DISPLAY= timeout -s KILL 60");
+    EXPECT_EQ(listing(f.data), before)
+        << (c.args.empty() ? "" : c.args.back()) << ": the data dir was written";
     std::string what = c.args.empty() ? "" : c.args.back();
     EXPECT_EQ(r.status, c.status) << what << ": " << r.stderrText;
     EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << what << ": " << r.stderrText;
@@ -214,6 +227,19 @@ TEST(Hostile, WritesNeverLoseOrRedirectData) {
     ASSERT_EQ(::stat((f.data + "/" + file).c_str(), &st), 0) << file;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
   }
+}
+
+TEST(Hostile, AFailedScriptCommandFailsAWindowRunTooAfterItsScreenshot) {
+  static VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << display.error();
+  std::string dir = freshDir("window-script");
+  writeFile(dir + "/s.txt", "frames 5\nclick Canvas/Hud/Nowhere\nframes 5\n");
+  auto r = runProgram({"--data-dir", dir + "/data", "--window", "640x360", "--scene", "5", "--script",
+                       dir + "/s.txt", "--screenshot", dir + "/shot.png"});
+  EXPECT_EQ(r.status, 1) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("s.txt:2: no object at Canvas/Hud/Nowhere"), std::string::npos) << r.stderrText;
+  EXPECT_GT(fs::exists(dir + "/shot.png") ? fs::file_size(dir + "/shot.png") : 0, 1000u)
+      << "the screenshot shows where";
 }
 
 }  // namespace
