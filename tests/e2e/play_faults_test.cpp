@@ -165,5 +165,27 @@ TEST(PlayFaults, AWholeNumberTiltSensitivitySteers) {
   EXPECT_NEAR(watched(r, "VehicleInputBridge.steerInput").asNumber(), 0.6, 0.11);
 }
 
+// Driving straight off the town (level 15's start, accelerator held) ends at the bank around
+// the ground: the bus stays on the world, on its wheels, and the level goes on.
+TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
+  std::string dir = freshDir("pf_edge");
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=15", "--watch",
+                    "tag:Player", "--watch", "Constants.LevelOver", "--script",
+                    script(dir, kPlay + "keydown Up\nwait 120\n")});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  const Value& p = at(watched(r, "tag:Player"), "position");
+  ASSERT_TRUE(p.isArray());
+  double x = p.items()[0].asNumber(), y = p.items()[1].asNumber(), z = p.items()[2].asNumber();
+  // The town's bounds are -760..760 by -640..720; the bank's foot is 130 m past them.
+  EXPECT_GT(x, -890);
+  EXPECT_LT(x, 890);
+  EXPECT_GT(z, -770);
+  EXPECT_LT(z, 850);
+  EXPECT_GT(y, -1) << "on the ground";
+  EXPECT_LT(y, 1);
+  EXPECT_LT(x, -800) << "it drove all the way out to the bank";
+  EXPECT_EQ(watched(r, "Constants.LevelOver"), Value(false));
+}
+
 }  // namespace
 }  // namespace gs::e2e
