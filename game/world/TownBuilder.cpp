@@ -122,6 +122,8 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
 
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
+void forgetTownCaches() { navCache() = NavCache{}; }
+
 namespace {
 std::unique_ptr<TownData>& lastTown() {
   static std::unique_ptr<TownData> town;
