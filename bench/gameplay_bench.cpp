@@ -15,57 +15,18 @@
 #include <sstream>
 #include <string>
 
-#include "app/host.h"
-#include "app/recording.h"
-#include "game/autopilot/Autopilot.h"
-#include "game/content/GameContent.h"
-#include "game/frontend/ModeSelection.h"
-#include "game/state/Constants.h"
+#include "bench/drive.h"
 #include "game/world/TownBuilder.h"
-#include "platform/core/random.h"
-#include "platform/time/time.h"
-#include "platform/render/camera.h"
-#include "platform/render/render_math.h"
-#include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
 #include "platform/ui/ui_system.h"
 
 namespace {
 
-constexpr int kGameplayScene = 5;
-constexpr float kFrame = 1.0f / 60.0f;
-
-std::unique_ptr<gs::app::Host> makeHost(bool headless, int level = 1, std::string dataDir = "") {
-  gs::Prefs::useMemory();
-  gs::Prefs::setInt("levelno", level);
-  gs::Prefs::setInt("vehicle", 0);
-  if (dataDir.empty()) dataDir = std::filesystem::temp_directory_path() / "gameplay_bench";
-  std::filesystem::create_directories(dataDir);
-  gs::app::Options o;
-  o.headless = headless;
-  return std::make_unique<gs::app::Host>(o, gs::loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir);
-}
+using namespace gsbench;
 
 bool hasDisplay(benchmark::State& state) {
   if (std::getenv("DISPLAY")) return true;
   state.SkipWithError("no display (run under xvfb-run)");
   return false;
-}
-
-// A bindable handler of the first active component, as its button would call it.
-void call(gs::Engine& e, const char* cls, const char* handler) {
-  if (gs::Component* c = e.findFirstActive(cls))
-    if (const gs::HandlerInfo* h = c->type().handler(handler)) h->call(*c, {});
-}
-
-// The player's first taps (objective OK, the button scheme), then the accelerator held.
-void startDriving(gs::app::Host& host) {
-  gs::Engine& e = host.engine();
-  e.loadSceneNow(kGameplayScene);
-  e.frame(kFrame);
-  call(e, "GameControl", "objectiveok");
-  call(e, "GameControl", "ButtonControl");
-  host.input().pressKey("Up");
 }
 
 // Frames per second of real time over frames per second of game time.
@@ -133,212 +94,15 @@ void BM_GameplayIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMicrosecond);
 
-// A real drive: the autopilot plays the level from a fresh load with a fixed seed while its
-// presses are recorded (once, untimed); every repetition then loads the level afresh and replays
-// those presses from the same start, so it drives the same route in the same frames, whatever
-// --benchmark_min_time is, and the bot's own thinking is not in the figure (a player's input costs
-// nothing). The recording is made by this build each time the bench starts, so it cannot go
-// stale, and follows the traffic the content has. The load and the lead-in (the dialogs answered,
-// the bus under way) stay outside the timed part. Counters: metres the bus drove in the timed
-// frames, the traffic cars that moved more than a metre, the cars in the driving view (a mean over
-// the frames), and same_route: 1 when every repetition ended with the bus where the autopilot's
-// own run ended (the same work).
-constexpr uint64_t kDriveSeed = 7;
-constexpr int kLeadFrames = 120;     // 2 s: the dialogs answered, the bus driving off
-constexpr int kDrivenFrames = 1800;  // 30 s of game time, timed
-constexpr int kFreeDrive = 0;        // the level argument for free drive
-constexpr int kBusiest = -1;         // the level argument for the level with the most traffic
-
-// The career level with the most route and kit cars in the shipped content.
-int busiestLevel() {
-  static const int level = [] {
-    GameContent content = loadContent(GS_CONTENT_DIR);
-    int best = 1, most = -1;
-    for (size_t i = 0; i < content.levels.levels.size(); ++i) {
-      const LevelExtras& l = content.levels.levels[i].extras;
-      if (l.trafficCars + l.kitCars > most) most = l.trafficCars + l.kitCars, best = static_cast<int>(i) + 1;
-    }
-    return best;
-  }();
-  return level;
-}
-
-int levelOf(benchmark::State& state) {
-  return state.range(0) == kBusiest ? busiestLevel() : static_cast<int>(state.range(0));
-}
-
-// Fresh saved keys, the seed and the mode, then the gameplay scene, as
-// `garrison --headless --seed N --scene 5 --set-pref levelno=L` starts.
-void startLevel(gs::app::Host& host, int level) {
-  gs::Prefs::useMemory();
-  gs::Prefs::setInt("levelno", level == kFreeDrive ? 1 : level);
-  gs::Prefs::setInt("vehicle", 0);
-  ModeSelection::FreeMoode = level == kFreeDrive;
-  gs::Random::seed(kDriveSeed);
-  gs::Time::setTimeScale(1);  // as the level-complete dialog's buttons leave it (it stops the clock)
-  host.engine().loadSceneNow(kGameplayScene);
-}
-
-// Free drive has no bay to go to: a destination as the route line finds one (tagged
-// "checkdirection", its "Marker" on the bay's centre, facing the bay's way in), on level 1's first
-// bay, so the autopilot drives the same streets in free drive's traffic. It has no trigger, so the
-// game does not see it, and the replays leave it out.
-void putFreeDriveDestination(gs::Engine& e) {
-  static const GameContent content = loadContent(GS_CONTENT_DIR);
-  const BusStop& stop = content.town.busStops.at(static_cast<size_t>(content.levels.levels.at(0).firstBay));
-  gs::SceneObject* bay = e.createObject("BenchDestination");
-  bay->setTag("checkdirection");
-  bay->setPosition({stop.pos.x, 0.2f, stop.pos.y});
-  gs::SceneObject* marker = e.createObject("Marker", bay);
-  marker->setPosition({stop.pos.x, 0.2f, stop.pos.y});
-  marker->setRotation(gs::eulerDegrees({0, stop.heading, 0}));
-}
-
-std::vector<gs::SceneObject*> trafficCars(gs::Engine& e) {
-  std::vector<gs::SceneObject*> cars;
-  for (const char* holder : {"Traffic/RouteCars", "Traffic/KitCars"})
-    if (gs::SceneObject* h = e.find(holder, true))
-      for (gs::SceneObject* c : h->children())
-        if (c->activeInHierarchy()) cars.push_back(c);
-  return cars;
-}
-
-// The camera that draws the window last (the driving view), or null.
-const gs::Camera* drivingCamera(gs::Engine& e) {
-  const gs::Camera* best = nullptr;
-  for (const gs::Camera* c : e.enabledOfType<gs::Camera>())
-    if (c->renderTargetId < 0 && c->object().activeInHierarchy() && (!best || c->depth > best->depth)) best = c;
-  return best;
-}
-
-int carsInView(gs::Engine& e, const std::vector<gs::SceneObject*>& cars) {
-  const gs::Camera* cam = drivingCamera(e);
-  if (!cam) return 0;
-  const gs::Frustum f = gs::frustumFromMatrix(cam->projectionMatrix(16.0f / 9.0f) * cam->viewMatrix());
-  int n = 0;
-  for (const gs::SceneObject* c : cars) n += f.intersectsSphere(c->position(), 3.0f);
-  return n;
-}
-
-// What one drive did, for the counters; the reads cost a few loads a frame.
-struct DriveTally {
-  double metres = 0, carsMoved = 0, carsSeen = 0, frames = 0, seconds = 0;
-  int runs = 0;
-  bool sameRoute = true;
-  gs::Vec3 expectedEnd{0};
-
-  struct Run {
-    DriveTally& t;
-    gs::Engine& e;
-    const gs::SceneObject* bus;
-    std::vector<gs::SceneObject*> cars;
-    std::vector<gs::Vec3> carStart;
-    gs::Vec3 last{0};
-    int frames = 0;
-    Run(DriveTally& tally, gs::Engine& engine)
-        : t(tally), e(engine), bus(engine.findWithTag("Player")), cars(trafficCars(engine)) {
-      for (auto* c : cars) carStart.push_back(c->position());
-      if (bus) last = bus->position();
-    }
-    void frame() {
-      e.frame(kFrame);
-      if (!bus && (bus = e.findWithTag("Player"))) last = bus->position();  // tagged on its first frame
-      if (bus) {
-        const gs::Vec3 p = bus->position();
-        t.metres += std::hypot(p.x - last.x, p.z - last.z);
-        last = p;
-      }
-      if (frames++ % 10 == 0) t.carsSeen += 10.0 * carsInView(e, cars);
-    }
-    void end(double seconds) {
-      t.seconds += seconds;
-      t.frames += frames;
-        for (size_t i = 0; i < cars.size(); ++i) t.carsMoved += glm::length(cars[i]->position() - carStart[i]) > 1.0f;
-      t.sameRoute = t.sameRoute && last == t.expectedEnd;
-      ++t.runs;
-    }
-  };
-
-  void report(benchmark::State& state) const {
-    const double n = std::max(runs, 1);
-    state.counters["metres"] = metres / n;
-    state.counters["cars_moved"] = carsMoved / n;
-    state.counters["cars_in_view"] = carsSeen / std::max(frames, 1.0);
-    state.counters["same_route"] = sameRoute;
-    state.counters["frames"] = frames / n;
-    state.counters["frame_us"] = seconds * 1e6 / std::max(frames, 1.0);
-    state.counters["x_realtime"] = frames / 60.0 / std::max(seconds, 1e-9);
-  }
-};
-
-// The autopilot's presses on a level, frame by frame from the load; where the bus ended.
-struct Route {
-  std::vector<gs::app::Recording::Record> records;  // frames counted from the load
-  int frames = 0;                                    // after the load
-  gs::Vec3 busEnd{0};
-};
-
-// Untimed: the autopilot drives `frames` frames from a fresh load (or until the level is over,
-// when untilOver), its presses recorded.
-Route recordAutopilot(gs::app::Host& host, int level, int frames, bool untilOver) {
-  Route route;
-  gs::Engine& e = host.engine();
-  startLevel(host, level);
-  if (level == kFreeDrive) putFreeDriveDestination(e);
-  gs::SceneObject* bot = e.createObject("Autopilot");
-  bot->addComponent<Autopilot>();
-  const int64_t loaded = e.clock().frameCount;
-  host.input().recorder = [&](const std::string& line) {
-    auto space = line.find(' ');
-    route.records.push_back({e.clock().frameCount - loaded, line.substr(0, space),
-                             space == std::string::npos ? "" : line.substr(space + 1)});
-  };
-  while (route.frames < frames && !(untilOver && Constants::LevelOver)) {
-    e.frame(kFrame);
-    ++route.frames;
-  }
-  host.input().recorder = nullptr;
-  if (const gs::SceneObject* bus = e.findWithTag("Player")) route.busEnd = bus->position();
-  return route;
-}
-
-// The route fed back from a fresh load: its presses in the frames they were made.
-class RouteReplay {
- public:
-  RouteReplay(gs::app::Host& host, int level, const Route& route) : host_(host) {
-    startLevel(host, level);
-    rec_.records = route.records;
-    const int64_t loaded = host.engine().clock().frameCount;
-    for (auto& r : rec_.records) r.frame += loaded;
-    player_.emplace(rec_);
-    host.input().addSource(&*player_);
-  }
-  ~RouteReplay() { host_.input().removeSource(&*player_); }
-
- private:
-  gs::app::Host& host_;
-  gs::app::Recording rec_;
-  std::optional<gs::app::ReplayPlayer> player_;
-};
-
-// Steady frames of a real drive. Argument: the level (0 free drive, -1 the busiest).
+// Steady frames of a real drive (bench/drive.h). Argument: the level (0 free drive, -1 the busiest).
 void BM_DrivingFrame(benchmark::State& state) {
   const int level = levelOf(state);
+  const Route& route = routeOf(level, kLeadFrames + kDrivenFrames);
   auto host = makeHost(true, level);
   gs::Engine& e = host->engine();
-  const Route route = recordAutopilot(*host, level, kLeadFrames + kDrivenFrames, false);
   DriveTally t;
   t.expectedEnd = route.busEnd;
-  for (auto _ : state) {
-    RouteReplay replay(*host, level, route);
-    for (int i = 0; i < kLeadFrames; ++i) e.frame(kFrame);
-    DriveTally::Run run(t, e);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDrivenFrames; ++i) run.frame();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    run.end(s);
-  }
+  for (auto _ : state) state.SetIterationTime(timeDrive(*host, level, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
   t.report(state);
   state.counters["level"] = level;
   state.counters["components"] = static_cast<double>(e.componentCount());
@@ -358,9 +122,10 @@ BENCHMARK(BM_DrivingFrame)
 constexpr int kWholeLevelFrames = 60 * 60 * 5;
 void BM_WholeLevel(benchmark::State& state) {
   const int level = levelOf(state);
+  const Route& route = routeOf(level, kWholeLevelFrames, true);
   auto host = makeHost(true, level);
   gs::Engine& e = host->engine();
-  const Route route = recordAutopilot(*host, level, kWholeLevelFrames, true);
+  e.loadSceneNow(kGameplayScene);  // as a start after the first: the navigation mesh baked
   DriveTally t;
   t.expectedEnd = route.busEnd;
   double completed = 0;
@@ -381,18 +146,21 @@ void BM_WholeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLevel)->ArgName("level")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The window's frame without the renderer: input, UI, physics, game, animation and audio.
+// The window's frame without the renderer, on level 1's drive: input, UI, physics, game,
+// animation and audio.
 void BM_WindowTickWithoutDraw(benchmark::State& state) {
   if (!hasDisplay(state)) return;
+  const Route& route = routeOf(1, kLeadFrames + kDrivenFrames);
   auto host = makeHost(false);
   gs::Engine& e = host->engine();
-  startDriving(*host);
-  for (int i = 0; i < 30; ++i) e.frame(kFrame);
   e.removeSubsystem(host->renderer());
-  for (auto _ : state) e.frame(kFrame);
+  DriveTally t;
+  t.expectedEnd = route.busEnd;
+  for (auto _ : state) state.SetIterationTime(timeDrive(*host, 1, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
   e.addSubsystem(host->renderer());
+  t.report(state);
 }
-BENCHMARK(BM_WindowTickWithoutDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTickWithoutDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the UI blends over the scene: every pixel of every triangle costs a software rasteriser a
 // read and a write of the frame. The time is a from-scratch build of the driving HUD's list.
@@ -407,9 +175,11 @@ double blendedPixels(const gs::UiDrawList& list) {
 }
 
 void BM_DrivingHudList(benchmark::State& state) {
-  auto host = makeHost(true, static_cast<int>(state.range(0)));
-  startDriving(*host);
-  for (int i = 0; i < 30; ++i) host->engine().frame(kFrame);
+  const int level = levelOf(state);
+  const Route& route = routeOf(level, kLeadFrames);
+  auto host = makeHost(true, level);
+  RouteReplay replay(*host, level, route);
+  for (int i = 0; i < kLeadFrames; ++i) host->engine().frame(kFrame);
   gs::UiSystem& ui = host->ui();
   for (auto _ : state) {
     ui.forgetDrawList();
@@ -419,7 +189,7 @@ void BM_DrivingHudList(benchmark::State& state) {
   state.counters["blended_px"] = blendedPixels(list);
   state.counters["triangles"] = static_cast<double>(list.vertices.size() / 3);
 }
-BENCHMARK(BM_DrivingHudList)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrivingHudList)->ArgName("level")->Arg(1)->Arg(kBusiest)->Unit(benchmark::kMicrosecond);
 
 // The window already open (as it is from the menu): the gameplay scene's load, its first frame
 // drawn and on screen (finished, not just issued). Warm like the headless row.
@@ -460,20 +230,26 @@ double threadCpuSeconds(const std::string& prefix) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget. Every run draws the same
-// frames (a fixed count from the same start), so runs compare the same views.
+// Level 1's drive (bench/drive.h) drawn in a 16:9 window; run with LP_NUM_THREADS=2 for the
+// two-core budget, under an X server whose screen holds the widest window (xvfb-run -s "-screen 0
+// 1920x1080x24"). Every repetition draws the same frames: the route's lead-in drawn untimed, then
+// a fixed count from the same spot, so runs compare the same views.
 constexpr int kDrawnFrames = 300;
 void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
-  auto host = makeHost(false);
+  const Route& route = routeOf(1, kLeadFrames + kDrawnFrames);
+  const int width = static_cast<int>(state.range(2));
+  auto host = makeHost(false, 1, "", width, width * 9 / 16);
   host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
   host->renderer()->setRenderScale(static_cast<float>(state.range(1)) / 100.0f);
   gs::Engine& e = host->engine();
-  startDriving(*host);
-  for (int i = 0; i < 10; ++i) {
+  RouteReplay replay(*host, 1, route);
+  for (int i = 0; i < kLeadFrames; ++i) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  const gs::SceneObject* bus = e.findWithTag("Player");
+  const gs::Vec3 from = bus ? bus->position() : gs::Vec3(0);
   host->renderer()->countFragments(true);
   double swapSeconds = 0;
   int64_t fragments = 0;
@@ -487,6 +263,8 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     fragments += std::max<int64_t>(host->renderer()->stats().fragments, 0);
   }
   host->renderer()->finish();
+  if (bus) state.counters["metres"] = glm::length(bus->position() - from);
+  state.counters["width"] = width;
   const double rasterSeconds = threadCpuSeconds("llvmpipe") - rasterBefore;
   uiLists = host->ui().buildDrawList().version - uiLists;
   const auto& s = host->renderer()->stats();
@@ -509,12 +287,16 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-// Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent.
+// Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent, the
+// window's width (the height is 9/16 of it).
 BENCHMARK(BM_GameplayDrawnFrame)
-    ->Args({4, 100})
-    ->Args({3, 100})
-    ->Args({4, 50})
-    ->Args({3, 50})
+    ->ArgNames({"quality", "scale", "width"})
+    ->Args({3, 100, 1920})
+    ->Args({4, 100, 1920})
+    ->Args({3, 100, 1280})
+    ->Args({4, 100, 1280})
+    ->Args({3, 50, 1280})
+    ->Args({4, 50, 1280})
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
