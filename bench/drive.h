@@ -252,7 +252,7 @@ class RouteReplay {
 // Times `frames` frames of the route after its untimed lead-in, from a fresh load, as one
 // repetition; `frame` runs one frame (the engine's, or a drawn one).
 template <typename Frame>
-double timeDrive(gs::app::Host& host, int level, const Route& route, DriveTally& t, int frames, Frame frame) {
+[[gnu::noinline]] double timeDrive(gs::app::Host& host, int level, const Route& route, DriveTally& t, int frames, Frame frame) {
   RouteReplay replay(host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) frame();
   DriveTally::Run run(t, host.engine());
