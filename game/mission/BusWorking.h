@@ -95,7 +95,6 @@ class BusWorking : public gs::Component, public CameraSubject {
   gs::Routine disableAnim(gs::Ref<gs::SceneObject> soldier);
 
   bool park[4] = {false, false, false, false};
-  int parkcount = 0;
   gs::Ref<gs::SceneObject> parkingobj;
   gs::Ref<gs::SceneObject> stationPassengers;
   std::vector<gs::Ref<gs::SceneObject>> chosen;  // the passengers sent at this stop

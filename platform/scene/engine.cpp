@@ -470,13 +470,11 @@ void Engine::stepPhysics() {
   int steps = 0;
   while (accumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && steps < maxStepsPerFrame) {
     subsystemCache_.clear();
-    clock_.inPhysicsStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     forEachLive(physicsStepList_, [](Component* c) { c->physicsStep(); });
     for (auto* s : subsystems_) s->simulate(clock_.fixedDeltaTime);
     // Triggers and collisions are reported after the step, never from inside it.
     for (auto* s : subsystems_) s->afterStep();
-    clock_.inPhysicsStep = false;
     clock_.deltaTime = saved;
     accumulator_ -= clock_.fixedDeltaTime;
     ++steps;

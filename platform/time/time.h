@@ -12,7 +12,6 @@ struct Clock {
   float timeScale = 1;  // 0 freezes scaled time and physics, 2 doubles it
   float fixedDeltaTime = 0.02f;
   int64_t frameCount = 0;
-  bool inPhysicsStep = false;
 };
 
 // The clock of the running engine. The engine makes its clock the current one while it lives, so
