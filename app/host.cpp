@@ -83,6 +83,7 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
       w.fullscreen = saved->fullscreen;
     }
   }
+  if (o.fullscreen) w.fullscreen = true;
   window_ = std::make_unique<Window>(engine_, w);
   input_->addSource(window_.get());
 }

@@ -34,6 +34,7 @@ struct Options {
   int windowWidth = 1280;
   int windowHeight = 720;
   bool windowGiven = false;  // --window was on the line: it wins over the remembered size
+  bool fullscreen = false;   // --fullscreen: open fullscreen whatever the window last was
   std::string screenshot;
   bool autopilot = false;  // the bot drives the gameplay levels
   std::string record;      // write every input to this file
@@ -43,8 +44,16 @@ struct Options {
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
-// The full --help text: every flag and every script command.
-const char* usage();
+// The full --help text: every flag, watch form, script command and exit status, from the same
+// tables the parser, the watches and the script player use.
+std::string usage();
+// Every flag's name ("--seed"), in --help's order.
+std::vector<std::string> flagNames();
+struct ExitStatus {
+  int status;
+  const char* meaning;
+};
+const std::vector<ExitStatus>& exitStatuses();
 // "garrison 0.1.0 (commit)", from the build.
 const char* versionText();
 

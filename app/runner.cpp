@@ -242,7 +242,7 @@ int run(int argc, char** argv) {
   if (!parsed) return failUsage(error + " (try --help)");
   Options o = *parsed;
   if (o.help || o.version) {
-    o.help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
+    o.help ? std::fputs(usage().c_str(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
   setLogVerbose(o.verbose);
