@@ -1,6 +1,7 @@
 #include "app/host.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/window_state.h"
 #include "game/state/Keys.h"
@@ -72,9 +73,15 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
   w.height = o.windowHeight;
   w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
   if (o.screenshot.empty()) {
-    placementFile_ = dataDir + "/window.json";
+    // The window is a setting, not progress: the config folder keeps it (where an older build
+    // kept it in the data dir, that record is read once).
+    std::string configDir = o.configDir.empty() ? dataDir : o.configDir;
+    placementFile_ = configDir + "/window.json";
+    std::error_code ec;
+    bool legacy =
+        !std::filesystem::exists(placementFile_, ec) && std::filesystem::exists(dataDir + "/window.json", ec);
     std::string warning;
-    auto saved = loadWindowPlacement(placementFile_, warning);
+    auto saved = loadWindowPlacement(legacy ? dataDir + "/window.json" : placementFile_, warning);
     if (!warning.empty()) std::fprintf(stderr, "garrison: %s\n", warning.c_str());
     if (saved) {
       if (!o.windowGiven) w.width = saved->width, w.height = saved->height;

@@ -23,6 +23,7 @@ struct Options {
   std::string dataDir;     // empty: $XDG_DATA_HOME/garrison-shuttle or ~/.local/share/garrison-shuttle
   std::string contentDir;  // empty: the content folder found beside the executable
   std::string cacheDir;    // not a flag; empty: the data dir (--data-dir keeps everything together)
+  std::string configDir;   // not a flag: the window's place and the key bindings; empty: the data dir
   uint64_t seed = 1;
   int scene = 0;
   std::vector<PrefSetting> prefs;

@@ -39,13 +39,14 @@ int failUsage(const std::string& line) {
   return kExitUsage;
 }
 
-// --data-dir keeps saves, cache and logs together; otherwise each goes to its XDG home.
+// --data-dir keeps saves, cache, logs and settings together; otherwise each goes to its XDG home.
 struct UserDirs {
-  std::string data, cache, logs;
+  std::string data, cache, logs, config;
 };
 UserDirs userDirs(const Options& o) {
-  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir};
-  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state")};
+  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir, o.dataDir};
+  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state"),
+          userDir("CONFIG", ".config")};
 }
 
 std::string resolveContentDir(const Options& o) {
@@ -251,7 +252,11 @@ int run(int argc, char** argv) {
   // Everything is read and checked before anything is written.
   const UserDirs dirs = userDirs(o);
   const std::string& dataDir = dirs.data;
+  if (dataDir.empty() || dirs.cache.empty() || dirs.logs.empty() || dirs.config.empty())
+    return failUsage(
+        "HOME is not set (nor absolute XDG folders): nowhere to keep saves; set HOME or give --data-dir DIR");
   o.cacheDir = dirs.cache;
+  o.configDir = dirs.config;
   std::string contentDir;
   std::vector<SceneEntry> scenes;
   std::optional<Recording> replay;

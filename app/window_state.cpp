@@ -55,10 +55,11 @@ bool saveWindowPlacement(const std::string& path, const WindowPlacement& p) {
   v["width"] = p.width;
   v["height"] = p.height;
   v["fullscreen"] = p.fullscreen;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Written aside and moved over, so a run killed mid-write leaves the old file whole.
   std::string tmp = path + ".tmp";
   if (!writeJsonFile(tmp, v)) return false;
-  std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   return !ec;
 }

@@ -109,6 +109,15 @@ TEST(Desktop, WithoutADisplayAWindowRunSaysSoInOneLine) {
   EXPECT_NE(r.stderrText.find("--headless"), std::string::npos) << r.stderrText;
 }
 
+TEST(Desktop, WithoutAHomeTheGameSaysSoInsteadOfWritingHere) {
+  std::string here = freshDir("no-home");
+  RunResult r = runProgram({"--headless", "--seconds", "0.1"},
+                           "cd " + here + " && env -u HOME XDG_DATA_HOME=relative XDG_CONFIG_HOME=");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.stderrText.find("HOME is not set"), std::string::npos) << r.stderrText;
+  EXPECT_TRUE(fs::is_empty(here)) << "nothing is written in the current folder";
+}
+
 TEST(Desktop, ContentComesFromTheEnvironmentOrTheFlag) {
   RunResult bad = runProgram({"--headless", "--seconds", "0.1"}, "GARRISON_CONTENT=/nonexistent");
   EXPECT_EQ(bad.status, 2);

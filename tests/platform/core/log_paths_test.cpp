@@ -65,6 +65,16 @@ TEST(UserDirs, FollowTheXdgHomesThenHome) {
   EXPECT_EQ(userDir("STATE", ".local/state"), "/home/player/.local/state/garrison-shuttle");
   Env cache("XDG_CACHE_HOME", nullptr);
   EXPECT_EQ(userDir("CACHE", ".cache"), "/home/player/.cache/garrison-shuttle");
+  Env config("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+  EXPECT_EQ(userDir("CONFIG", ".config"), "/home/player/.config/garrison-shuttle");
+}
+
+TEST(UserDirs, WithoutAHomeThereIsNoFolderRatherThanTheCurrentOne) {
+  Env home("HOME", nullptr);
+  Env data("XDG_DATA_HOME", "here");
+  EXPECT_EQ(userDir("DATA", ".local/share"), "");
+  Env relativeHome("HOME", "home/player");
+  EXPECT_EQ(userDir("DATA", ".local/share"), "");
 }
 
 TEST(ContentDir, FoundBesideTheExecutableOrNamedByTheEnvironment) {
