@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the game's icon, content/icon.png (256x256): a khaki shuttle bus seen from the side on an
-olive rounded tile. The installed desktop entry and the window's title bar use it."""
+"""Draws the game's icon: a khaki shuttle bus seen from the side on an olive rounded tile.
+content/icon.png (256x256) is the window's title-bar icon; desktop/icons/NxN.png (16 to 512 px)
+are the installed desktop icons. Each size is drawn from the same shapes, averaged over
+sub-pixels so the small ones stay crisp."""
 import os
 import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "content", "icon.png")
-N = 256
+N = 256  # the shapes below are drawn in a 256-unit square
+SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 OLIVE = (86, 98, 52, 255)
 KHAKI = (214, 196, 138, 255)
 DARK = (38, 42, 30, 255)
@@ -46,16 +49,42 @@ def pixel(x, y):
     return OLIVE
 
 
+def icon_rows(size):
+    """The icon at `size` pixels: each pixel the average of sub-pixel samples of the 256 design."""
+    sub = 4 if size < 128 else 2 if size < 512 else 1
+    step = N / (size * sub)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0, 0, 0, 0]
+            for j in range(sub):
+                for i in range(sub):
+                    c = pixel(int((x * sub + i + 0.5) * step), int((y * sub + j + 0.5) * step))
+                    for k in range(3):
+                        acc[k] += c[k] * c[3]  # colour weighted by coverage, so edges do not darken
+                    acc[3] += c[3]
+            a = acc[3]
+            row.append(tuple(int(round(acc[k] / a)) if a else 0 for k in range(3)) + (int(round(a / (sub * sub))),))
+        rows.append(row)
+    return rows
+
+
 def png(rows):
     raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in rows)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    head = struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)
+    head = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 if __name__ == "__main__":
     with open(OUT, "wb") as f:
         f.write(png([[pixel(x, y) for x in range(N)] for y in range(N)]))
+    icons = os.path.join(HERE, "..", "desktop", "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in SIZES:
+        with open(os.path.join(icons, "%dx%d.png" % (size, size)), "wb") as f:
+            f.write(png(icon_rows(size)))

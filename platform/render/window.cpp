@@ -13,6 +13,7 @@
 namespace gs {
 namespace {
 
+constexpr char kWindowClass[] = "garrison-shuttle";
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kTriggerPress = 0.5f;
 
@@ -95,6 +96,11 @@ WindowPlacement fitInside(WindowPlacement p, const ScreenArea& area, const int b
 
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   requireDisplay(false);
+  // The class the desktop entry's StartupWMClass names, so the task bar files the window under
+  // the game's icon (SDL reads them from the environment; ones already set still win).
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Garrison Shuttle", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() + ")" +
                              kUseHeadless);
