@@ -5,6 +5,7 @@
 
 #include "app/window_state.h"
 #include "game/state/Keys.h"
+#include "platform/core/about.h"
 #include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
@@ -28,6 +29,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
                  const std::string& dataDir) {
   // Fonts and any other late loader read from the same content folder as the scenes.
   setContentDir(contentDir);
+  setConfigDir(o.configDir.empty() ? dataDir : o.configDir);
+  setVersionLine(versionText());
   input_ = std::make_unique<Input>(engine_);
   if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.

@@ -103,7 +103,7 @@ std::vector<Flag> flagTable(Options& o, std::string& error) {
       {"--data-dir", nullptr, "DIR",
        "keep saves (prefs.db), analytics, logs, caches and settings all in DIR; default saves in "
        "$XDG_DATA_HOME/garrison-shuttle, logs in $XDG_STATE_HOME/..., the navigation-mesh cache in "
-       "$XDG_CACHE_HOME/..., the window's place in $XDG_CONFIG_HOME/...",
+       "$XDG_CACHE_HOME/..., the window and the key bindings in $XDG_CONFIG_HOME/...",
        text(o.dataDir)},
       {"--content", nullptr, "DIR",
        "read the game's content (scenes, town, fonts) from DIR; default $GARRISON_CONTENT, else the folder "

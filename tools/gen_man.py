@@ -30,6 +30,7 @@ frames, for tests, bots and benchmarks. A flag's value follows it or an equals s
 TAIL = r""".SH CONTROLS
 Up/W accelerate, Down/S brake and reverse, Left/Right or A/D steer, Space hand brake, H horn,
 Q/E/X indicators and hazard lights, C camera, M map, Escape pause, F11 or Alt+Return fullscreen.
+Settings, then Controls, lists every action with its key and gamepad button and rebinds them.
 .SH FILES
 .TP
 .I $XDG_DATA_HOME/garrison\-shuttle
@@ -42,7 +43,8 @@ the log of the last five runs (default ~/.local/state/garrison\-shuttle)
 the baked navigation mesh (default ~/.cache/garrison\-shuttle)
 .TP
 .I $XDG_CONFIG_HOME/garrison\-shuttle
-window.json (the window's size and place) (default ~/.config/garrison\-shuttle)
+window.json (the window's size and place) and bindings.json (the keys and buttons)
+(default ~/.config/garrison\-shuttle)
 .PP
 \fB\-\-data\-dir\fR \fIDIR\fR keeps all of them in \fIDIR\fR.
 """

@@ -36,6 +36,15 @@ std::string findContentDir() {
 }
 
 void setContentDir(const std::string& dir) { current() = dir; }
+
+namespace {
+std::string& config() {
+  static std::string dir;
+  return dir;
+}
+}  // namespace
+void setConfigDir(const std::string& dir) { config() = dir; }
+const std::string& configDir() { return config(); }
 const std::string& contentDir() { return current(); }
 
 std::string userDir(const char* kind, const char* fallback) {
