@@ -2,6 +2,7 @@
 // The garrison command line.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,11 @@ struct Options {
   bool windowGiven = false;  // --window was on the line: it wins over the remembered size
   bool fullscreen = false;   // --fullscreen: open fullscreen whatever the window last was
   std::string screenshot;
-  bool autopilot = false;  // the bot drives the gameplay levels
-  std::string record;      // write every input to this file
-  std::string replay;      // feed a recording back instead of live input
-  int hashEvery = 0;       // frames between state hashes in the trail; 0: none
+  bool autopilot = false;       // the bot drives the gameplay levels
+  std::string record;           // write every input to this file
+  std::string replay;           // feed a recording back instead of live input
+  int hashEvery = 0;            // frames between state hashes in the trail; 0: none
+  std::set<std::string> given;  // the flags with a value that were on the line ("--seed")
 };
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -83,15 +84,21 @@ const std::vector<WatchForm>& watchForms() {
 }
 
 std::string checkWatch(const std::string& what) {
+  if (what.empty()) return "names nothing to watch";
   for (auto& f : watchForms()) {
     std::string m = f.match;
     bool prefix = !m.empty() && m.back() == ':';
     if (m.empty() || (prefix ? what.rfind(m, 0) != 0 : what != m)) continue;
+    if (prefix && what.size() == m.size())
+      return m == "type:" ? "needs a class after the colon" : "needs a tag after the colon";
     if (m == "type:")
       return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
     return "";
   }
   ClassField cf = splitClassField(what);
+  // No object name holds a dot, so CLASS.FIELD with an unknown class is a typo, not a path.
+  if (!cf.type && what.find('.') != std::string::npos && what.find('/') == std::string::npos)
+    return "no component class " + what.substr(0, what.find('.'));
   if (!cf.type) return "";  // an object path
   if (cf.type->field(cf.field)) return "";
   for (auto& [name, _] : cf.type->globals)

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Draws the game's icon: a khaki shuttle bus seen from the side on an olive rounded tile.
-content/icon.png (256x256) is the window's title-bar icon; desktop/icons/NxN.png (16 to 512 px)
-are the installed desktop icons. Each size is drawn from the same shapes, averaged over
-sub-pixels so the small ones stay crisp."""
+content/icon.png (256x256) is the window's title-bar icon; content/icons/NxN.png (16 to 512 px)
+are the desktop icons the install puts under share/icons/hicolor. Each size is drawn from the
+same shapes, averaged over sub-pixels so the small ones stay crisp. The PNGs carry the
+generatedBy note as a text chunk, which image readers skip.
+
+Run: python3 tools/gen_icon.py [content-dir]"""
 import os
 import struct
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "content", "icon.png")
+import generated
+
 N = 256  # the shapes below are drawn in a 256-unit square
 SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 OLIVE = (86, 98, 52, 255)
@@ -77,13 +80,17 @@ def png(rows):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     head = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    note = chunk(b"tEXt", generated.KEY.encode() + b"\0" + generated.note(__file__).encode())
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + note + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
-    with open(OUT, "wb") as f:
+    out = os.path.join(generated.out_dir(), "icon.png")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "wb") as f:
         f.write(png([[pixel(x, y) for x in range(N)] for y in range(N)]))
-    icons = os.path.join(HERE, "..", "desktop", "icons")
+    icons = os.path.join(generated.out_dir(), "icons")
     os.makedirs(icons, exist_ok=True)
     for size in SIZES:
         with open(os.path.join(icons, "%dx%d.png" % (size, size)), "wb") as f:

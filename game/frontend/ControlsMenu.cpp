@@ -1,6 +1,6 @@
 #include "game/frontend/ControlsMenu.h"
 
-#include "game/play/ControlBindings.h"
+#include "game/state/ControlBindings.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/text.h"

@@ -94,6 +94,19 @@ WindowPlacement fitInside(WindowPlacement p, const ScreenArea& area, const int b
   return p;
 }
 
+std::string Window::checkDisplay() {
+  try {
+    requireDisplay(false);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+      return std::string("no display to open a window on (") + SDL_GetError() + ")" + kUseHeadless;
+    requireDisplay(true);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   requireDisplay(false);
   // The class the desktop entry's StartupWMClass names, so the task bar files the window under

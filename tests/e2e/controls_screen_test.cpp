@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "game/play/ControlBindings.h"
+#include "game/state/ControlBindings.h"
 #include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
 

@@ -1,4 +1,4 @@
-#include "game/play/ControlBindings.h"
+#include "game/state/ControlBindings.h"
 
 #include <algorithm>
 #include <filesystem>
