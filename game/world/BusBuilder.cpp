@@ -17,8 +17,8 @@
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/SoundManager.h"
-#include "game/world/TownBuilderParts.h"
 #include "game/traffic/checkSignalForPlayer.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -197,6 +197,7 @@ hands* addHandTargets(gs::Engine& e, SceneObject* owner, SceneObject* parent, fl
     return t;
   };
   auto* h = owner->addComponent<hands>();
+  h->rimRadius = r;
   const float rim[5] = {60, 120, 170, 45, 30};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
