@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/MeshShapes.h"
 #include "game/world/TownBuilderParts.h"
 
 namespace busart {
@@ -61,14 +62,7 @@ struct Shell {
   }
   // A bar of square-ish section w x d from a to b.
   void bar(const Vec3& a, const Vec3& b, float w, float d, const Vec4& c) {
-    Vec3 dir = b - a;
-    float len = glm::length(dir);
-    if (len < 1e-4f) return;
-    dir /= len;
-    Vec3 ref = std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
-    Vec3 x = glm::normalize(glm::cross(ref, dir)), y = glm::cross(dir, x);
-    Mat4 m(Vec4(x, 0), Vec4(y, 0), Vec4(dir, 0), Vec4((a + b) * 0.5f, 1));
-    mesh.append(gs::mesh::box({w, d, len}, c), m);
+    meshshapes::bar(mesh, a, b, w, d, c);
   }
   // A disc facing along +z (a lamp, a gauge), radius r, depth d.
   void disc(const Vec3& at, float r, float d, const Vec4& c, int segments = 10, const Mat4& turn = Mat4(1)) {
@@ -77,29 +71,7 @@ struct Shell {
   }
   // A convex profile in x-y (counter-clockwise seen from the front) drawn out from z0 to z1.
   void prism(const std::vector<Vec2>& p, float z0, float z1, const Vec4& c) {
-    const size_t n = p.size();
-    for (size_t i = 0; i < n; ++i) {
-      Vec2 a = p[i], b = p[(i + 1) % n], e = b - a;
-      if (glm::length(e) < 1e-5f) continue;
-      Vec3 nrm = glm::normalize(Vec3(e.y, -e.x, 0));
-      uint32_t v0 = mesh.addVertex({a.x, a.y, z0}, nrm, c), v1 = mesh.addVertex({b.x, b.y, z0}, nrm, c);
-      uint32_t v2 = mesh.addVertex({b.x, b.y, z1}, nrm, c), v3 = mesh.addVertex({a.x, a.y, z1}, nrm, c);
-      mesh.addQuad(v0, v1, v2, v3);
-    }
-    Vec2 mid(0);
-    for (const Vec2& q : p) mid += q / static_cast<float>(n);
-    for (float z : {z0, z1}) {
-      Vec3 nrm(0, 0, z == z1 ? 1.0f : -1.0f);
-      uint32_t m = mesh.addVertex({mid.x, mid.y, z}, nrm, c);
-      for (size_t i = 0; i < n; ++i) {
-        uint32_t a = mesh.addVertex({p[i].x, p[i].y, z}, nrm, c);
-        uint32_t b = mesh.addVertex({p[(i + 1) % n].x, p[(i + 1) % n].y, z}, nrm, c);
-        if (z == z1)
-          mesh.addTriangle(m, a, b);
-        else
-          mesh.addTriangle(m, b, a);
-      }
-    }
+    meshshapes::prism(mesh, p, z0, z1, c);
   }
   // The windscreen's foot: the front of the body under it, and the height it starts at.
   float footZ() const { return halfL - st.nose; }
