@@ -15,6 +15,12 @@ struct Clock {
   bool inPhysicsStep = false;
 };
 
+// The clock of the running engine. The engine makes its clock the current one while it lives, so
+// time builds on nothing above it; reading it with no engine alive is a programming error.
+Clock& currentClock();
+// Returns the clock that was current before (nullptr when there was none).
+Clock* setCurrentClock(Clock* clock);
+
 // Static accessors onto the running engine's clock.
 struct Time {
   static float deltaTime();
