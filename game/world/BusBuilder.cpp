@@ -200,7 +200,7 @@ CamView placedView(const BusData& b, size_t i) {
   if (i == 1 && b.hasDriver) {
     // The driver's eyes, a head over the shoulders, looking down enough to see the wheel and hands.
     v.pos = driverSeat(b) + Vec3(0, 0.98f, -0.1f);
-    v.pitch = std::max(v.pitch, 26.0f);
+    v.pitch = std::max(v.pitch, 23.0f);
   } else if (i == 2 && !b.doors.empty()) {
     float out = b.doors[0].side == "right" ? 1.0f : -1.0f;
     v.pos = b.doors[0].pos + Vec3(out * 0.5f, 0.4f, 0);
