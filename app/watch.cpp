@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -66,12 +67,38 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
 
 }  // namespace
 
+const std::vector<WatchForm>& watchForms() {
+  static const std::vector<WatchForm> kForms = {
+      {"", "PATH", "an object by path (Canvas/PauseDialog): path, active, position, scale, text"},
+      {"tag:", "tag:NAME", "the active object with that tag"},
+      {"tags:", "tags:NAME",
+       "every active object with that tag, in scene order (tags:trafic: the route cars)"},
+      {"type:", "type:CLASS", "every active object carrying that component, in scene order"},
+      {"", "CLASS.FIELD",
+       "a field of the first active component of that class, or a game-wide variable "
+       "(TimeerScript.fuelPercentage, Constants.LevelOver)"},
+      {"focus", "focus", "the control the keys and gamepad act on"},
+      {"scene", "scene", "the active scene's index"},
+  };
+  return kForms;
+}
+
 std::string checkWatch(const std::string& what) {
-  if (what == "scene" || what == "focus" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0)
+  if (what.empty()) return "names nothing to watch";
+  for (auto& f : watchForms()) {
+    std::string m = f.match;
+    bool prefix = !m.empty() && m.back() == ':';
+    if (m.empty() || (prefix ? what.rfind(m, 0) != 0 : what != m)) continue;
+    if (prefix && what.size() == m.size())
+      return m == "type:" ? "needs a class after the colon" : "needs a tag after the colon";
+    if (m == "type:")
+      return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
     return "";
-  if (what.rfind("type:", 0) == 0)
-    return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
+  }
   ClassField cf = splitClassField(what);
+  // No object name holds a dot, so CLASS.FIELD with an unknown class is a typo, not a path.
+  if (!cf.type && what.find('.') != std::string::npos && what.find('/') == std::string::npos)
+    return "no component class " + what.substr(0, what.find('.'));
   if (!cf.type) return "";  // an object path
   if (cf.type->field(cf.field)) return "";
   for (auto& [name, _] : cf.type->globals)

@@ -4,10 +4,20 @@
 // field of the first active component of that class, or a game-wide variable), "focus" (the
 // control the keys and gamepad act on) or "scene".
 #include <string>
+#include <vector>
 
 #include "platform/scene/engine.h"
 
 namespace gs::app {
+
+// One form a watch can take, with its line in --help; `match` is the keyword or prefix ("tag:")
+// that picks it, empty for the forms told apart by shape (an object path, CLASS.FIELD).
+struct WatchForm {
+  const char* match;
+  const char* usage;
+  const char* help;
+};
+const std::vector<WatchForm>& watchForms();
 
 // "" when the watch can be evaluated at all (its class and field exist), else why not.
 std::string checkWatch(const std::string& what);

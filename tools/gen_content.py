@@ -650,7 +650,8 @@ def leg(a, b):
 # ---------------------------------------------------------------- buses
 
 
-def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, wheelbase, seats, stats, colours, doors):
+def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, wheelbase, seats, stats, colours, doors,
+        style):
     half_l = length / 2
     seat_rows = []
     cols = [-0.55 * width / 2, -0.2 * width / 2, 0.2 * width / 2, 0.55 * width / 2]
@@ -682,7 +683,7 @@ def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, whee
         "carsignals": {"left": [[r2(-width / 2), 0.9, r2(-half_l)], [r2(-width / 2), 0.9, r2(half_l)]],
                        "right": [[r2(width / 2), 0.9, r2(-half_l)], [r2(width / 2), 0.9, r2(half_l)]]},
         "audio": {"engine": "diesel", "idleRpm": 700, "maxRpm": 2600 if mass > 10000 else 3200, "horn": "horn"},
-        "campos": cam, "garage": stats, "colours": colours,
+        "campos": cam, "garage": stats, "colours": colours, "style": style,
     }
 
 
@@ -690,16 +691,16 @@ def make_buses():
     return [
         bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 12000, 95, 38, 4.2, 16,
             {"speed": 0.9, "handling": 0.95, "braking": 0.85, "capacity": 0.35},
-            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6]),
+            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6], "minibus"),
         bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 17000, 85, 35, 5.2, 24,
             {"speed": 0.75, "handling": 0.75, "braking": 0.7, "capacity": 0.55},
-            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5]),
+            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5], "city"),
         bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 24000, 80, 32, 6.3, 40,
             {"speed": 0.65, "handling": 0.55, "braking": 0.6, "capacity": 0.85},
-            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2]),
+            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], "coach"),
         bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 26000, 70, 30, 5.8, 32,
             {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
-            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3]),
+            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], "army"),
     ]
 
 

@@ -131,3 +131,5 @@ void bakeTownNavMesh(const TownData& town, const std::string& dataDir) {
 }
 
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
+
+void forgetTownCaches() { navCache() = NavCache{}; }

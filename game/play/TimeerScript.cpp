@@ -83,7 +83,7 @@ gs::Routine TimeerScript::TimeRun() {
       if (percentgText) percentgText->color = kRed;
       if (AdsManager::CheckRewardedVideoIsAvailable()) {
         if (FuelShortDialoge) FuelShortDialoge->setActive(true);
-        gs::Time::setTimeScale(0);
+        lowFuelStop.begin(0);
         stopAllRoutines();
         co_return;
       }

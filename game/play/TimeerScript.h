@@ -3,6 +3,7 @@
 // at 15 %, offers a refill video, refills at fuel stops and fails the level when it runs dry.
 #include <vector>
 
+#include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -23,6 +24,8 @@ class TimeerScript : public gs::Component {
   gs::Ref<gs::Text> percentgText;
   gs::Ref<gs::SceneObject> FuelShortDialoge;
   gs::Ref<gs::Text> seconds;
+  // The low-fuel offer's freeze; the dialog's buttons end it.
+  TimeStop lowFuelStop;
 
   void settime();
   void StartTimeAgain();

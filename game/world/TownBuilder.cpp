@@ -7,6 +7,7 @@
 #include "game/state/Keys.h"
 #include "game/world/BusBuilder.h"
 #include "game/world/TownBuilderParts.h"
+#include "game/world/WorldEdge.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 
@@ -31,8 +32,8 @@ T* componentAt(gs::Engine& engine, const std::string& path) {
 // while the per-frame passes see one level. Out-of-range saves fall back as the level set-up does.
 int chosenLevel(const LevelsData& levels) {
   if (ModeSelection::FreeMoode) return 0;
-  int level = gs::Prefs::getInt(Keys::levelNo);
-  return level >= 1 && level <= static_cast<int>(levels.levels.size()) ? level : 1;
+  int level = Keys::savedLevel();
+  return level <= static_cast<int>(levels.levels.size()) ? level : 1;
 }
 
 size_t chosenBus(const BusesData& buses) {
@@ -59,9 +60,9 @@ void buildBuses(gs::Engine& engine, const BusesData& buses) {
 // The objective dialog tells the chosen level's task (free drive puts its own sentence there).
 void showObjective(gs::Engine& engine, const LevelsData& levels) {
   auto* body = componentAt<gs::Text>(engine, "Canvas/ObjectiveDialog/Panel/Body");
-  int level = gs::Prefs::getInt("levelno");
-  if (!body || level < 1 || level > static_cast<int>(levels.levels.size())) return;
-  body->text = levels.levels[level - 1].objective;
+  int level = chosenLevel(levels);
+  if (!body || level < 1) return;
+  body->text = levels.levels[static_cast<size_t>(level - 1)].objective;
 }
 
 std::unique_ptr<TownData>& lastTown();
@@ -84,6 +85,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildWorldEdge(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   townbuild::buildMarchingSquads(engine, content.town);
   townbuild::buildTraffic(engine, content, chosenLevel(content.levels));

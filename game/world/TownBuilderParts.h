@@ -86,8 +86,9 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
 // and starts on level 1's marker), under "Traffic".
 void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
 // A car's look (body, lamps, wheels under "Tyres") and its solid box; the wheels get rotateTyres
-// and, when tc is given, become its Tyres. draw varies the paint (0: the variant's own).
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint64_t draw = 0);
+// and, when tc is given, become its Tyres. `variant` sets the footprint (so the box); `draw`, a
+// random draw (0: the fixed look), picks the body and paint (carart::carLook).
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint32_t draw = 0);
 // The damageable cars a level shows (free drive: all of them) under parent, each with its
 // trigger and its inactive "Fire".
 void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);

@@ -1,5 +1,7 @@
 #include "platform/input/input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -92,17 +94,28 @@ const PadKey kPadKeys[] = {
 };
 }  // namespace
 
+bool Input::knownKey(const std::string& name) {
+  // The window reports keys by SDL's names, with the device's back key as Escape.
+  return name == "Escape" || SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+}
+
 std::string Input::padKey(const std::string& button) {
   for (auto& p : kPadKeys)
     if (button == p.button) return p.key;
   return "";
 }
 
+std::string Input::keyOfPad(const std::string& button) const {
+  auto it = padKeys_.find(button);
+  return it != padKeys_.end() ? it->second : padKey(button);
+}
+
 void Input::pressPad(const std::string& button) {
-  if (auto k = padKey(button); !k.empty()) pressKey(k);
+  padsQueued_.insert(button);
+  if (auto k = keyOfPad(button); !k.empty()) pressKey(k);
 }
 void Input::releasePad(const std::string& button) {
-  if (auto k = padKey(button); !k.empty()) releaseKey(k);
+  if (auto k = keyOfPad(button); !k.empty()) releaseKey(k);
 }
 
 // Keys are all or nothing; the axis goes there at a stick's pace so a tap is a nudge, and comes
@@ -159,6 +172,8 @@ void Input::input() {
     }
   }
   queuedKeys_.clear();
+  padsDown_.swap(padsQueued_);
+  padsQueued_.clear();
   if (focusLostQueued_) record("focus lost");
   focusLost_ = focusLostQueued_;
   focusLostQueued_ = false;

@@ -49,6 +49,8 @@ class Input : public Subsystem {
   std::optional<Vec2> hoverPosition() const { return hover_; }
   // The key a gamepad button ("a", "b", "dpup", ... as SDL names them) stands for, or "".
   static std::string padKey(const std::string& button);
+  // Whether a key name is one the window can report ("Return", "Left", "A"; SDL's names).
+  static bool knownKey(const std::string& name);
 
   // This frame's pointer events in order, and the pointers held now.
   const std::vector<PointerEvent>& pointerEvents() const { return frameEvents_; }
@@ -67,6 +69,12 @@ class Input : public Subsystem {
   // Gamepad buttons press and release the keys they stand for; unknown buttons do nothing.
   void pressPad(const std::string& button);
   void releasePad(const std::string& button);
+  // Points a button at another key ("" : none), over padKey's default (the player's bindings).
+  void setPadKey(const std::string& button, const std::string& key) { padKeys_[button] = key; }
+  // The gamepad buttons that went down this frame, by SDL's names (the controls screen listens).
+  const std::set<std::string>& padsDown() const { return padsDown_; }
+  // The keys that went down this frame.
+  const std::set<std::string>& keysDown() const { return down_; }
 
   // Another source polled at the start of every input phase (the SDL window, the script player).
   class Source {
@@ -98,6 +106,9 @@ class Input : public Subsystem {
   std::vector<KeyEvent> queuedKeys_;
   std::vector<PointerEvent> queuedPointers_;
   std::set<std::string> held_keys_, down_, up_;
+  std::map<std::string, std::string> padKeys_;
+  std::set<std::string> padsQueued_, padsDown_;
+  std::string keyOfPad(const std::string& button) const;
   std::vector<PointerEvent> frameEvents_;
   std::map<int, Vec2> held_;
   void record(const std::string& line) {

@@ -23,6 +23,15 @@ struct WindowPlacement {
   bool fullscreen = false;
 };
 
+// A display's usable area (without panels and docks), desktop coordinates.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The placement brought inside `area`: no larger than it (nor smaller than 320x240 when it has
+// room), no edge outside it; a centred (-1) place stays centred. `border` is the window frame's
+// top, left, bottom and right thickness, kept inside too.
+WindowPlacement fitInside(WindowPlacement p, const ScreenArea& area, const int border[4] = nullptr);
+
 struct WindowOptions {
   std::string title = "Garrison Shuttle";
   int width = 1280;  // window coordinates
@@ -41,6 +50,8 @@ class Window : public Input::Source {
   // Throws std::runtime_error with SDL's reason when no window or GL context can be made, and
   // when there is no display (SDL would fall back to drawing off-screen, unseen).
   Window(Engine& engine, const WindowOptions& options = {});
+  // "" when a display answers, otherwise the line Window's constructor would throw; opens nothing.
+  static std::string checkDisplay();
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -57,7 +68,9 @@ class Window : public Input::Source {
   void setVsync(bool on);
   void setFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
-  WindowPlacement placement() const { return windowed_; }
+  // The windowed size and place, brought inside its display's usable area (what is kept for the
+  // next run).
+  WindowPlacement placement() const;
   // Keys held down move the sideways tilt towards ±1 g at this rate, g per second.
   float tiltKeyRate = 2.5f;
 
@@ -65,6 +78,7 @@ class Window : public Input::Source {
   void handleWindowEvent(const void* event, Input& in);
   bool handleShortcut(const void* event);
   void rememberWindowed();
+  void refreshSize();
   void handleGamepad(const void* event, Input& in);
   void updateTilt(Input& in);
   int touchId(long long finger, bool create);

@@ -43,6 +43,7 @@ void Engine::clear() {
 
 SceneObject* Engine::createObject(const std::string& name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, name);
+  ++structureVersion_;
   SceneObject* raw = obj.get();
   raw->order_ = nextOrder_++;
   objects_.push_back(std::move(obj));
@@ -138,6 +139,7 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
   std::vector<SceneObject*> doomed;
   for (auto* r : doomedRoots) collectSubtree(r, doomed);
   if (doomed.empty()) return;
+  ++structureVersion_;
   for (auto* o : doomed) o->destroyPending_ = true;
   std::vector<Component*> comps;
   for (auto* o : doomed)
@@ -184,6 +186,7 @@ void Engine::flushDestroys() {
       stopRoutines(c);
       cancelInvokes(c, nullptr);
       components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+      ++structureVersion_;
       auto& own = c->object_->components_;
       std::erase_if(own, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -218,6 +221,7 @@ void Engine::endBatch() {
 }
 
 void Engine::onComponentAdded(Component* c) {
+  ++structureVersion_;
   components_.push_back(c);
   c->seq_ = nextSeq_++;
   if (batchDepth_ > 0) {
