@@ -824,6 +824,12 @@ def make_levels(stops, checkposts, water, fuel):
             found |= table[rid]
         return len(found)
 
+    routes = make_routes()
+
+    def per_km(k):  # the first three levels as quiet as it gets, the last three as busy
+        lo, hi = TRAFFIC_PER_KM
+        return lo + (hi - lo) * min(max((k - 2) / 10.0, 0.0), 1.0)
+
     levels = []
     used = set()
     used_first = set()
@@ -877,7 +883,8 @@ def make_levels(stops, checkposts, water, fuel):
             "start": {"pos": [r2(p[0]), 0.5, r2(p[1])], "heading": r2(h)},
             "firstBay": a, "secondBay": b,
             "levelsMin": r2(math.ceil((drive_min * slack + 1.5) * 2) / 2),
-            "extras": {"trafficCars": 4 + k, "kitCars": k // 3, "routeMetres": round(total),
+            "extras": {"trafficCars": route_cars(routes, per_km(k)) if TRAFFIC_PER_KM else 4 + k,
+                       "kitCars": k // 3, "routeMetres": round(total),
                        "checkpostsOnRoute": cps, "waterNearRoute": wat},
         })
     return levels
@@ -896,15 +903,48 @@ def lane_corner(a0, a1, aoff, b0, b1, boff):
     return add(p, da, t)
 
 
+# Route cars per km of every route: the first three levels' and the last three's (the career rises
+# evenly between them), with each route's share of the cars its length. None keeps the career's
+# first counts (4 to 18 cars in all, shared 6:3:3:2): at (4.0, 8.0) (49 to 97 cars) the autopilot
+# completes 119 of the level proof's 120 runs, so the denser traffic waits for it.
+TRAFFIC_PER_KM = None
+FIRST_ROUTE_SHARES = {"main-loop": 6, "town-loop": 3, "garrison-loop": 3, "river-loop": 2}
+
+
+def share_cars(weights, count):
+    """The cars each route gets of count, as the game shares them (largest remainders,
+    shareCars in game/content/TownTraffic.cpp)."""
+    total = sum(weights)
+    exact = [count * w / total for w in weights]
+    share = [int(e) for e in exact]
+    rest = sorted(range(len(weights)), key=lambda i: -(exact[i] - share[i]))
+    for k in range(count - sum(share)):
+        share[rest[k % len(rest)]] += 1
+    return share
+
+
+def route_cars(routes, per_km):
+    """The fewest route cars that give every route at least per_km cars per km of its loop."""
+    need = [math.ceil(per_km * loop_len(r["waypoints"]) / 1000.0) for r in routes]
+    count = sum(need)
+    while any(s < n for s, n in zip(share_cars([r["cars"] for r in routes], count), need)):
+        count += 1
+    return count
+
+
+def loop_len(pts):
+    return polyline_len(pts + pts[:1])
+
+
 def make_routes():
     loops = [
-        ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45, 6),
-        ("town-loop", ["B1", "C1", "D1", "D2", "C2", "B2"], 35, 3),
-        ("garrison-loop", ["A3", "B3", "C3", "D3", "E3", "E4", "D4", "C4", "B4", "A4"], 30, 3),
-        ("river-loop", ["C2", "C3", "D3", "E3", "E2", "D2"], 40, 2),
+        ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45),
+        ("town-loop", ["B1", "C1", "D1", "D2", "C2", "B2"], 35),
+        ("garrison-loop", ["A3", "B3", "C3", "D3", "E3", "E4", "D4", "C4", "B4", "A4"], 30),
+        ("river-loop", ["C2", "C3", "D3", "E3", "E2", "D2"], 40),
     ]
     out = []
-    for rid, nodes, kmh, cars in loops:
+    for rid, nodes, kmh in loops:
         legs = []
         for i in range(len(nodes)):
             a, b = nodes[i], nodes[(i + 1) % len(nodes)]
@@ -920,6 +960,8 @@ def make_routes():
             for j in range(1, len(pts) - 1):
                 h = heading_of(pts[j - 1], pts[j + 1])
                 wps.append(pt(add(pts[j], right_of(h), off)))
+        # A route's share of the cars is its length in hundreds of metres, so every loop is as busy.
+        cars = max(1, round(loop_len(wps) / 100.0)) if TRAFFIC_PER_KM else FIRST_ROUTE_SHARES[rid]
         out.append({"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps})
     return out
 
