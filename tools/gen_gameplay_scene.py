@@ -49,8 +49,16 @@ def text(t, size=28, color=(1, 1, 1, 1), align="center", valign="middle", font="
             "verticalAlign": valign, "font": font}
 
 
+# Release handlers that give a pressed button back its full size: their buttons show the press
+# look (0.8) while held.
+RELEASE_LOOKS = {"ButtonReleased", "buttonUnPress", "cambtnUnpressed", "LeftButtonReleased", "RightButtonReleased",
+                 "CameraSwitchReleased", "HornBtnOff"}
+
+
 def button(click=(), down=(), up=()):
     d = {"type": "Button"}
+    if any(b.get("handler") in RELEASE_LOOKS for b in up):
+        d["pressLook"] = True
     if click:
         d["onClick"] = list(click)
     if down:
