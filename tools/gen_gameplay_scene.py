@@ -309,7 +309,7 @@ def keyboard():
              ("Left", K + "/SteerButtons/Left"), ("A", K + "/SteerButtons/Left"),
              ("Right", K + "/SteerButtons/Right"), ("D", K + "/SteerButtons/Right"),
              ("Space", K + "/HandBrake"), ("H", K + "/Horn"), ("Q", K + "/Signals/Left"), ("E", K + "/Signals/Right"),
-             ("X", K + "/Signals/Hazard"), ("R", K + "/Radio"), ("F", H + "/Door"), ("C", K + "/Camera"),
+             ("X", K + "/Signals/Hazard"), ("R", K + "/Radio"), ("C", K + "/Camera"),
              ("M", H + "/MapButton"), ("M", C + "/MapClose"),
              ("G", K + "/Gear/DriveActive"), ("G", K + "/Gear/ReverseActive"), ("1", C + "/ControlDialog/Panel/Tilt"),
              ("2", C + "/ControlDialog/Panel/Wheel"), ("3", C + "/ControlDialog/Panel/Buttons")]

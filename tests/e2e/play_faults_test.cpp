@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/io/json.h"
@@ -262,6 +264,50 @@ TEST(PlayFaults, TheChosenModeLooksUnlikeTheFocusRing) {
   size_t icon = text.find("\"Icon\"", chosen);
   EXPECT_EQ(text.substr(chosen, icon - chosen).find("rounded-outline"), std::string::npos)
       << "the mark is drawn with the focus ring's outline";
+}
+
+// Every key the README's controls table lists does something: it is one of the HUD's key
+// bindings (to a button the game really shows) or a key the game reads itself. The door opens by
+// itself at a bay, so its button (shown and hidden in the same frame) has no key.
+TEST(PlayFaults, EveryKeyTheReadmeListsIsLive) {
+  std::string readme = readAll(std::string(GS_TEST_DIR) + "/../README.md");
+  size_t from = readme.find("| key | does |");
+  ASSERT_NE(from, std::string::npos);
+  size_t to = readme.find("\n\n", from);
+  std::istringstream table(readme.substr(from, to - from));
+  Value scene = parseJsonFile(std::string(GS_CONTENT_DIR) + "/scenes/gameplay.json");
+  std::set<std::string> bound = {"Backspace", "Escape", "F11", "Alt+Return"};  // read by the game itself
+  std::function<void(const Value&)> walk = [&](const Value& v) {
+    if (v.isObject()) {
+      const Value* type = v.find("type");
+      if (type && type->isString() && type->asString() == "KeyboardControls") {
+        const auto& keys = v.find("keys")->items();
+        const auto& buttons = v.find("buttons")->items();
+        for (size_t i = 0; i < keys.size(); ++i) {
+          EXPECT_NE(buttons[i].asString(), "Canvas/Hud/Door")
+              << keys[i].asString() << " presses a button never seen";
+          bound.insert(keys[i].asString());
+        }
+      }
+      for (const auto& [k, m] : v.members()) walk(m);
+    } else if (v.isArray()) {
+      for (const auto& m : v.items()) walk(m);
+    }
+  };
+  walk(scene);
+  std::string line;
+  std::getline(table, line);  // the header
+  std::getline(table, line);  // its rule
+  int rows = 0;
+  while (std::getline(table, line)) {
+    std::string keys = line.substr(2, line.find(" |", 2) - 2);
+    for (char& ch : keys)
+      if (ch == '/' || ch == ',') ch = ' ';
+    std::istringstream names(keys);
+    for (std::string k; names >> k;) EXPECT_TRUE(bound.count(k)) << "the README lists " << k << ": " << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 10);
 }
 
 }  // namespace
