@@ -67,7 +67,7 @@ const char* keyName(SDL_Keycode sym) {
 
 }  // namespace
 
-Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
+Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine), focusIsInput_(o.focusIsInput) {
   requireDisplay(false);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() + ")" +
@@ -164,7 +164,7 @@ void Window::handleWindowEvent(const void* event, Input& in) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-      in.loseFocus();
+      if (focusIsInput_) in.loseFocus();
       break;
     case SDL_WINDOWEVENT_LEAVE:
       in.setHover(std::nullopt);
