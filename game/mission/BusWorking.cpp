@@ -328,7 +328,6 @@ void BusWorking::CheckComplete() {
   parkingcomplete = parkingCompletedCheck = true;
   gs::logLine("completeeeee");
   startRoutine(ParkingBarFillUp());
-  parkcount = 0;
 }
 
 // The fill runs on game time, 3 a second (a twentieth a frame at 60 fps): from empty, the bay

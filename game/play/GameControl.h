@@ -2,6 +2,7 @@
 // The gameplay scene's controls: the control-scheme choice, pedals, gears, steering buttons,
 // horn, radio, indicators, door (the driving half), and the objective, pause, outcome, low-fuel
 // and rate-us dialogs with the back key (the dialog half).
+#include "game/state/GameEvents.h"
 #include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
 
@@ -16,8 +17,8 @@ class GameControl : public gs::Component {
   static inline GameControl* gameController = nullptr;
   // true = passengers walk into the bus, false = out of it.
   static inline gs::Event<bool> door;
-  // true = the doors open, false = they close.
-  static inline gs::Event<bool> BusDoorEvent;
+  // true = the doors open, false = they close (game/state holds it, for the sound manager).
+  static inline gs::Event<bool>& BusDoorEvent = busDoorEvent;
 
   // Driving HUD.
   gs::Ref<gs::SceneObject> originalBreak, fakeBreak;

@@ -13,6 +13,8 @@ class GameCompleteScript;
 class TimeerScript : public gs::Component {
   GS_COMPONENT(TimeerScript)
  public:
+  // The fuel left, in per cent, at which the gauge turns red and the refill video is offered.
+  static constexpr int kFuelWarningPercent = 15;
   static void reflect(gs::Reflector<TimeerScript>& r);
   float min = 0;
   float sec = 0;

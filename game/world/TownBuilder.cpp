@@ -27,29 +27,6 @@ T* componentAt(gs::Engine& engine, const std::string& path) {
   return o ? o->getComponent<T>() : nullptr;
 }
 
-struct NavCache {
-  std::unique_ptr<gs::NavMesh> mesh;
-  uint64_t hash = 0;
-};
-
-NavCache& navCache() {
-  static NavCache cache;
-  return cache;
-}
-
-// The same town bakes once per process; a data dir keeps the bake across runs.
-void bakeNavMesh(const TownData& town, const std::string& dataDir) {
-  gs::NavInput input = makeTownNavInput(town);
-  uint64_t hash = gs::NavMesh::inputHash(input, {});
-  auto& cache = navCache();
-  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
-  cache.mesh = std::make_unique<gs::NavMesh>();
-  cache.hash = hash;
-  gs::NavBakeReport report =
-      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
-}
-
 // Only the level being played and the bus that drives it are built: the other levels' content
 // and the other buses stay as empty, inactive holders, so every index the game reads resolves
 // while the per-frame passes see one level. Out-of-range saves fall back as the level set-up does.
@@ -118,11 +95,9 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
   }
   showObjective(engine, content.levels);
-  bakeNavMesh(content.town, context.dataDir);
+  bakeTownNavMesh(content.town, context.dataDir);
   rememberTown(content.town);
 }
-
-gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
 namespace {
 std::unique_ptr<TownData>& lastTown() {

@@ -18,7 +18,7 @@ TEST(WindowFocus, AnotherWindowTakingTheFocusDoesNotPauseAScriptedLevel) {
   std::string dir = freshDir("window_focus");
   std::string steps =
       script(dir, "frames 1\ncall GameControl.objectiveok\ncall GameControl.ButtonControl\nwait 4\n");
-  std::string game = std::string(GS_BINARY) + " --window 320x180 ";
+  std::string game = std::string(GS_BINARY) + " --window 480x320 ";
   std::string level = game + "--data-dir " + dir + "/a --scene 5 --set-pref levelno=1 --script " + steps +
                       " --seconds 6 --watch Canvas/PauseDialog --dump " + dir + "/a.json";
   std::string other = game + "--data-dir " + dir + "/b --scene 1 --seconds 1";
