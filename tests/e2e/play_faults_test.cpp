@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "game/state/ControlBindings.h"
 #include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
 
@@ -283,10 +284,15 @@ TEST(PlayFaults, EveryKeyTheReadmeListsIsLive) {
       if (type && type->isString() && type->asString() == "KeyboardControls") {
         const auto& keys = v.find("keys")->items();
         const auto& buttons = v.find("buttons")->items();
+        const Value* actions = v.find("actions");
         for (size_t i = 0; i < keys.size(); ++i) {
           EXPECT_NE(buttons[i].asString(), "Canvas/Hud/Door")
               << keys[i].asString() << " presses a button never seen";
           bound.insert(keys[i].asString());
+          // An entry with an action answers to that action's keys (by default, W as well as Up).
+          std::string action = actions && i < actions->items().size() ? actions->items()[i].asString() : "";
+          for (const ControlAction& a : ControlBindings::defaults())
+            if (action == a.id) bound.insert(a.keys.begin(), a.keys.end());
         }
       }
       for (const auto& [k, m] : v.members()) walk(m);
