@@ -68,7 +68,8 @@ Flags:
   --script FILE          play scripted input from FILE (commands below)
   --watch WHAT           report a value in the dump: an object path (Canvas/PauseDialog), tag:NAME,
                          CLASS.FIELD (TimeerScript.fuelPercentage), focus (the control the keys
-                         act on) or scene; repeatable
+                         act on), scene, or view (cars, people and buildings the camera shows
+                         within 150 m); repeatable
   --seconds S            stop after S seconds (headless default: 10 s, or the end of the script)
   --until WHAT=VALUE     stop as soon as a watched value equals VALUE; --seconds caps it
   --dump FILE            write the end state as JSON: scene, frames, time, saved keys, watches

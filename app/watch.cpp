@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/view_watch.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -67,7 +68,8 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
 }  // namespace
 
 std::string checkWatch(const std::string& what) {
-  if (what == "scene" || what == "focus" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0)
+  if (what == "scene" || what == "focus" || what == "view" || what.rfind("tag:", 0) == 0 ||
+      what.rfind("tags:", 0) == 0)
     return "";
   if (what.rfind("type:", 0) == 0)
     return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
@@ -81,6 +83,7 @@ std::string checkWatch(const std::string& what) {
 
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
+  if (what == "view") return viewReport(engine);
   if (what == "focus") return objectReport(UiSystem::get() ? UiSystem::get()->focused() : nullptr);
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
   if (what.rfind("tags:", 0) == 0) return taggedReport(engine, what.substr(5));

@@ -73,6 +73,10 @@ gs::MeshPtr wheelMesh(float radius);
 void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
            float heading, float length, float width);
 
+// A building's body and roof into body (they cast shadows), its facade's windows, doors, shop
+// fronts and balconies into detail (they do not).
+void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail);
+
 // Town pieces (roots they make are named in each function's comment in its file).
 struct TownStats {
   int staticMeshes = 0;
