@@ -14,9 +14,13 @@
 namespace townbuild {
 namespace {
 
-constexpr float kRoadY = 0.03f;     // carriageway just above the grass
-constexpr float kGridStep = 8;      // terrain resolution, metres
-constexpr float kDetailCell = 320;  // facade details merge like the rest
+constexpr float kRoadY = 0.03f;  // carriageway just above the grass
+constexpr float kGridStep = 8;   // terrain resolution, metres
+constexpr float kCell = 128;      // metres of a merged static cell
+constexpr float kDetailCell = 80;
+constexpr float kDetailDistance = 160;  // facade details: windows, doors, shop fronts
+constexpr float kPropCell = 128;
+constexpr float kPropDistance = 240;  // lamps, walls, fences, signs, bollards
 const Vec4 kGrass{0.36f, 0.47f, 0.24f, 1};
 const Vec4 kMud{0.36f, 0.31f, 0.22f, 1};
 const Vec4 kWater{0.20f, 0.38f, 0.48f, 1};
@@ -305,7 +309,7 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
   for (const auto& f : town.furniture) {
     gs::Mat4 m = placeAt(ground(f.pos, kRoadY + 0.15f), f.heading);
     auto put = [&](const gs::MeshData& mesh, const Vec3& at) {
-      batch.add(mesh, m * glm::translate(gs::Mat4(1), at));
+      batch.add(mesh, m * glm::translate(gs::Mat4(1), at), false);
     };
     if (f.kind == "lamp") {
       put(gs::mesh::box({0.14f, 6, 0.14f}, metal), {0, 3, 0});
@@ -345,8 +349,8 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
       // A round red-rimmed limit sign facing the traffic.
       gs::Mat4 face = m * glm::translate(gs::Mat4(1), Vec3(0, 2.3f, 0.07f)) *
                       glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(1, 0, 0));
-      batch.add(gs::mesh::cylinder(0.36f, 0.05f, 12, {0.8f, 0.12f, 0.1f, 1}), face);
-      batch.add(gs::mesh::cylinder(0.28f, 0.06f, 12, kWhite), face);
+      batch.add(gs::mesh::cylinder(0.36f, 0.05f, 12, {0.8f, 0.12f, 0.1f, 1}), face, false);
+      batch.add(gs::mesh::cylinder(0.28f, 0.06f, 12, kWhite), face, false);
     } else if (f.kind == "fence") {
       float len = std::max(f.length, 1.0f);
       put(gs::mesh::box({0.06f, 1.6f, len}, {0.5f, 0.5f, 0.48f, 1}), {0, 0.8f, 0});
@@ -474,33 +478,36 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   TownStats stats;
   auto* root = engine.createObject("Town");
-  MeshBatch batch, grass;
+  // Small cells so the renderer culls them and draws the nearest first; within a cell the big
+  // occluders (walls, roofs, trees) go first and the ground last, so a rasteriser that tests
+  // depth before shading skips what they hide. Facade details and street props stop at a distance
+  // where fog and size would hide them anyway, and cast no shadows.
+  MeshBatch solids(kCell), streets(kCell), grass(kCell), detail(kDetailCell, kDetailDistance),
+      props(kPropCell, kPropDistance);
   buildGround(engine, root, town, grass);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
-  buildRoads(town, batch);
-  buildVerges(town, batch);
-  buildPavements(town, batch);
-  MeshBatch detail(kDetailCell);
   for (const auto& b : town.buildings) {
-    buildBuilding(b, batch, detail);
+    buildBuilding(b, solids, detail);
     staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y},
               b.heading);
     ++stats.colliders;
   }
-  buildStops(town, batch);
+  buildTrees(town, solids);
+  buildRoads(town, streets);
+  buildVerges(town, streets);
+  buildPavements(town, streets);
+  buildStops(town, streets);
   for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
-    layBy(town, batch, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
-  buildTrees(town, batch);
-  buildFurniture(town, batch);
-  buildWater(town, batch);
-  stats.colliders += buildBridges(engine, town, batch, colliders);
-  buildTownProps(engine, town, batch, colliders);
-  // The ground goes after what stands on it: a rasteriser that tests depth before shading then
-  // skips the grass under every road, pavement and building instead of shading it first.
-  batch.append(detail);
-  batch.append(grass);
-  stats.staticMeshes = batch.emit(engine, statics);
+    layBy(town, streets, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
+  buildFurniture(town, props);
+  buildWater(town, streets);
+  stats.colliders += buildBridges(engine, town, streets, colliders);
+  buildTownProps(engine, town, streets, colliders);
+  solids.append(streets);
+  solids.append(grass);
+  stats.staticMeshes =
+      solids.emit(engine, statics) + detail.emit(engine, statics) + props.emit(engine, statics);
   return stats;
 }
 

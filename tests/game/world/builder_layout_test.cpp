@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
+#include "game/content/Geometry2D.h"
 #include "game/driver/CabWheel.h"
 #include "game/mission/BusWorking.h"
 #include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
-#include "game/content/GameContent.h"
-#include "game/content/Geometry2D.h"
 #include "game/world/TownBuilder.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -275,7 +275,10 @@ TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
   auto* statics = engine().find("Town/Static");
   ASSERT_NE(statics, nullptr);
   EXPECT_GT(statics->childCount(), 0u);
-  EXPECT_LT(statics->childCount(), 80u);
+  // Cells small enough to cull and draw near to far, yet far fewer meshes than the pieces merged.
+  const auto& town = content_->town;
+  EXPECT_LT(statics->childCount(), (town.buildings.size() + town.trees.size() + town.furniture.size()) / 3)
+      << statics->childCount();
   gs::NavMesh* nav = townNavMesh();
   ASSERT_TRUE(nav && nav->ready());
   const auto& levels = content_->levels.levels;
