@@ -22,8 +22,13 @@ grep -q '"sceneName": "gameplay"' "$tmp/dump.json" || { echo "headless run did n
 [ -f "$tmp/home/.local/state/garrison-shuttle/garrison.log" ] || { echo "no log file"; exit 1; }
 
 if command -v xvfb-run >/dev/null; then
-  run xvfb-run -a -s "-screen 0 800x600x24" "$p/bin/garrison" --window 800x450 --scene 1 \
-    --screenshot "$tmp/menu.png" 2>"$tmp/err"
+  # xvfb-run -a picks a display number that a test starting at the same moment may take first:
+  # the server then fails to start, and a second try picks another.
+  for try in 1 2 3; do
+    if run xvfb-run -a -s "-screen 0 800x600x24" "$p/bin/garrison" --window 800x450 --scene 1 \
+      --screenshot "$tmp/menu.png" 2>"$tmp/err"; then break; fi
+    [ "$try" -lt 3 ] || { echo "window run failed:"; cat "$tmp/err"; exit 1; }
+  done
   [ -s "$tmp/menu.png" ] || { echo "window run wrote no screenshot"; cat "$tmp/err"; exit 1; }
   # A machine without a sound card may say so; nothing else belongs on the console.
   if grep -v '^audio: ' "$tmp/err"; then echo "window run printed the lines above"; exit 1; fi

@@ -17,6 +17,8 @@ import random
 import re
 import sys
 
+import generated
+
 RNG = random.Random(20261223)
 
 COLS = {"A": -640.0, "B": -320.0, "C": 0.0, "D": 320.0, "E": 640.0}
@@ -1109,7 +1111,7 @@ def make_routes():
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    out_dir = generated.out_dir()
     buses = make_buses()
     stops = make_stops(buses)
     fuel = make_fuel()
@@ -1183,7 +1185,7 @@ def main():
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    text = json.dumps(data, indent=1)
+    text = json.dumps(generated.marked(__file__, data), indent=1)
     # keep short lists of numbers (points, sizes) on one line so the files stay readable
     text = re.sub(r"\[\s+(-?[0-9.e+-]+(?:,\s+-?[0-9.e+-]+)*)\s+\]",
                   lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kRoadY = 0.03f;  // carriageway just above the grass
 constexpr float kGridStep = 8;   // terrain resolution, metres
-constexpr float kCell = 128;      // metres of a merged static cell
+constexpr float kCell = 128;     // metres of a merged static cell
 constexpr float kDetailCell = 80;
 constexpr float kDetailDistance = 160;  // facade details: windows, doors, shop fronts
 constexpr float kPropCell = 128;
@@ -68,6 +68,25 @@ float terrainHeight(const TownData& town, const Vec2& p) {
   return h;
 }
 
+// What grows on a block of open ground: farm fields (wheat, mustard, ploughed earth, a green
+// crop) beyond the streets' grid, dry scrub and grass within it, and green banks by the water.
+Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
+  static const Vec4 fields[] = {{0.74f, 0.64f, 0.38f, 1},
+                                {0.5f, 0.4f, 0.28f, 1},
+                                {0.8f, 0.72f, 0.3f, 1},
+                                {0.4f, 0.5f, 0.25f, 1},
+                                {0.66f, 0.58f, 0.4f, 1}};
+  static const Vec4 scrub{0.56f, 0.53f, 0.37f, 1};
+  auto hash = static_cast<unsigned>(x * 73856093 ^ z * 19349663) >> 4;
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (const auto& n : town.nodes) lo = glm::min(lo, n.pos), hi = glm::max(hi, n.pos);
+  bool outside = p.x < lo.x - 30 || p.x > hi.x + 30 || p.y < lo.y - 70 || p.y > hi.y + 70;
+  if (outside) return fields[(hash / 3 + static_cast<unsigned>(x / 8 + z / 8)) % 5];
+  for (const auto& w : town.water)  // green banks
+    if (w.kind == "river" && nearestOnPolyline(p, w.points).distance < w.width * 0.5f + 45) return kGrass;
+  return hash % 3 == 0 ? kGrass : scrub;
+}
+
 void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
   Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
   int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
@@ -94,7 +113,8 @@ void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town
     float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
     Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
     float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
-    Vec4 c4 = (lowest < -0.3f ? kMud : kGrass) * Vec4(n, n, n, 1);
+    Vec4 c4 = (lowest < -0.3f ? kMud : groundCover(town, Vec2(pa.x + pd.x, pa.z + pd.z) * 0.5f, x0, z0)) *
+              Vec4(n, n, n, 1);
     Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
     uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
     uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);

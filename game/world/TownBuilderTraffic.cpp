@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "game/content/Geometry2D.h"
-#include "game/world/TownBuilderParts.h"
 #include "game/content/TownTraffic.h"
 #include "game/traffic/DetectPlayerAhead.h"
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/movers/car_kit.h"
 #include "platform/movers/route_mover.h"

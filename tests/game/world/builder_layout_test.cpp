@@ -297,6 +297,8 @@ namespace {
 
 // The active bus's doors slide open on "dooropen"; a checkpost barrier lifts on "isopen".
 TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
+  // As a window draws them: a headless host leaves rigs that only the picture shows unposed.
+  host_->animation().setDrawing(AnimationSystem::Drawing::All);
   Engine& e = engine();
   for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);
   SceneObject* bus = e.findWithTag("Player");
@@ -315,6 +317,7 @@ TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
   mech->getComponent<Animator>()->setBool("doorclose", true);
   for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
   EXPECT_NEAR(panel->localPosition().z, 0.0f, 1e-3f);
+  host_->animation().setDrawing(AnimationSystem::Drawing::None);
 }
 
 }  // namespace
