@@ -76,22 +76,29 @@ struct Facade {
   void box(const Vec3& at, const Vec3& size, const Vec4& c) const {
     detail.add(gs::mesh::box(size, c), model * glm::translate(gs::Mat4(1), at), false);
   }
+  // A flat panel facing the street (4 vertices where a thin box takes 24): glass, frames, doors.
+  void panel(const Vec3& at, float w, float h, const Vec4& c) const {
+    detail.add(gs::mesh::plane(w, h, c),
+               model * glm::translate(gs::Mat4(1), at) *
+                   glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(1, 0, 0)),
+               false);
+  }
   float front() const { return b.size.y * 0.5f; }
 };
 
 void window(const Facade& f, float x, float y, float w, float h, const Vec4* shutter) {
   float z = f.front();
-  f.box({x, y, z + 0.03f}, {w + 0.24f, h + 0.24f, 0.06f}, kFrame);
-  f.box({x, y, z + 0.07f}, {w, h, 0.04f}, kGlass);
-  f.box({x, y - h * 0.5f - 0.16f, z + 0.1f}, {w + 0.4f, 0.1f, 0.2f}, kFrame * Vec4(0.92f, 0.92f, 0.92f, 1));
+  f.panel({x, y, z + 0.03f}, w + 0.24f, h + 0.24f, kFrame);
+  f.panel({x, y, z + 0.06f}, w, h, kGlass);
+  // The sill's lit front edge, standing a little proud of the wall.
+  f.panel({x, y - h * 0.5f - 0.16f, z + 0.12f}, w + 0.4f, 0.14f, kFrame * Vec4(0.92f, 0.92f, 0.92f, 1));
   if (!shutter) return;
-  for (float s : {-1.0f, 1.0f})
-    f.box({x + s * (w * 0.5f + 0.38f), y, z + 0.05f}, {0.5f, h + 0.1f, 0.05f}, *shutter);
+  for (float s : {-1.0f, 1.0f}) f.panel({x + s * (w * 0.5f + 0.38f), y, z + 0.05f}, 0.5f, h + 0.1f, *shutter);
 }
 
 void shopFront(const Facade& f, float x, float bw, unsigned k) {
   float z = f.front();
-  f.box({x, 1.35f, z + 0.04f}, {bw - 0.7f, 2.5f, 0.06f}, kGlass);
+  f.panel({x, 1.35f, z + 0.04f}, bw - 0.7f, 2.5f, kGlass);
   f.box({x, 2.75f, z + 0.05f}, {bw - 0.4f, 0.22f, 0.1f}, kFrame);
   // A sloped canvas awning over the footpath.
   gs::Mat4 tilt = f.model * glm::translate(gs::Mat4(1), Vec3(x, 3.0f, z + 0.75f)) *
@@ -116,7 +123,7 @@ void storeys(const Facade& f, int count, float storeyH) {
         continue;
       }
       if (s == 0 && i == doorBay) {
-        f.box({x, 1.1f, f.front() + 0.04f}, {1.2f, 2.2f, 0.08f}, kDoor);
+        f.panel({x, 1.1f, f.front() + 0.04f}, 1.2f, 2.2f, kDoor);
         f.box({x, 2.3f, f.front() + 0.06f}, {1.5f, 0.15f, 0.12f}, kFrame);
         continue;
       }
@@ -175,7 +182,7 @@ void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail) {
   Facade f{b, model, detail};
   if (b.kind == "hangar" || b.kind == "garage" || b.kind == "shed") {  // a wide sheet door on the front
     float doorW = std::min(b.size.x * 0.6f, 12.0f), doorH = std::min(wallH * 0.75f, 5.5f);
-    f.box({0, doorH * 0.5f, f.front() + 0.04f}, {doorW, doorH, 0.08f}, {0.32f, 0.35f, 0.33f, 1});
+    f.panel({0, doorH * 0.5f, f.front() + 0.04f}, doorW, doorH, {0.32f, 0.35f, 0.33f, 1});
     for (float x = -doorW * 0.5f + 0.6f; x < doorW * 0.5f; x += 1.2f)
       f.box({x, doorH * 0.5f, f.front() + 0.09f}, {0.08f, doorH, 0.04f}, {0.26f, 0.28f, 0.27f, 1});
     return;
