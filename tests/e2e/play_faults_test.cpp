@@ -169,11 +169,12 @@ TEST(PlayFaults, AWholeNumberTiltSensitivitySteers) {
   EXPECT_NEAR(watched(r, "VehicleInputBridge.steerInput").asNumber(), 0.6, 0.11);
 }
 
-// Driving straight off the town (level 15's start, accelerator held) ends at the bank around
-// the ground: the bus stays on the world, on its wheels, and the level goes on.
+// Driving straight off the town (level 4's start, north up West Avenue and on past the perimeter
+// road, accelerator held) ends at the bank around the ground: the bus stays on the world, on its
+// wheels, and the level goes on.
 TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
   std::string dir = freshDir("pf_edge");
-  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=15", "--watch",
+  auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=4", "--watch",
                     "tag:Player", "--watch", "Constants.LevelOver", "--script",
                     script(dir, kPlay + "keydown Up\nwait 120\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -187,7 +188,7 @@ TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
   EXPECT_LT(z, 850);
   EXPECT_GT(y, -1) << "on the ground";
   EXPECT_LT(y, 1);
-  EXPECT_LT(x, -800) << "it drove all the way out to the bank";
+  EXPECT_GT(z, 800) << "it drove all the way out to the bank";
   EXPECT_EQ(watched(r, "Constants.LevelOver"), Value(false));
 }
 
