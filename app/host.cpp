@@ -76,7 +76,8 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
   w.iconPath = contentDir + "/icon.png";
   w.width = o.windowWidth;
   w.height = o.windowHeight;
-  w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
+  w.vsync = o.screenshot.empty();                         // fixed-step screenshot runs go as fast as they can
+  w.focusIsInput = o.script.empty() && o.replay.empty();  // their input is the script's or the recording's
   if (o.screenshot.empty()) {
     // The window is a setting, not progress: the config folder keeps it (where an older build
     // kept it in the data dir, that record is read once).

@@ -54,9 +54,12 @@ if command -v xvfb-run >/dev/null; then
   if grep -v '^audio: ' "$tmp/err"; then echo "window run printed the lines above"; exit 1; fi
   # The window's class is the one the desktop entry names, so the task bar shows the game's icon.
   class=$(sed -n 's/^StartupWMClass=//p' "$p/share/applications/garrison-shuttle.desktop")
-  run xvfb-run -a -s "-screen 0 800x600x24" bash -c "\"$p/bin/garrison\" --window 640x360 --seconds 4 2>/dev/null &
-    sleep 2; id=\$(xwininfo -root -tree | awk '/\"Garrison Shuttle\"/ {print \$1; exit}'); xprop -id \$id WM_CLASS" \
-    >"$tmp/class" 2>&1 || true
-  grep -q "\"$class\"" "$tmp/class" || { echo "the window's class is not $class:"; cat "$tmp/class"; exit 1; }
+  for try in 1 2 3; do
+    run xvfb-run -a -s "-screen 0 800x600x24" bash -c "\"$p/bin/garrison\" --window 640x360 --seconds 4 2>/dev/null &
+      sleep 2; id=\$(xwininfo -root -tree | awk '/\"Garrison Shuttle\"/ {print \$1; exit}'); xprop -id \$id WM_CLASS" \
+      >"$tmp/class" 2>&1 || true
+    if grep -q "\"$class\"" "$tmp/class"; then break; fi
+    [ "$try" -lt 3 ] || { echo "the window's class is not $class:"; cat "$tmp/class"; exit 1; }
+  done
 fi
 echo "installed game runs"

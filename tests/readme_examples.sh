@@ -30,9 +30,13 @@ while IFS= read -r line; do
     runner=(xvfb-run -a -s "-screen 0 1280x720x24")
   fi
   read -ra words <<<"$cmd"
-  if ! (cd "$tmp/work" && "${runner[@]}" "${words[@]}" 2>"$tmp/err" >/dev/null); then
-    echo "failed: $cmd"; cat "$tmp/err"; exit 1
-  fi
+  # xvfb-run -a picks a display number that another test starting at the same moment may take
+  # first; the server then fails to start (or the game finds no display), and a second try picks
+  # another number.
+  for try in 1 2 3; do
+    if (cd "$tmp/work" && "${runner[@]}" "${words[@]}" 2>"$tmp/err" >/dev/null); then break; fi
+    if [ ${#runner[@]} -eq 0 ] || [ "$try" -eq 3 ]; then echo "failed: $cmd"; cat "$tmp/err"; exit 1; fi
+  done
   # Only real warnings belong on the console; a machine without a sound card may say so.
   if grep -v '^audio: ' "$tmp/err"; then echo "printed the lines above: $cmd"; exit 1; fi
   count=$((count + 1))

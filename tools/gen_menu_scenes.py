@@ -297,8 +297,13 @@ def mode_card(name, label, body, handler, x, sprite):
     path = C + "/" + name
     return obj(name, [rect((0.5, 0.5), (x, 20), (380, 300)), image(SOLID_OLIVE, "rounded"),
                       button([bind(handler, None, "ModeSelection", "ModeSelection")])], [
-        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (-8, -8), (-8, -8))), image(AMBER, "rounded-outline",
-                                                                                raycastTarget=False)], active=False),
+        # The chosen card wears a ticked badge and a bar along its foot: a shape of its own, never
+        # taken for the focus ring's outline.
+        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
+            obj("Bar", [rect(stretch=((0, 0), (1, 0), (14, 0), (14, -12))), image(AMBER, "rounded", raycastTarget=False)]),
+            obj("Badge", [rect((1, 1), (-34, -34), (58, 58)), image(AMBER, "circle", raycastTarget=False)],
+                [obj("Tick", [rect((0.5, 0.5), (0, 0), (36, 36)), image(DARK[:3] + (1,), "check", raycastTarget=False)])]),
+        ], active=False),
         obj("Icon", [rect((0.5, 1), (0, -90), (110, 110)), image(KHAKI, sprite, raycastTarget=False)]),
         obj("Label", [rect((0.5, 0), (0, 90), (360, 50)), text(label, 36, SAND, font="bold")]),
         obj("Body", [rect((0.5, 0), (0, 40), (340, 40)), text(body, 20, KHAKI)])]), path

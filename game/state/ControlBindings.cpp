@@ -43,7 +43,6 @@ const std::vector<ControlAction>& ControlBindings::defaults() {
       {"indicatorRight", "Right indicator", {"E"}, "rightshoulder"},
       {"hazard", "Hazard lights", {"X"}, ""},
       {"radio", "Radio", {"R"}, ""},
-      {"door", "Door", {"F"}, ""},
       {"camera", "Camera view", {"C"}, "y"},
       {"map", "Full-screen map", {"M"}, ""},
   };

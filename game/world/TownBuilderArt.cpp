@@ -52,6 +52,7 @@ int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
     auto* r = obj->addComponent<gs::MeshRenderer>();
     r->mesh = mesh;
     r->castShadows = key.shadows;
+    r->maxDistance = maxDistance_;
     ++made;
   }
   meshes_.clear();

@@ -61,15 +61,16 @@ Input& Input::get() {
   return quiet;
 }
 
-bool Input::key(const std::string& name) const { return held_keys_.count(name) != 0; }
-bool Input::keyDown(const std::string& name) const { return down_.count(name) != 0; }
-bool Input::keyUp(const std::string& name) const { return up_.count(name) != 0; }
+bool Input::key(const std::string& name) const { return !keysTaken_ && held_keys_.count(name) != 0; }
+bool Input::keyDown(const std::string& name) const { return !keysTaken_ && down_.count(name) != 0; }
+bool Input::keyUp(const std::string& name) const { return !keysTaken_ && up_.count(name) != 0; }
 
 float Input::keysHorizontal() const {
   return (key("Right") || key("D") ? 1.f : 0.f) - (key("Left") || key("A") ? 1.f : 0.f);
 }
 
 float Input::axis(const std::string& name) const {
+  if (keysTaken_) return 0;
   if (name == "Horizontal") return std::abs(stickX_) > 0.15f ? stickX_ : rampedX_;
   if (name == "Vertical") return (key("Up") || key("W") ? 1.f : 0.f) - (key("Down") || key("S") ? 1.f : 0.f);
   return 0;
@@ -157,6 +158,7 @@ void Input::recordChanges() {
 }
 
 void Input::input() {
+  keysTaken_ = false;
   down_.clear();
   up_.clear();
   frameEvents_.clear();

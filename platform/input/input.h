@@ -39,6 +39,9 @@ class Input : public Subsystem {
   float axis(const std::string& name) const;
   static constexpr float kAxisRiseSeconds = 0.3f;
   static constexpr float kAxisFallSeconds = 0.1f;
+  // The rest of this frame's keys and axes belong to an overlay that owns every input (the
+  // full-screen advert): read as nothing held, pressed or released until the next input phase.
+  void takeKeys() { keysTaken_ = true; }
   // The device's back key (Escape on desktop), went down this frame.
   bool backKeyDown() const { return keyDown("Escape"); }
   // Device acceleration in g: x is the sideways tilt the game steers with.
@@ -122,6 +125,7 @@ class Input : public Subsystem {
   float rampedX_ = 0;  // the keyboard's Horizontal, on its way to the keys' value
   std::optional<Vec2> hover_;
   bool focusLost_ = false, focusLostQueued_ = false;
+  bool keysTaken_ = false;
   Vec3 recordedTilt_{0};
   float recordedStickX_ = 0;
 };

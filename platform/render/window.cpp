@@ -107,7 +107,7 @@ std::string Window::checkDisplay() {
   return "";
 }
 
-Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
+Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine), focusIsInput_(o.focusIsInput) {
   requireDisplay(false);
   // The class the desktop entry's StartupWMClass names, so the task bar files the window under
   // the game's icon (SDL reads them from the environment; ones already set still win).
@@ -245,7 +245,7 @@ void Window::handleWindowEvent(const void* event, Input& in) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-      in.loseFocus();
+      if (focusIsInput_) in.loseFocus();
       break;
     case SDL_WINDOWEVENT_LEAVE:
       in.setHover(std::nullopt);

@@ -43,6 +43,10 @@ struct WindowOptions {
   bool resizable = true;
   bool gles = false;     // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
   std::string iconPath;  // a PNG for the title bar and task switcher; none when empty or unreadable
+  // The window losing the focus (or being minimised) reaches the game as input, which pauses a
+  // level. Off for runs whose input is a script or a recording: on an X server without a window
+  // manager any other client's new window takes the focus, and a scripted run must not pause for it.
+  bool focusIsInput = true;
 };
 
 class Window : public Input::Source {
@@ -88,6 +92,7 @@ class Window : public Input::Source {
   void* context_ = nullptr;
   SDL_GameController* pad_ = nullptr;
   int width_ = 0, height_ = 0;
+  bool focusIsInput_ = true;
   bool fullscreen_ = false;
   WindowPlacement windowed_;
   bool mouseHeld_ = false;
