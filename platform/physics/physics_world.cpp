@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/physics/bullet_util.h"
+#include "platform/physics/pose_interpolation.h"
 
 namespace gs {
 namespace {
@@ -201,6 +202,7 @@ struct PhysicsWorld::Impl {
   World world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<RigidBody*> bodies;
+  PoseInterpolation poses;
   std::vector<Collider*> colliders;
   std::vector<Collider*> dirty;
   struct Hooks {
@@ -462,6 +464,7 @@ struct PhysicsWorld::Impl {
     b.colliders_.clear();
     b.world_ = nullptr;
     std::erase(bodies, &b);
+    poses.forget(&b);
   }
 
   // --- stepping --------------------------------------------------------------------------------
@@ -478,6 +481,7 @@ struct PhysicsWorld::Impl {
       b->body_->setWorldTransform(bodyFrame(*b));
       b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
       b->body_->activate(true);
+      poses.jumped(b);
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
@@ -516,6 +520,7 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = b->object().position();
       b->writtenRot_ = b->object().rotation();
     }
+    poses.stepped(bodies);
   }
 
   static Collider* colliderOf(const btCollisionObject* o, int childIndex) {
@@ -779,6 +784,10 @@ void PhysicsWorld::simulate(float fixedDt) {
 }
 
 void PhysicsWorld::afterStep() { impl_->dispatch(); }
+
+void PhysicsWorld::beginPresent(float alpha) { impl_->poses.present(alpha); }
+
+void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 
