@@ -16,9 +16,10 @@
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/MixLevels.h"
 #include "game/state/SoundManager.h"
-#include "game/world/TownBuilderParts.h"
 #include "game/traffic/checkSignalForPlayer.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -418,6 +419,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   buildWheels(engine, bus, b, *vp);
   auto* sound = bus->addComponent<gs::VehicleSound>();
   sound->audioSource = audio;
+  sound->minVolume = MixLevels::busEngineIdle;
+  sound->maxVolume = MixLevels::busEngineFull;
   auto* bridge = bus->addComponent<VehicleInputBridge>();
   bridge->steeringWheel = hud.steeringWheel;
   auto* work = bus->addComponent<BusWorking>();

@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "game/content/Geometry2D.h"
-#include "game/world/TownBuilderParts.h"
 #include "game/content/TownTraffic.h"
+#include "game/state/MixLevels.h"
 #include "game/traffic/DetectPlayerAhead.h"
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/movers/car_kit.h"
 #include "platform/movers/route_mover.h"
@@ -137,7 +138,12 @@ void addKitPhysics(SceneObject* car, const CarShape& s) {
 
 SceneObject* audioChild(gs::Engine& engine, SceneObject* car, const char* name, const char* clip) {
   auto* o = engine.createObject(name, car);
-  o->addComponent<gs::AudioSource>()->clip = gs::AudioClip(clip);
+  // A car is heard where it is: full within a few metres, fading with distance, gone past 250 m.
+  auto* src = o->addComponent<gs::AudioSource>();
+  src->clip = gs::AudioClip(clip);
+  src->spatial = true;
+  src->minDistance = 6;
+  src->maxDistance = 250;
   return o;
 }
 
@@ -156,8 +162,10 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
   auto* tracker = car->addComponent<gs::WaypointProgressTracker>();
   tracker->circuit = circuit;
   tracker->target = target;
-  car->addComponent<gs::CarMotorSound>()->source = audioChild(engine, car, "Motor", "engine");
-  audioChild(engine, car, "Horn", "horn");
+  SceneObject* motor = audioChild(engine, car, "Motor", "engine");
+  motor->getComponent<gs::AudioSource>()->volume = MixLevels::trafficMotor;
+  car->addComponent<gs::CarMotorSound>()->source = motor;
+  audioChild(engine, car, "Horn", "horn")->getComponent<gs::AudioSource>()->volume = MixLevels::trafficHorn;
   car->addComponent<gs::CarSelfRighting>();
   car->addComponent<gs::TrafficObstacle>()->length = s.length;
   car->addComponent<TrafficControler>();
