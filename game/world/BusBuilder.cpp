@@ -327,7 +327,7 @@ void buildDoors(gs::Engine& e, SceneObject* bus, const BusData& b, const Vec4& b
 void addPhysics(SceneObject* o, const BusData& b) {
   auto* rb = o->addComponent<gs::RigidBody>();
   rb->mass = b.mass;
-  rb->centerOfMass = {0, 0.9f, 0};
+  rb->centerOfMass = {0, b.centreOfMassHeight, 0};
   rb->angularDrag = 0.3f;
   auto* box = o->addComponent<gs::BoxCollider>();
   float h = b.height - 0.55f;
@@ -340,6 +340,7 @@ void addPhysics(SceneObject* o, const BusData& b) {
   vp->maxSteerAngle = b.steerMaxDeg;
   vp->lowSpeedSteerAngle = b.steerMaxDeg;
   vp->stabilityControlRatio = b.stabilityRatio;
+  vp->rollInfluence = b.rollInfluence;
   vp->wheelbase = b.wheelbase;
   vp->track = b.track;
   vp->wheelRadius = b.wheelRadius;
@@ -401,7 +402,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   buildDoors(engine, bus, b, body);
   auto* audio = child(engine, bus, "Audio");
   auto* src = audio->addComponent<gs::AudioSource>();
-  src->clip = gs::AudioClip("engine");
+  src->clip = gs::AudioClip(b.engineSound.empty() ? std::string("engine") : b.engineSound);
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.5f;
