@@ -1,6 +1,7 @@
 #include "game/play/VehicleInputBridge.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/state/Constants.h"
 #include "platform/input/input.h"
@@ -39,7 +40,29 @@ void VehicleInputBridge::update() {
     steerInput = in.acceleration().x * gs::Prefs::getFloat("tiltsens");
   else if (Constants::steercontrol && steeringWheel)
     steerInput = steeringWheel->GetClampedValue();
-  if (in.keyDown(resetKey)) resetRequested = true;
+  if (in.keyDown(resetKey)) {
+    if (canReset()) {
+      resetRequested = true;
+    } else {
+      noticeUntil_ = gs::Time::unscaledTime() + resetNoticeSeconds;
+      showResetNotice(true);
+    }
+  }
+  if (noticeUntil_ >= 0 && gs::Time::unscaledTime() >= noticeUntil_) {
+    noticeUntil_ = -1;
+    showResetNotice(false);
+  }
+}
+
+bool VehicleInputBridge::canReset() const {
+  const gs::VehiclePhysics* v = target.get();
+  if (!v) return false;
+  const bool tipped = glm::dot(v->object().up(), gs::kUp) < std::cos(glm::radians(45.0f));
+  return tipped || stuckFor_ >= kStuckSeconds;
+}
+
+void VehicleInputBridge::showResetNotice(bool on) {
+  if (gs::SceneObject* notice = engine().find(resetNoticePath, true)) notice->setActive(on);
 }
 
 VehicleInputBridge::Pedals VehicleInputBridge::pedals(bool continuous, float forward, float reverse,
@@ -65,8 +88,11 @@ void VehicleInputBridge::physicsStep() {
   Pedals p = pedals(continuousForwardAndReverse, forwardInput, reverseInput, v->forwardSpeed(), ctrl);
   steerInput = std::clamp(steerInput, -1.0f, 1.0f);
   v->setInputs(steerInput, p.throttle, p.brake, handbrakeInput);
+  const bool pushing = p.throttle != 0 && std::abs(v->forwardSpeed()) < 1 / 3.6f;
+  stuckFor_ = pushing ? stuckFor_ + gs::Time::fixedDeltaTime() : 0;
   if (resetRequested) {
-    v->reset();
+    if (canReset()) v->reset();
     resetRequested = false;
+    stuckFor_ = 0;
   }
 }

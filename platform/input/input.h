@@ -97,7 +97,11 @@ class Input : public Subsystem {
   std::vector<Source*> sources_;
   std::vector<KeyEvent> queuedKeys_;
   std::vector<PointerEvent> queuedPointers_;
-  std::set<std::string> held_keys_, down_, up_;
+  // Key names match without case: "BackSpace" in a script is the window's "Backspace".
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  std::set<std::string, NoCase> held_keys_, down_, up_;
   std::vector<PointerEvent> frameEvents_;
   std::map<int, Vec2> held_;
   void record(const std::string& line) {

@@ -159,6 +159,36 @@ TEST_F(BridgeTest, ResetKeyResetsTheBusOnce) {
   EXPECT_GT(glm::dot(bus->up(), gs::kUp), 0.99f);
 }
 
+// At speed the key is no brake: the bus drives on and the HUD says when the key works.
+TEST_F(BridgeTest, ResetKeyOnAnUprightMovingBusOnlyShowsWhenItWorks) {
+  auto* notice = engine.createObject("Canvas");
+  notice = engine.createObject("ResetNotice", engine.createObject("Hud", notice));
+  notice->setActive(false);
+  bridge->forwardInput = 1;
+  frames(60 * 8);
+  float kmh = vehicle->forwardSpeed() * 3.6f, y = bus->position().y;
+  ASSERT_GT(kmh, 30);
+  input.pressKey("BackSpace");  // as a script may write it
+  frames(2);
+  EXPECT_GT(vehicle->forwardSpeed() * 3.6f, kmh - 1) << "no instant stop";
+  EXPECT_NEAR(bus->position().y, y, 0.05f) << "no lift";
+  EXPECT_TRUE(notice->activeSelf());
+  frames(60 * 3 + 5);
+  EXPECT_FALSE(notice->activeSelf()) << "the notice goes after a few seconds";
+}
+
+TEST_F(BridgeTest, ABusStuckWithTheAcceleratorHeldCanBeResetAfterThreeSeconds) {
+  gs::createStaticBox(engine, "Wall", Vec3(0, 2, 6.2f), Vec3(20, 4, 1));
+  bridge->forwardInput = 1;
+  frames(60 * 2);
+  EXPECT_FALSE(bridge->canReset()) << "two seconds of pushing";
+  frames(60 * 2);
+  EXPECT_TRUE(bridge->canReset());
+  bridge->forwardInput = 0;
+  frames(3);  // a physics step or two
+  EXPECT_FALSE(bridge->canReset()) << "letting go of the accelerator is not stuck";
+}
+
 TEST_F(BridgeTest, WithoutTargetItDoesNothing) {
   auto* lone = engine.createObject("Lone")->addComponent<VehicleInputBridge>();
   lone->reverseInput = 1;
