@@ -26,6 +26,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
 
@@ -408,6 +409,9 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->volume = 0.5f;
   src->spatial = true;  // the player's own bus stays full within the follow camera's reach
   src->minDistance = 15;
+  auto* knocks = child(engine, bus, "Knocks")->addComponent<gs::AudioSource>();
+  knocks->spatial = true;
+  knocks->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);
   auto* signals = child(engine, bus, "carsignals");
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);
@@ -422,6 +426,10 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   sound->audioSource = audio;
   sound->minVolume = MixLevels::busEngineIdle;
   sound->maxVolume = MixLevels::busEngineFull;
+  auto* impacts = bus->addComponent<gs::VehicleImpacts>();
+  impacts->audioSource = &knocks->object();
+  impacts->clip = gs::AudioClip("impact");
+  impacts->volume = MixLevels::impactFull;
   auto* bridge = bus->addComponent<VehicleInputBridge>();
   bridge->steeringWheel = hud.steeringWheel;
   auto* work = bus->addComponent<BusWorking>();

@@ -1,12 +1,13 @@
 #include "game/world/TownBuilder.h"
 
+#include "game/content/TownNavGeometry.h"
 #include "game/frontend/ModeSelection.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
 #include "game/state/Keys.h"
 #include "game/world/BusBuilder.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
-#include "game/content/TownNavGeometry.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 
@@ -107,6 +108,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildStreetColliders(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   townbuild::buildMarchingSquads(engine, content.town);
   townbuild::buildTraffic(engine, content, chosenLevel(content.levels));

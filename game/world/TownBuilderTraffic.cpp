@@ -11,6 +11,7 @@
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/movers/car_kit.h"
@@ -187,6 +188,7 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
   float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
   box->size = {s.width, h, s.length};
   box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
+  if (tc) box->contactStiffness = kRouteCarStiffness, box->contactDamping = kRouteCarDamping;
   addWheels(engine, car, s, tc);
 }
 

@@ -38,6 +38,10 @@ bool movedSince(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) 
   return !(p0 == p1 && q0 == q1) && posesDiffer(p0, q0, p1, q1);
 }
 
+void applySoftness(const Collider& c, btCollisionObject* o) {
+  if (c.contactStiffness > 0) o->setContactStiffnessAndDamping(c.contactStiffness, c.contactDamping);
+}
+
 // Calls one trigger or collision call point on every awake component of an object, as the list
 // stood before the first call. Every trigger pair comes here each step: the list is copied onto
 // the stack unless the object has an unusual number of components.
@@ -271,6 +275,7 @@ struct PhysicsWorld::Impl {
     btTransform local = bodyFrame(*body).inverse() * colliderFrame(c);
     body->compound_->addChildShape(local, c.shape_);
     body->colliders_.push_back(&c);
+    applySoftness(c, body->body_);
     updateMass(*body);
   }
 
@@ -290,6 +295,7 @@ struct PhysicsWorld::Impl {
     obj->setUserIndex2(static_cast<int>(c.id_));
     obj->setUserPointer(&c);
     obj->setWorldTransform(colliderFrame(c));
+    applySoftness(c, obj);
     c.syncedPos_ = c.object().position();
     c.syncedRot_ = c.object().rotation();
     c.standalone_ = obj;

@@ -9,9 +9,15 @@
 #include "game/mission/BusWorking.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/world/BusBuilder.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs.h"
+#include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 namespace gs::test {
@@ -20,6 +26,7 @@ namespace {
 struct BusOnFlat {
   Engine engine;
   PhysicsWorld world{engine};
+  AudioSystem audio{engine, true, std::string(GS_CONTENT_DIR) + "/sounds.json"};
   SceneObject* bus = nullptr;
   VehiclePhysics* vehicle = nullptr;
   explicit BusOnFlat(const BusData& data) {
@@ -92,6 +99,88 @@ TEST(BusCharacter, EachBusStopsFrom50InItsOwnDistanceAndLeansInAHardTurn) {
     EXPECT_GE(roll, 3.0f);
     EXPECT_LE(roll, 8.0f);
     EXPECT_GT(glm::dot(turning.bus->up(), kUp), 0.8f) << "on its wheels";
+  }
+}
+
+// What the bus runs into, in a street of its own along +z.
+enum class Obstacle { routeCar, tree, kerb };
+
+struct Knock {
+  float biggestStepDrop = 0, totalDrop = 0;  // km/h
+  float headingChange = 0;                   // degrees
+  int knocks = 0;
+  bool heard = false;
+};
+
+Knock strike(Obstacle what) {
+  BusOnFlat s(content().buses.buses[2]);
+  Vec3 at = s.bus->position();
+  TownData town;
+  if (what == Obstacle::tree) town.trees.push_back({"oak", {at.x + 0.8f, at.z + 130}, 9});
+  if (what == Obstacle::kerb) {
+    Road r;
+    r.points = {{at.x + 5.9f, at.z - 300}, {at.x + 5.9f, at.z + 300}};  // its left kerb 1 m right of the bus
+    town.roads.push_back(r);
+  }
+  townbuild::buildStreetColliders(s.engine, town);
+  if (what == Obstacle::routeCar) {
+    auto* car = s.engine.createObject("Car");
+    car->setPosition(at + Vec3(0.8f, 0, 130));
+    auto* rb = car->addComponent<RigidBody>();
+    rb->isKinematic = true;
+    auto* box = car->addComponent<BoxCollider>();
+    box->size = {1.8f, 1.5f, 4.4f};
+    box->center = {0, 0.95f, 0};
+    box->contactStiffness = townbuild::kRouteCarStiffness;
+    box->contactDamping = townbuild::kRouteCarDamping;
+  }
+  if (!s.reach(50)) return {};
+  // Into the kerb at a slant, straight on at the others.
+  if (what == Obstacle::kerb) s.vehicle->steerInput = 0.6f;
+  s.vehicle->throttleInput = 0.2f;
+  auto* impacts = s.bus->getComponent<VehicleImpacts>();
+  auto* knocks = s.bus->findChild("Knocks")->getComponent<AudioSource>();
+  Knock k;
+  float last = s.kmh(), top = last, low = last;
+  float heading0 = 0;
+  int hitFrame = -1;
+  const int before = impacts->knocks();
+  for (int i = 0; i < 60 * 8; ++i) {
+    s.engine.frame(1 / 60.0f);
+    float now = s.kmh();
+    if (hitFrame < 0 && impacts->knocks() > before) {
+      hitFrame = i;
+      heading0 = glm::degrees(std::atan2(s.bus->forward().x, s.bus->forward().z));
+      k.heard = knocks->isPlaying();
+      if (what == Obstacle::kerb) s.vehicle->steerInput = 0;
+    }
+    if (hitFrame >= 0 && i - hitFrame < 60) {
+      k.biggestStepDrop = std::max(k.biggestStepDrop, last - now);
+      low = std::min(low, now);
+      float heading = glm::degrees(std::atan2(s.bus->forward().x, s.bus->forward().z));
+      k.headingChange = std::max(k.headingChange, std::abs(heading - heading0));
+    }
+    if (hitFrame < 0) top = now;
+    last = now;
+  }
+  k.totalDrop = top - low;
+  k.knocks = impacts->knocks() - before;
+  return k;
+}
+
+TEST(BusContacts, ACarATreeAndAKerbEachKnockTheBusOverSeveralFramesAndAreHeard) {
+  Prefs::useMemory();
+  const std::pair<Obstacle, const char*> cases[] = {
+      {Obstacle::routeCar, "route car"}, {Obstacle::tree, "tree"}, {Obstacle::kerb, "kerb"}};
+  for (auto [what, name] : cases) {
+    SCOPED_TRACE(name);
+    Knock k = strike(what);
+    EXPECT_GE(k.knocks, 1);
+    EXPECT_TRUE(k.heard) << "an impact sound plays";
+    EXPECT_GT(k.headingChange, 0.5f) << "degrees";
+    if (what == Obstacle::kerb) continue;  // the wheels ride up it: a jolt, no loss of way
+    EXPECT_GT(k.totalDrop, 2.0f) << "km/h lost";
+    EXPECT_LT(k.biggestStepDrop, 0.6f * k.totalDrop) << "spread over frames, not one";
   }
 }
 
