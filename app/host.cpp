@@ -49,6 +49,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   }
   physics_ = std::make_unique<PhysicsWorld>(engine_);
   anim_ = std::make_unique<AnimationSystem>(engine_);
+  // Rigs that only the picture shows are posed as often as the window shows them; headless, never.
+  anim_->setDrawing(o.headless ? AnimationSystem::Drawing::None : AnimationSystem::Drawing::Cameras);
   ui_ = std::make_unique<UiSystem>(engine_);
   audio_ = std::make_unique<AudioSystem>(engine_, o.headless, contentDir + "/sounds.json");
   saveGuard_ = std::make_unique<SaveGuard>(engine_, *ui_);
@@ -93,7 +95,9 @@ void Host::applySavedSettings() {
 }
 
 void Host::syncScreenSize() {
-  if (window_) ui_->setScreenSize(window_->width(), window_->height());
+  if (!window_) return;
+  ui_->setScreenSize(window_->width(), window_->height());
+  if (window_->height() > 0) anim_->setViewAspect(static_cast<float>(window_->width()) / window_->height());
 }
 
 Host::~Host() { teardown(); }

@@ -33,6 +33,7 @@ class Host {
   Engine& engine() { return engine_; }
   Input& input() { return *input_; }
   UiSystem& ui() { return *ui_; }
+  AnimationSystem& animation() { return *anim_; }
   Window* window() { return window_.get(); }
   Renderer* renderer() { return renderer_.get(); }
   // Keeps the UI's layout in step with the window's size.

@@ -1,11 +1,13 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
 
+#include "game/state/Keys.h"
 #include "platform/core/number.h"
 
 namespace gs::app {
@@ -16,8 +18,28 @@ bool parseInt(const std::string& s, long long& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The window's sides, as the saved window state allows them.
+constexpr int kMinWindowSide = 320, kMaxWindowSide = 16384;
+
 // A day of frames at most: anything longer is a typo, and NaN or inf would never end.
 constexpr double kMaxSeconds = 24 * 3600;
+
+// The type the game reads a saved key with; unknown keys take the type their value reads as.
+enum class KeyKind { any, integer, number };
+KeyKind kindOf(const std::string& key) {
+  static const std::map<std::string, KeyKind> kinds = {
+      {Keys::levelNo, KeyKind::integer},    {Keys::cash, KeyKind::integer},
+      {Keys::vehicle, KeyKind::integer},    {Keys::sounds, KeyKind::integer},
+      {Keys::music, KeyKind::integer},      {Keys::transmission, KeyKind::integer},
+      {Keys::shadows, KeyKind::integer},    {Keys::rateUsCounter, KeyKind::integer},
+      {Keys::gdpr, KeyKind::integer},       {Keys::soundVolume, KeyKind::number},
+      {Keys::musicVolume, KeyKind::number}, {Keys::tiltSens, KeyKind::number},
+      {Keys::renderScale, KeyKind::number},
+  };
+  if (key.rfind(Keys::unlockLevelPrefix, 0) == 0) return KeyKind::integer;
+  auto it = kinds.find(key);
+  return it == kinds.end() ? KeyKind::any : it->second;
+}
 
 std::optional<PrefSetting> parsePref(const std::string& text, std::string& error) {
   auto eq = text.find('=');
@@ -28,12 +50,22 @@ std::optional<PrefSetting> parsePref(const std::string& text, std::string& error
   PrefSetting p;
   p.key = text.substr(0, eq);
   std::string value = text.substr(eq + 1);
+  const KeyKind kind = kindOf(p.key);
   static const std::regex kInt("^-?[0-9]+$");
+  // Decimal only: strtod would read "0x10" as sixteen.
+  static const std::regex kDecimal("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$");
   long long i = 0;
   double d = 0;
-  if (std::regex_match(value, kInt) && parseInt(value, i) && i >= INT32_MIN && i <= INT32_MAX) {
+  bool whole = std::regex_match(value, kInt);
+  if (kind == KeyKind::integer && !(whole && parseInt(value, i) && i >= INT32_MIN && i <= INT32_MAX)) {
+    error = "--set-pref " + p.key + ": \"" + value + "\" is not a whole number from " +
+            std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX);
+    return std::nullopt;
+  }
+  if (kind != KeyKind::number && whole && parseInt(value, i) && i >= INT32_MIN && i <= INT32_MAX) {
     p.intValue = static_cast<int>(i);
-  } else if (auto err = parseFinite(value, d); !err.empty() || !toFloat(d, p.floatValue).empty()) {
+  } else if (!std::regex_match(value, kDecimal) || !parseFinite(value, d).empty() ||
+             !toFloat(d, p.floatValue).empty() || (d != 0 && p.floatValue == 0)) {
     error = "--set-pref " + p.key + ": \"" + value + "\" is neither an integer nor a finite number";
     return std::nullopt;
   } else {
@@ -41,6 +73,10 @@ std::optional<PrefSetting> parsePref(const std::string& text, std::string& error
   }
   return p;
 }
+
+// A file or folder flag with an empty value would fall back to the defaults unseen.
+const char* const kPathFlags[] = {"--data-dir",   "--content", "--script", "--dump",
+                                  "--screenshot", "--record",  "--replay"};
 
 }  // namespace
 
@@ -169,6 +205,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
            error = "--window needs WIDTHxHEIGHT such as 1280x720, got \"" + v + "\"";
            return false;
          }
+         for (int side : {std::stoi(m[1]), std::stoi(m[2])})
+           if (side < kMinWindowSide || side > kMaxWindowSide) {
+             error = "--window needs each side from " + std::to_string(kMinWindowSide) + " to " +
+                     std::to_string(kMaxWindowSide) + " pixels, got \"" + v + "\"";
+             return false;
+           }
          o.windowWidth = std::stoi(m[1]);
          o.windowHeight = std::stoi(m[2]);
          o.windowGiven = true;
@@ -202,6 +244,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = a + " needs a value";
       return std::nullopt;
     }
+    if (args[i + 1].empty() &&
+        std::find(std::begin(kPathFlags), std::end(kPathFlags), a) != std::end(kPathFlags)) {
+      error = a + " needs a path, got an empty one";
+      return std::nullopt;
+    }
+    o.given.insert(a);
     if (!it->second(args[++i])) return std::nullopt;
   }
   return o;

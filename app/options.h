@@ -2,6 +2,7 @@
 // The garrison command line.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,10 +36,11 @@ struct Options {
   int windowHeight = 720;
   bool windowGiven = false;  // --window was on the line: it wins over the remembered size
   std::string screenshot;
-  bool autopilot = false;  // the bot drives the gameplay levels
-  std::string record;      // write every input to this file
-  std::string replay;      // feed a recording back instead of live input
-  int hashEvery = 0;       // frames between state hashes in the trail; 0: none
+  bool autopilot = false;       // the bot drives the gameplay levels
+  std::string record;           // write every input to this file
+  std::string replay;           // feed a recording back instead of live input
+  int hashEvery = 0;            // frames between state hashes in the trail; 0: none
+  std::set<std::string> given;  // the flags with a value that were on the line ("--seed")
 };
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <sstream>
 
 #include "app/options.h"
+#include "platform/core/files.h"
+#include "platform/core/number.h"
 #include "platform/scene/engine.h"
 
 namespace gs::app {
@@ -47,6 +50,18 @@ std::string hex8(uint32_t v) {
   return buf;
 }
 
+// A day of frames, as --seconds allows: frame numbers beyond it are damage, not a long run.
+constexpr long long kMaxFrames = 24LL * 3600 * 60;
+
+// A frame number of a record: the whole word, 0 to kMaxFrames.
+bool frameNumber(const std::string& word, int64_t& out) {
+  long long n = 0;
+  auto r = std::from_chars(word.data(), word.data() + word.size(), n);
+  if (r.ec != std::errc() || r.ptr != word.data() + word.size() || n < 0 || n > kMaxFrames) return false;
+  out = n;
+  return true;
+}
+
 const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt",
                                        "stick",   "call",  "focus",   "hash"};
 
@@ -58,18 +73,20 @@ bool readHeader(const std::string& body, RecordingHeader& h) {
   if (key == "version") return static_cast<bool>(std::getline(w >> std::ws, h.version));
   if (key == "content") return static_cast<bool>(w >> h.contentHash);
   if (key == "seed") return static_cast<bool>(w >> h.seed);
-  if (key == "scene") return static_cast<bool>(w >> h.scene);
+  if (key == "scene") return w >> h.scene && h.scene >= 0 && h.scene <= 1000;
   if (key != "pref") return false;
   std::string name, kind;
   if (!(w >> name >> kind)) return false;
+  std::string value, rest;
+  if (!(w >> value) || (w >> rest)) return false;
   if (kind == "int") {
     int i = 0;
-    if (!(w >> i)) return false;
+    if (!parseInt(value, i).empty()) return false;
     h.prefs[name] = i;
     return true;
   }
   float f = 0;
-  if (kind != "float" || !(w >> f)) return false;
+  if (kind != "float" || !parseFloat(value, f).empty()) return false;
   h.prefs[name] = f;
   return true;
 }
@@ -133,18 +150,20 @@ void RecordingWriter::add(int64_t frame, const std::string& what) {
   if (out_) line(std::to_string(frame) + " " + what);
 }
 
-void RecordingWriter::finish(int64_t frames) {
-  if (!out_) return;
+bool RecordingWriter::finish(int64_t frames) {
+  if (!out_) return false;
   line("end " + std::to_string(frames));
-  out_.flush();
+  out_.close();
+  return !out_.fail();
 }
 
 std::optional<Recording> Recording::load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": the recording cannot be read";
+  std::string all;
+  if (auto err = readFileLimited(path, kMaxInputFile, all); !err.empty()) {
+    error = path + ": the recording " + err;
     return std::nullopt;
   }
+  std::istringstream in(all);
   Recording r;
   std::string text;
   int number = 1;
@@ -167,7 +186,9 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     std::string first;
     w >> first;
     if (first == "end") {
-      if (!(w >> r.frames)) return bad("bad end record");
+      std::string frames, rest;
+      if (!(w >> frames) || (w >> rest) || !frameNumber(frames, r.frames))
+        return bad("bad end record (frames from 0 to " + std::to_string(kMaxFrames) + ")");
       ended = true;
       continue;
     }
@@ -176,7 +197,8 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
       continue;
     }
     Record rec;
-    rec.frame = std::stoll(first);
+    if (!frameNumber(first, rec.frame))
+      return bad("frame " + first + " is out of range 0 to " + std::to_string(kMaxFrames));
     w >> rec.op;
     std::getline(w >> std::ws, rec.rest);
     if (std::find(kOps.begin(), kOps.end(), rec.op) == kOps.end()) return bad("bad record \"" + body + "\"");

@@ -34,8 +34,9 @@ class RecordingWriter {
   // false (and the reason in error) when the file cannot be written.
   bool open(const std::string& path, const RecordingHeader& h, std::string& error);
   void add(int64_t frame, const std::string& what);
-  // Writes the end record; a recording without it reads as truncated.
-  void finish(int64_t frames);
+  // Writes the end record (a recording without it reads as truncated) and closes the file; false
+  // when any of the recording could not be written (a full disk).
+  bool finish(int64_t frames);
 
  private:
   void line(const std::string& body);

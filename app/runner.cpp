@@ -1,10 +1,14 @@
 #include "app/runner.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +28,8 @@
 #include "platform/input/script_player.h"
 #include "platform/io/json.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/window.h"
+#include "platform/ui/font.h"
 
 namespace gs::app {
 namespace {
@@ -37,6 +43,12 @@ constexpr int kExitUnsaved = 3;
 int failUsage(const std::string& line) {
   std::fprintf(stderr, "garrison: %s\n", line.c_str());
   return kExitUsage;
+}
+
+// A write that failed (a full disk) fails the run.
+int failWrite(const std::string& line) {
+  std::fprintf(stderr, "garrison: %s\n", line.c_str());
+  return kExitRuntime;
 }
 
 // --data-dir keeps saves, cache and logs together; otherwise each goes to its XDG home.
@@ -63,6 +75,7 @@ std::string prepareDataDir(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return "data dir " + dir + " cannot be created: " + ec.message();
+  if (!fs::is_directory(dir, ec)) return "data dir " + dir + " is not a folder";
   // mkstemp makes a new file, so a planted link cannot make the probe write somewhere else.
   std::string probe = dir + "/.write-test-XXXXXX";
   int fd = ::mkstemp(probe.data());
@@ -83,16 +96,19 @@ struct Trail {
 };
 
 // Every --hash-every frames: into the trail, the recording, and checked against a replayed one.
+// A replay checks every hash its recording holds, whatever --hash-every says.
 void hashFrame(const Engine& engine, const Options& o, Trail& t) {
   int64_t frame = engine.clock().frameCount;
-  if (o.hashEvery <= 0 || frame % o.hashEvery != 0) return;
+  bool trailed = o.hashEvery > 0 && frame % o.hashEvery == 0;
+  auto it = t.replay ? t.replay->hashes.find(frame) : std::map<int64_t, std::string>::const_iterator();
+  bool recorded = t.replay && it != t.replay->hashes.end();
+  if (!trailed && !recorded) return;
   std::string h = hexOf(stateHash(engine));
-  Value entry = Value::array({Value(static_cast<long long>(frame)), Value(h)});
-  t.hashes.push(entry);
-  if (t.writer) t.writer->add(frame, "hash " + h);
-  if (!t.replay || !t.mismatch.empty()) return;
-  auto it = t.replay->hashes.find(frame);
-  if (it != t.replay->hashes.end() && it->second != h)
+  if (trailed) {
+    t.hashes.push(Value::array({Value(static_cast<long long>(frame)), Value(h)}));
+    if (t.writer) t.writer->add(frame, "hash " + h);
+  }
+  if (recorded && t.mismatch.empty() && it->second != h)
     t.mismatch = "replay of " + o.replay + " differs from the recording at tick " + std::to_string(frame) +
                  " (state " + h + ", recorded " + it->second + ")";
 }
@@ -199,14 +215,17 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
       if (host.window()) host.window()->swap();
       // A real-time window never runs faster than 60 frames a second: no point burning a core.
       if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
-      if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
-        if (!host.renderer()->screenshot(o.screenshot))
-          return failUsage("cannot write the screenshot to " + o.screenshot);
-        break;
-      }
+      // A failed script command fails the run in every mode; the screenshot still shows where.
       if (script && !script->failure().empty()) {
         std::fprintf(stderr, "garrison: %s\n", script->failure().c_str());
+        if (!o.screenshot.empty() && !host.renderer()->screenshot(o.screenshot))
+          std::fprintf(stderr, "garrison: cannot write the screenshot to %s\n", o.screenshot.c_str());
         return kExitRuntime;
+      }
+      if (!o.screenshot.empty() && frame + 1 >= settleFrames && (!script || script->finished())) {
+        if (!host.renderer()->screenshot(o.screenshot))
+          return failWrite("cannot write the screenshot to " + o.screenshot);
+        break;
       }
       hashFrame(engine, o, trail);
       const std::string& replayFailure = trail.player ? trail.player->failure() : trail.mismatch;
@@ -228,10 +247,197 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
   }
   if (o.until && !untilMet)
     logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
-  if (trail.writer) trail.writer->finish(engine.clock().frameCount);
+  if (trail.writer && !trail.writer->finish(engine.clock().frameCount))
+    return failWrite("cannot write the recording to " + o.record);
   if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail)))
-    return failUsage("cannot write the dump to " + o.dump);
+    return failWrite("cannot write the dump to " + o.dump);
   return 0;
+}
+
+// Everything a run will do, read and checked before anything is written.
+struct Plan {
+  Options o;
+  UserDirs dirs;
+  std::string contentDir;
+  std::vector<SceneEntry> scenes;
+  std::optional<Recording> replay;
+  std::optional<ScriptPlayer> script;
+};
+
+// A replay starts from what the recording says; flags that would change that are refused.
+std::string checkReplay(Plan& p) {
+  Options& o = p.o;
+  std::string error;
+  if (!o.record.empty() || o.autopilot || !o.script.empty())
+    return "--replay plays a recording alone: leave out --record, --autopilot and --script";
+  for (const char* flag : {"--seed", "--scene", "--set-pref"})
+    if (o.given.count(flag))
+      return std::string("--replay starts from the recording's seed, scene and saved keys: leave out ") +
+             flag;
+  p.replay = Recording::load(o.replay, error);
+  if (!p.replay) return error;
+  if (p.replay->header.version != buildVersion())
+    return o.replay + ": recorded by another build (" + p.replay->header.version + "), this is " +
+           buildVersion();
+  if (p.replay->header.contentHash != contentHashOf(p.contentDir))
+    return o.replay + ": recorded with other content than " + p.contentDir;
+  o.seed = p.replay->header.seed;
+  o.scene = p.replay->header.scene;
+  return "";
+}
+
+std::string makePlan(const Options& options, Plan& p) {
+  p.o = options;
+  p.dirs = userDirs(p.o);
+  p.o.cacheDir = p.dirs.cache;
+  try {
+    p.contentDir = resolveContentDir(p.o);
+    setContentDir(p.contentDir);
+  } catch (const ContentError& e) {
+    return e.what();
+  }
+  if (!p.o.replay.empty())
+    if (auto err = checkReplay(p); !err.empty()) return err;
+  Random::seed(p.o.seed);
+  if (auto err = checkInputs(p.o, p.contentDir, p.scenes, p.script); !err.empty()) return err;
+  if (auto err = checkBundledFonts(p.contentDir); !err.empty()) return err;
+  if (!p.o.headless)
+    if (auto err = Window::checkDisplay(); !err.empty()) return err;
+  return "";
+}
+
+// What a run holds while it plays: the data dir's lock, the log, the store and the host. Each is
+// let go on every path out, the host first (its teardown still writes the window's place).
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() { close(); }
+
+  // Takes the data dir, then opens the log and the store: "" or the line to print.
+  std::string open(const Plan& p) {
+    const std::string& dataDir = p.dirs.data;
+    if (auto err = prepareDataDir(dataDir); !err.empty()) return err;
+    if (auto err = lockDataDir(dataDir); !err.empty()) return err;
+    logOpen_ = true;
+    if (!openRotatedLog(p.dirs.logs)) logWarning("log: cannot write a log file in " + p.dirs.logs);
+    logLine(std::string(versionText()) + ", content " + p.contentDir);
+    prefsOpen_ = true;
+    // A replay plays in a store of its own, filled from the recording: the player's is not touched.
+    if (p.replay) {
+      Prefs::useMemory();
+      return "";
+    }
+    std::string error;
+    if (!Prefs::open(dataDir + "/prefs.db", &error)) return error;
+    return "";
+  }
+  // Makes the host; "" or the reason it could not start.
+  std::string start(const Plan& p) {
+    try {
+      host_ = std::make_unique<Host>(p.o, p.scenes, p.contentDir, p.dirs.data);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+  Host& host() { return *host_; }
+  // Ends the play: the host goes, then unsaved keys get their last chance; the status to exit with.
+  int finish(int status) {
+    host_.reset();
+    if (prefsOpen_) status = finishSaves(status);
+    close();
+    return status;
+  }
+
+ private:
+  // One game per data dir: two would each overwrite the other's progress. flock goes with the
+  // process, so a killed game never leaves the dir locked.
+  std::string lockDataDir(const std::string& dir) {
+    std::string path = dir + "/garrison.lock";
+    lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return "data dir " + dir + ": cannot open its lock file " + path;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+      return "data dir " + dir + " is in use by another garrison; one game at a time plays from a data dir";
+    return "";
+  }
+  void close() {
+    host_.reset();
+    if (prefsOpen_) Prefs::close();
+    prefsOpen_ = false;
+    if (logOpen_) setLogFile("");
+    logOpen_ = false;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  std::unique_ptr<Host> host_;
+  bool logOpen_ = false, prefsOpen_ = false;
+  int lockFd_ = -1;
+};
+
+// Sets up what the plan asks for on the session's host and runs the frames: the exit status.
+int play(const Plan& p, Session& session) {
+  const Options& o = p.o;
+  RecordingWriter writer;
+  Trail trail;
+  std::string error;
+  if (!o.record.empty()) {
+    // The keys as the run will start with them: saved ones, then the --set-pref values.
+    auto startPrefs = Prefs::all();
+    for (auto& pref : o.prefs)
+      startPrefs[pref.key] =
+          pref.isFloat ? std::variant<int, float>(pref.floatValue) : std::variant<int, float>(pref.intValue);
+    RecordingHeader h{buildVersion(), contentHashOf(p.contentDir), o.seed, o.scene, startPrefs};
+    if (!writer.open(o.record, h, error)) return failUsage(error);
+    trail.writer = &writer;
+  }
+  if (auto err = session.start(p); !err.empty()) return failUsage(err);
+  Host& host = session.host();
+  // Only now that the window and the sound exist: a run that cannot start saves nothing.
+  for (auto& pref : o.prefs)
+    pref.isFloat ? Prefs::setFloat(pref.key, pref.floatValue) : Prefs::setInt(pref.key, pref.intValue);
+  if (p.replay)
+    for (auto& [key, v] : p.replay->header.prefs)
+      std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v))
+                                     : Prefs::setFloat(key, std::get<float>(v));
+  host.applySavedSettings();
+  std::optional<ScriptPlayer> script = p.script;
+  if (script) {
+    script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };
+    script->screenshot = [&host](const std::string& file) {
+      return host.renderer() && host.renderer()->screenshot(file);
+    };
+    host.input().addSource(&*script);
+  }
+  std::optional<ReplayPlayer> player;
+  if (p.replay) {
+    trail.replay = &*p.replay;
+    player.emplace(*p.replay);
+    trail.player = &*player;
+  }
+  if (trail.writer)
+    host.input().recorder = [&writer, &host](const std::string& line) {
+      writer.add(host.engine().clock().frameCount, line);
+    };
+  int status = 0;
+  try {
+    host.engine().loadSceneNow(o.scene);
+    if (player) host.input().addSource(&*player);
+    if (o.autopilot) {
+      // Survives scene loads, so it takes over whenever a level starts.
+      SceneObject* bot = host.engine().createObject("Autopilot");
+      bot->addComponent<Autopilot>();
+      host.engine().dontDestroyOnLoad(bot);
+    }
+    status = runLoop(host, o, script ? &*script : nullptr, trail);
+  } catch (const ContentError& e) {
+    status = failUsage(e.what());
+  }
+  if (script) host.input().removeSource(&*script);
+  if (player) host.input().removeSource(&*player);
+  host.input().recorder = nullptr;
+  return status;
 }
 
 }  // namespace
@@ -240,120 +446,20 @@ int run(int argc, char** argv) {
   std::string error;
   auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) return failUsage(error + " (try --help)");
-  Options o = *parsed;
-  if (o.help || o.version) {
-    o.help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
+  if (parsed->help || parsed->version) {
+    parsed->help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
-  setLogVerbose(o.verbose);
-  Random::seed(o.seed);
-
-  // Everything is read and checked before anything is written.
-  const UserDirs dirs = userDirs(o);
-  const std::string& dataDir = dirs.data;
-  o.cacheDir = dirs.cache;
-  std::string contentDir;
-  std::vector<SceneEntry> scenes;
-  std::optional<Recording> replay;
-  try {
-    contentDir = resolveContentDir(o);
-    setContentDir(contentDir);
-  } catch (const ContentError& e) {
-    return failUsage(e.what());
-  }
-  if (!o.replay.empty()) {
-    if (!o.record.empty() || o.autopilot || !o.script.empty())
-      return failUsage("--replay plays a recording alone: leave out --record, --autopilot and --script");
-    replay = Recording::load(o.replay, error);
-    if (!replay) return failUsage(error);
-    if (replay->header.version != buildVersion())
-      return failUsage(o.replay + ": recorded by another build (" + replay->header.version + "), this is " +
-                       buildVersion());
-    if (replay->header.contentHash != contentHashOf(contentDir))
-      return failUsage(o.replay + ": recorded with other content than " + contentDir);
-    o.seed = replay->header.seed;
-    o.scene = replay->header.scene;
-    Random::seed(o.seed);
-  }
-  std::optional<ScriptPlayer> script;
-  if (auto err = checkInputs(o, contentDir, scenes, script); !err.empty()) return failUsage(err);
-
-  if (auto err = prepareDataDir(dataDir); !err.empty()) return failUsage(err);
-  if (!openRotatedLog(dirs.logs)) logWarning("log: cannot write a log file in " + dirs.logs);
-  logLine(std::string(versionText()) + ", content " + contentDir);
-  if (!Prefs::open(dataDir + "/prefs.db", &error)) return failUsage(error);
-  RecordingWriter writer;
-  Trail trail;
-  if (!o.record.empty()) {
-    // The keys as the run will start with them: saved ones, then the --set-pref values.
-    auto startPrefs = Prefs::all();
-    for (auto& p : o.prefs)
-      startPrefs[p.key] =
-          p.isFloat ? std::variant<int, float>(p.floatValue) : std::variant<int, float>(p.intValue);
-    RecordingHeader h{buildVersion(), contentHashOf(contentDir), o.seed, o.scene, startPrefs};
-    if (!writer.open(o.record, h, error)) {
-      Prefs::close();
-      return failUsage(error);
-    }
-    trail.writer = &writer;
-  }
-
-  int status = 0;
-  {
-    std::unique_ptr<Host> hostPtr;
-    try {
-      hostPtr = std::make_unique<Host>(o, scenes, contentDir, dataDir);
-    } catch (const std::exception& e) {
-      Prefs::close();
-      return failUsage(e.what());
-    }
-    Host& host = *hostPtr;
-    // Only now that the window and the sound exist: a run that cannot start saves nothing.
-    for (auto& p : o.prefs)
-      p.isFloat ? Prefs::setFloat(p.key, p.floatValue) : Prefs::setInt(p.key, p.intValue);
-    if (replay)
-      for (auto& [key, v] : replay->header.prefs)
-        std::holds_alternative<int>(v) ? Prefs::setInt(key, std::get<int>(v))
-                                       : Prefs::setFloat(key, std::get<float>(v));
-    host.applySavedSettings();
-    if (script) {
-      script->locateWidget = [&host](SceneObject* obj) { return host.ui().screenCenterOf(obj); };
-      script->screenshot = [&host](const std::string& file) {
-        return host.renderer() && host.renderer()->screenshot(file);
-      };
-      host.input().addSource(&*script);
-    }
-    try {
-      host.engine().loadSceneNow(o.scene);
-    } catch (const ContentError& e) {
-      return failUsage(e.what());
-    }
-    std::optional<ReplayPlayer> player;
-    if (replay) {
-      trail.replay = &*replay;
-      player.emplace(*replay);
-      trail.player = &*player;
-      host.input().addSource(&*player);
-    }
-    if (trail.writer)
-      host.input().recorder = [&writer, &host](const std::string& line) {
-        writer.add(host.engine().clock().frameCount, line);
-      };
-    if (o.autopilot) {
-      // Survives scene loads, so it takes over whenever a level starts.
-      SceneObject* bot = host.engine().createObject("Autopilot");
-      bot->addComponent<Autopilot>();
-      host.engine().dontDestroyOnLoad(bot);
-    }
-    status = runLoop(host, o, script ? &*script : nullptr, trail);
-    if (script) host.input().removeSource(&*script);
-    if (player) host.input().removeSource(&*player);
-    host.input().recorder = nullptr;
-  }
-  status = finishSaves(status);
-  Prefs::close();
-  setLogFile("");
-  return status;
+  setLogVerbose(parsed->verbose);
+  // What the game writes is the player's alone; a file grown past the size limit is a failed
+  // write (the game says so and keeps going), not a signal that kills it.
+  ::umask(077);
+  std::signal(SIGXFSZ, SIG_IGN);
+  Plan plan;
+  if (auto err = makePlan(*parsed, plan); !err.empty()) return failUsage(err);
+  Session session;
+  if (auto err = session.open(plan); !err.empty()) return failUsage(err);
+  return session.finish(play(plan, session));
 }
 
 }  // namespace gs::app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -67,11 +68,17 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
 }  // namespace
 
 std::string checkWatch(const std::string& what) {
-  if (what == "scene" || what == "focus" || what.rfind("tag:", 0) == 0 || what.rfind("tags:", 0) == 0)
-    return "";
+  if (what.empty()) return "names nothing to watch";
+  if (what == "scene" || what == "focus") return "";
+  for (const char* prefix : {"tag:", "tags:"})
+    if (what.rfind(prefix, 0) == 0)
+      return what.size() > std::strlen(prefix) ? "" : "needs a tag after the colon";
   if (what.rfind("type:", 0) == 0)
     return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
   ClassField cf = splitClassField(what);
+  // No object name holds a dot, so CLASS.FIELD with an unknown class is a typo, not a path.
+  if (!cf.type && what.find('.') != std::string::npos && what.find('/') == std::string::npos)
+    return "no component class " + what.substr(0, what.find('.'));
   if (!cf.type) return "";  // an object path
   if (cf.type->field(cf.field)) return "";
   for (auto& [name, _] : cf.type->globals)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/core/files.h"
 #include "platform/io/json.h"
 
 namespace gs::app {
@@ -55,12 +56,8 @@ bool saveWindowPlacement(const std::string& path, const WindowPlacement& p) {
   v["width"] = p.width;
   v["height"] = p.height;
   v["fullscreen"] = p.fullscreen;
-  // Written aside and moved over, so a run killed mid-write leaves the old file whole.
-  std::string tmp = path + ".tmp";
-  if (!writeJsonFile(tmp, v)) return false;
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  // Written aside and moved over, so a run killed mid-write or a full disk leaves the old file whole.
+  return replaceFile(path, toJsonText(v) + "\n").empty();
 }
 
 }  // namespace gs::app

@@ -11,50 +11,22 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "app/host.h"
-#include "platform/input/input.h"
-#include "platform/prefs/prefs.h"
+#include "bench/drive.h"
+#include "game/world/TownBuilder.h"
 #include "platform/ui/ui_system.h"
 
 namespace {
 
-constexpr int kGameplayScene = 5;
-constexpr float kFrame = 1.0f / 60.0f;
-
-std::unique_ptr<gs::app::Host> makeHost(bool headless, int level = 1) {
-  gs::Prefs::useMemory();
-  gs::Prefs::setInt("levelno", level);
-  gs::Prefs::setInt("vehicle", 0);
-  std::string dataDir = std::filesystem::temp_directory_path() / "gameplay_bench";
-  std::filesystem::create_directories(dataDir);
-  gs::app::Options o;
-  o.headless = headless;
-  return std::make_unique<gs::app::Host>(o, gs::loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir);
-}
+using namespace gsbench;
 
 bool hasDisplay(benchmark::State& state) {
   if (std::getenv("DISPLAY")) return true;
   state.SkipWithError("no display (run under xvfb-run)");
   return false;
-}
-
-// A bindable handler of the first active component, as its button would call it.
-void call(gs::Engine& e, const char* cls, const char* handler) {
-  if (gs::Component* c = e.findFirstActive(cls))
-    if (const gs::HandlerInfo* h = c->type().handler(handler)) h->call(*c, {});
-}
-
-// The player's first taps (objective OK, the button scheme), then the accelerator held.
-void startDriving(gs::app::Host& host) {
-  gs::Engine& e = host.engine();
-  e.loadSceneNow(kGameplayScene);
-  e.frame(kFrame);
-  call(e, "GameControl", "objectiveok");
-  call(e, "GameControl", "ButtonControl");
-  host.input().pressKey("Up");
 }
 
 // Frames per second of real time over frames per second of game time.
@@ -74,24 +46,44 @@ void BM_GameplaySceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplaySceneLoad)->Unit(benchmark::kMillisecond);
 
-// Warm (the navigation mesh baked once in the process): the load and the frames until one costs
-// no more than a steady frame's budget, the first start calls and physics binding included.
+// A start of the game into a level, to its first steady frame (one that costs no more than
+// 500 µs): the scene's load, the first start calls and physics binding included. Each repetition
+// is a new host with the process's in-memory caches dropped, so it loads as a new process would.
+// Argument 1, warm: the cache folder holds what an earlier start left (the baked navigation mesh
+// and whatever else is kept there); 0, cold: an empty cache folder, everything baked afresh.
 void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
-  auto host = makeHost(true);
-  gs::Engine& e = host->engine();
-  e.loadSceneNow(kGameplayScene);
+  const bool warm = state.range(0) == 1;
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / (warm ? "gameplay_bench_warm" : "gameplay_bench_cold"))
+          .string();
+  std::filesystem::remove_all(dir);
+  if (warm) {
+    forgetTownCaches();
+    makeHost(true, 1, dir)->engine().loadSceneNow(kGameplayScene);
+  }
   int frames = 0;
   for (auto _ : state) {
+    if (!warm) std::filesystem::remove_all(dir);
+    forgetTownCaches();
+    auto host = makeHost(true, 1, dir);
+    gs::Engine& e = host->engine();
+    const auto t0 = std::chrono::steady_clock::now();
     e.loadSceneNow(kGameplayScene);
     for (frames = 1; frames < 60; ++frames) {
-      auto t0 = std::chrono::steady_clock::now();
+      auto f0 = std::chrono::steady_clock::now();
       e.frame(kFrame);
-      if (std::chrono::steady_clock::now() - t0 < std::chrono::microseconds(500)) break;
+      if (std::chrono::steady_clock::now() - f0 < std::chrono::microseconds(500)) break;
     }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["frames"] = frames;
 }
-BENCHMARK(BM_LoadToFirstSteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadToFirstSteadyFrame)
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The bus standing on its marker with the objective dialog up: physics, animation, UI, audio.
 void BM_GameplayIdleFrame(benchmark::State& state) {
@@ -104,47 +96,75 @@ void BM_GameplayIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMicrosecond);
 
-// Driving with the accelerator held on the given level: every subsystem of a real gameplay frame.
-void BM_GameplayDrivingFrame(benchmark::State& state) {
-  auto host = makeHost(true, static_cast<int>(state.range(0)));
+// Steady frames of a real drive (bench/drive.h). Argument: the level (0 free drive, -1 the busiest).
+void BM_DrivingFrame(benchmark::State& state) {
+  const int level = levelOf(state);
+  const Route& route = routeOf(level, kLeadFrames + kDrivenFrames);
+  auto host = makeHost(true, level);
   gs::Engine& e = host->engine();
-  startDriving(*host);
-  for (int i = 0; i < 60; ++i) e.frame(kFrame);
-  for (auto _ : state) e.frame(kFrame);
-  state.counters["x_realtime"] = realTimeFactor(state, 1);
+  DriveTally t;
+  t.expectedEnd = route.busEnd;
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, level, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
+  t.report(state);
+  state.counters["level"] = level;
   state.counters["components"] = static_cast<double>(e.componentCount());
+  ModeSelection::FreeMoode = false;
 }
-BENCHMARK(BM_GameplayDrivingFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrivingFrame)
+    ->ArgName("level")
+    ->Arg(1)
+    ->Arg(kBusiest)
+    ->Arg(kFreeDrive)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// A whole level: the load, the first taps and 30 s of driving with turns, as one run.
-void BM_LevelRealTime(benchmark::State& state) {
-  auto host = makeHost(true);
-  constexpr int kFrames = 1800;
+// A whole level as a player plays it: the scene's load, then the autopilot's recorded presses
+// until the level is over, all timed (the navigation mesh was baked by the recording's load, as
+// on any start but the first). x_realtime is game time over wall time.
+constexpr int kWholeLevelFrames = 60 * 60 * 5;
+void BM_WholeLevel(benchmark::State& state) {
+  const int level = levelOf(state);
+  const Route& route = routeOf(level, kWholeLevelFrames, true);
+  auto host = makeHost(true, level);
+  gs::Engine& e = host->engine();
+  e.loadSceneNow(kGameplayScene);  // as a start after the first: the navigation mesh baked
+  DriveTally t;
+  t.expectedEnd = route.busEnd;
+  double completed = 0;
   for (auto _ : state) {
-    startDriving(*host);
-    for (int i = 0; i < kFrames; ++i) {
-      if (i % 300 == 100) host->input().pressKey(i % 600 < 300 ? "Left" : "Right");
-      if (i % 300 == 160) host->input().releaseKey(i % 600 < 300 ? "Left" : "Right");
-      host->engine().frame(kFrame);
-    }
-    host->input().releaseKey("Up");
+    const auto t0 = std::chrono::steady_clock::now();
+    RouteReplay replay(*host, level, route);
+    DriveTally::Run run(t, e);
+    while (run.frames < route.frames) run.frame();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    completed += Constants::LevelOver;
+    run.end(s);
   }
-  state.counters["x_realtime"] = realTimeFactor(state, kFrames);
+  t.report(state);
+  state.counters["level"] = level;
+  state.counters["completed"] = completed / std::max<double>(static_cast<double>(state.iterations()), 1);
+  state.counters["game_s"] = t.frames / 60.0 / std::max(t.runs, 1);
 }
-BENCHMARK(BM_LevelRealTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeLevel)->ArgName("level")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The window's frame without the renderer: input, UI, physics, game, animation and audio.
+// The window's frame without the renderer, on level 1's drive: input, UI, physics, game,
+// animation and audio.
 void BM_WindowTickWithoutDraw(benchmark::State& state) {
   if (!hasDisplay(state)) return;
+  const Route& route = routeOf(1, kLeadFrames + kDrivenFrames);
   auto host = makeHost(false);
   gs::Engine& e = host->engine();
-  startDriving(*host);
-  for (int i = 0; i < 30; ++i) e.frame(kFrame);
   e.removeSubsystem(host->renderer());
-  for (auto _ : state) e.frame(kFrame);
+  DriveTally t;
+  t.expectedEnd = route.busEnd;
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, 1, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
   e.addSubsystem(host->renderer());
+  t.report(state);
 }
-BENCHMARK(BM_WindowTickWithoutDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTickWithoutDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the UI blends over the scene: every pixel of every triangle costs a software rasteriser a
 // read and a write of the frame. The time is a from-scratch build of the driving HUD's list.
@@ -159,9 +179,11 @@ double blendedPixels(const gs::UiDrawList& list) {
 }
 
 void BM_DrivingHudList(benchmark::State& state) {
-  auto host = makeHost(true, static_cast<int>(state.range(0)));
-  startDriving(*host);
-  for (int i = 0; i < 30; ++i) host->engine().frame(kFrame);
+  const int level = levelOf(state);
+  const Route& route = routeOf(level, kLeadFrames);
+  auto host = makeHost(true, level);
+  RouteReplay replay(*host, level, route);
+  for (int i = 0; i < kLeadFrames; ++i) host->engine().frame(kFrame);
   gs::UiSystem& ui = host->ui();
   for (auto _ : state) {
     ui.forgetDrawList();
@@ -171,7 +193,7 @@ void BM_DrivingHudList(benchmark::State& state) {
   state.counters["blended_px"] = blendedPixels(list);
   state.counters["triangles"] = static_cast<double>(list.vertices.size() / 3);
 }
-BENCHMARK(BM_DrivingHudList)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrivingHudList)->ArgName("level")->Arg(1)->Arg(kBusiest)->Unit(benchmark::kMicrosecond);
 
 // The window already open (as it is from the menu): the gameplay scene's load, its first frame
 // drawn and on screen (finished, not just issued). Warm like the headless row.
@@ -212,20 +234,26 @@ double threadCpuSeconds(const std::string& prefix) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// 1280x720, driving; run with LP_NUM_THREADS=2 for the two-core budget. Every run draws the same
-// frames (a fixed count from the same start), so runs compare the same views.
+// Level 1's drive (bench/drive.h) drawn in a 16:9 window; run with LP_NUM_THREADS=2 for the
+// two-core budget, under an X server whose screen holds the widest window (xvfb-run -s "-screen 0
+// 1920x1080x24"). Every repetition draws the same frames: the route's lead-in drawn untimed, then
+// a fixed count from the same spot, so runs compare the same views.
 constexpr int kDrawnFrames = 300;
 void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
-  auto host = makeHost(false);
+  const Route& route = routeOf(1, kLeadFrames + kDrawnFrames);
+  const int width = static_cast<int>(state.range(2));
+  auto host = makeHost(false, 1, "", width, width * 9 / 16);
   host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
   host->renderer()->setRenderScale(static_cast<float>(state.range(1)) / 100.0f);
   gs::Engine& e = host->engine();
-  startDriving(*host);
-  for (int i = 0; i < 10; ++i) {
+  RouteReplay replay(*host, 1, route);
+  for (int i = 0; i < kLeadFrames; ++i) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  const gs::SceneObject* bus = e.findWithTag("Player");
+  const gs::Vec3 from = bus ? bus->position() : gs::Vec3(0);
   host->renderer()->countFragments(true);
   double swapSeconds = 0;
   int64_t fragments = 0;
@@ -239,6 +267,8 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
     fragments += std::max<int64_t>(host->renderer()->stats().fragments, 0);
   }
   host->renderer()->finish();
+  if (bus) state.counters["metres"] = glm::length(bus->position() - from);
+  state.counters["width"] = width;
   const double rasterSeconds = threadCpuSeconds("llvmpipe") - rasterBefore;
   uiLists = host->ui().buildDrawList().version - uiLists;
   const auto& s = host->renderer()->stats();
@@ -261,12 +291,16 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-// Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent.
+// Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent, the
+// window's width (the height is 9/16 of it).
 BENCHMARK(BM_GameplayDrawnFrame)
-    ->Args({4, 100})
-    ->Args({3, 100})
-    ->Args({4, 50})
-    ->Args({3, 50})
+    ->ArgNames({"quality", "scale", "width"})
+    ->Args({3, 100, 1920})
+    ->Args({4, 100, 1920})
+    ->Args({3, 100, 1280})
+    ->Args({4, 100, 1280})
+    ->Args({3, 50, 1280})
+    ->Args({4, 50, 1280})
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,14 +1,15 @@
-// The traffic's cost: a gameplay tick of the busiest level with the bus driving, with and without
-// its traffic (the difference is traffic's share), and route cars alone on the real town at 0 to
-// 200 cars. The busiest level's real-time factor is gameplay_bench's BM_GameplayDrivingFrame/15.
+// The traffic's cost: a gameplay tick of the busiest level on the autopilot's route, with and
+// without its traffic (the difference is traffic's share), and route cars alone on the real town
+// at 0 to 200 cars. The busiest level's real-time factor is gameplay_bench's BM_DrivingFrame/level:-1.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "app/host.h"
-#include "game/play/GameControl.h"
+#include "bench/drive.h"
 #include "game/content/GameContent.h"
+#include "game/play/GameControl.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -16,43 +17,34 @@
 
 namespace {
 
-constexpr int kGameplayScene = 5;
-constexpr int kBusiestLevel = 15;
+using gsbench::busiestLevel;
 
-std::unique_ptr<gs::app::Host> busiestLevel() {
-  gs::Prefs::useMemory();
-  gs::Prefs::setInt("levelno", kBusiestLevel);
-  gs::Prefs::setInt("vehicle", 0);
-  std::string dataDir = std::filesystem::temp_directory_path() / "traffic_bench";
-  std::filesystem::create_directories(dataDir);
-  gs::app::Options o;
-  o.headless = true;
-  auto host = std::make_unique<gs::app::Host>(o, gs::loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dataDir);
-  gs::Engine& e = host->engine();
-  e.loadSceneNow(kGameplayScene);
-  e.frame(1.0f / 60.0f);
-  // Past the objective and the control choice, accelerator down.
-  auto* control = static_cast<GameControl*>(e.findFirstActive("GameControl"));
-  control->objectiveok();
-  control->ButtonControl();
-  host->input().pressKey("Up");
-  for (int i = 0; i < 120; ++i) e.frame(1.0f / 60.0f);
-  return host;
-}
-
-// Argument: 1 with the level's 18 route cars and 4 kit cars, 0 with the traffic switched off.
+// The busiest level's drive (bench/drive.h), with and without its traffic: the difference is
+// traffic's share of a tick. Argument: 1 with the level's route and kit cars, 0 with the traffic
+// switched off (the replayed presses are the autopilot's in traffic, so the bus drives the same
+// way unless a car was in its path).
 void BM_BusiestLevelTick(benchmark::State& state) {
-  auto host = busiestLevel();
+  const int level = busiestLevel();
+  const gsbench::Route& route = gsbench::routeOf(level, gsbench::kLeadFrames + gsbench::kDrivenFrames);
+  auto host = gsbench::makeHost(true, level);
   gs::Engine& e = host->engine();
-  if (state.range(0) == 0) e.find("Traffic", true)->setActive(false);
-  for (auto _ : state) e.frame(1.0f / 60.0f);
+  gsbench::DriveTally t;
+  t.expectedEnd = route.busEnd;
+  for (auto _ : state)
+    state.SetIterationTime(gsbench::timeDrive(*host, level, route, t, gsbench::kDrivenFrames, [&] {
+      if (state.range(0) == 0)
+        if (gs::SceneObject* traffic = e.find("Traffic", true); traffic && traffic->activeSelf())
+          traffic->setActive(false);
+      e.frame(gsbench::kFrame);
+    }));
+  t.report(state);
 }
 BENCHMARK(BM_BusiestLevelTick)
+    ->ArgName("traffic")
     ->Arg(1)
     ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Route cars only, on the real town's routes and colliders: the cost should grow in a line. 18 is the
 // busiest level's count, so row 18 less row 0 is traffic's share of its tick (its kit cars sleep).

@@ -17,6 +17,8 @@ import random
 import re
 import sys
 
+import generated
+
 RNG = random.Random(20261223)
 
 COLS = {"A": -640.0, "B": -320.0, "C": 0.0, "D": 320.0, "E": 640.0}
@@ -700,7 +702,7 @@ def make_buses():
             {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], (0.85, 1.35, "engine_company")),
         bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 6.6, 70, 30, 5.8, 32,
             {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
-            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], (0.8, 1.35, "engine_bastion")),
+            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], (0.75, 1.3, "engine_bastion")),
     ]
 
 
@@ -925,7 +927,7 @@ def make_routes():
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    out_dir = generated.out_dir()
     buses = make_buses()
     stops = make_stops(buses)
     fuel = make_fuel()
@@ -990,7 +992,7 @@ def main():
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    text = json.dumps(data, indent=1)
+    text = json.dumps(generated.marked(__file__, data), indent=1)
     # keep short lists of numbers (points, sizes) on one line so the files stay readable
     text = re.sub(r"\[\s+(-?[0-9.e+-]+(?:,\s+-?[0-9.e+-]+)*)\s+\]",
                   lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes content/scenes/gameplay.json: the gameplay scene's managers, cameras, light and the
 phone-style HUD with its dialogs. The town, the level contents and the buses are added by the
-town builder when the scene loads. Run it again after changing the layout here."""
+town builder when the scene loads. Run it again after changing the layout here.
+
+Run: python3 tools/gen_gameplay_scene.py [content-dir]"""
 import json
 import os
+
+import generated
 
 GC = "GameControl"
 
@@ -381,9 +385,9 @@ def scene():
 
 
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(here, "..", "content", "scenes", "gameplay.json")
+    out = os.path.join(generated.out_dir(), "scenes", "gameplay.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
-        json.dump(scene(), f, indent=1)
+        json.dump(generated.marked(__file__, scene()), f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(out))

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Draws the game's icon, content/icon.png (256x256): a khaki shuttle bus seen from the side on an
-olive rounded tile. The installed desktop entry and the window's title bar use it."""
+olive rounded tile. The installed desktop entry and the window's title bar use it. The PNG
+carries the generatedBy note as a text chunk, which image readers skip.
+
+Run: python3 tools/gen_icon.py [content-dir]"""
 import os
 import struct
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "content", "icon.png")
+import generated
+
 N = 256
 OLIVE = (86, 98, 52, 255)
 KHAKI = (214, 196, 138, 255)
@@ -53,9 +56,13 @@ def png(rows):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     head = struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    note = chunk(b"tEXt", generated.KEY.encode() + b"\0" + generated.note(__file__).encode())
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + note + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 if __name__ == "__main__":
-    with open(OUT, "wb") as f:
+    out = os.path.join(generated.out_dir(), "icon.png")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "wb") as f:
         f.write(png([[pixel(x, y) for x in range(N)] for y in range(N)]))

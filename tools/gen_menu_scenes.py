@@ -3,17 +3,20 @@
 settings dialogs), mode selection, level selection and the garage. Same look as the gameplay HUD:
 olive and khaki panels, rounded buttons, the built-in sprites. The garage's stat bars come from the
 "garage" values of content/buses.json, its bus models from the "garage" scene builder.
-Run it again after changing the layout here or the buses."""
+Run it again after changing the layout here or the buses (it reads the checkout's content/buses.json).
+
+Run: python3 tools/gen_menu_scenes.py [content-dir]"""
 import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generated  # noqa: E402
 from gen_gameplay_scene import (AMBER, DARK, GREEN, KHAKI, OLIVE, RED, SAND, bind, button, image,  # noqa: E402
                                 obj, rect, text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CONTENT = os.path.join(HERE, "..", "content")
+CONTENT = generated.CHECKOUT_CONTENT
 C = "Canvas"
 SOLID_OLIVE = OLIVE[:3] + (1,)
 BACKDROP = (0.22, 0.26, 0.16, 1)
@@ -380,9 +383,10 @@ def vehicleselection():
 
 
 def write(name, scene):
-    out = os.path.join(CONTENT, "scenes", name + ".json")
+    out = os.path.join(generated.out_dir(), "scenes", name + ".json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w") as f:
-        json.dump(scene, f, indent=1)
+        json.dump(generated.marked(__file__, scene), f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(out))
 

@@ -4,10 +4,12 @@
 
 #include "game/autopilot/LaneRoute.h"
 #include "game/camera/GPSSystem.h"
+#include "game/frontend/ModeSelection.h"
 #include "game/mission/BusWorking.h"
 #include "game/play/GameControl.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/state/Constants.h"
+#include "game/state/Keys.h"
 #include "game/world/TownBuilder.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -25,6 +27,12 @@ void Autopilot::reflect(gs::Reflector<Autopilot>& r) {
 namespace {
 
 gs::Vec2 flat(const gs::Vec3& p) { return {p.x, p.z}; }
+
+// The middle of the bus's body (its collider box), which the bus's own origin need not be.
+gs::Vec2 bodyCentre(gs::SceneObject& bus) {
+  auto* box = bus.getComponent<gs::BoxCollider>();
+  return flat(box ? bus.position() + bus.rotation() * box->center : bus.position());
+}
 bool shown(const gs::Ref<gs::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 // The bay the route line leads to: the target itself, or the first child of the objective
@@ -70,7 +78,7 @@ void Autopilot::poll(gs::Input& in) {
   if (!shown(work_ && work_->vehicleControls ? work_->vehicleControls : gc->vehicleUiControls)) {
     // Parked for boarding, the bus frozen where it stopped: fingers off every button, so no
     // pedal is still down when the controls come back.
-    if (bus_ && !parked_) stopError = std::max(stopError, glm::length(flat(bus_->position()) - bayCentre_));
+    if (bus_ && !parked_) stopError = std::max(stopError, glm::length(bodyCentre(*bus_) - bayCentre_));
     parked_ = true;
     apply(in, autopilot::Command{});
     return forget();
@@ -81,7 +89,7 @@ void Autopilot::poll(gs::Input& in) {
   autopilot::Command c = unstick(v, autopilot::decide(v, tuning_));
   wantedSpeed = c.wantedSpeed;
   toStop = c.toStop;
-  apply(in, c);
+  apply(in, shiftGears(in, *gc, c));
 }
 
 // One dialog at a time, as a player would tap it; never the advert for fuel.
@@ -110,7 +118,7 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   gs::VehiclePhysics* vp = physics_.get();
   VehicleInputBridge* bridge = gc.bridge();
   if (!vp || !bridge || !gps_) return false;
-  v.pos = flat(bus_->position());
+  v.pos = bodyCentre(*bus_);
   gs::Vec2 f = flat(bus_->forward());
   v.forward = glm::length(f) > 1e-4f ? glm::normalize(f) : gs::Vec2(0, 1);
   v.speed = vp->forwardSpeed();
@@ -123,6 +131,7 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   if (passing_ > 0) --passing_, v.clearAhead = std::numeric_limits<float>::infinity();
   gs::SceneObject* bay = bayOf(gps_->Target.get());
   if (bay) buildRoute(*gps_, *bay, v);
+  if (!bay && ModeSelection::FreeMoode) cruise(v);
   if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr;
       marker && marker->activeInHierarchy())
     bayCentre_ = flat(marker->position());
@@ -164,6 +173,18 @@ void Autopilot::buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot
   v.stopIndex = static_cast<int>(v.route.size()) - 2;
 }
 
+// Free drive has no bay: the bus tours the town, straight on at every junction where a road goes
+// on, else the gentlest turn, round at a dead end.
+void Autopilot::cruise(autopilot::View& v) {
+  const TownData* town = townData();
+  if (!town) return;
+  if (!roads_ || roadsOf_ != town) {
+    roads_ = std::make_unique<RoadGraph>(*town);
+    roadsOf_ = town;
+  }
+  v.route = lanes_.route(autopilot::tourAhead(v.pos, v.forward, *town, *roads_), *town, *roads_);
+}
+
 // A ray along the bumper's height: anything with a body of its own (a car, a barrier) counts;
 // the town's fixed buildings do not, the route line keeps the bus clear of those.
 float Autopilot::clearAhead(gs::SceneObject& bus) const {
@@ -197,6 +218,20 @@ autopilot::Command Autopilot::unstick(const autopilot::View& v, const autopilot:
   // car's look ahead no longer finds it, and the car goes first.
   backing_ = passing_ > 0 || std::isfinite(v.clearAhead) ? kBackFromCarFrames : kBackFrames;
   return autopilot::Command{};  // let go of the accelerator first
+}
+
+// With the manual gearbox the brake pedal is the hand brake and reversing is a gear: the
+// autopilot presses G (the selector's dim face) to engage reverse before backing off on the
+// accelerator, and drive again before driving on, as a player would.
+autopilot::Command Autopilot::shiftGears(gs::Input& in, GameControl& gc, const autopilot::Command& c) {
+  if (Keys::savedTransmission() != Keys::manual) return c;
+  autopilot::Command m = c;
+  bool backing = c.brake && c.wantedSpeed < 0;
+  if (backing) m.brake = false, m.accelerate = true;
+  bool inDrive = gc.gearDrive && gc.gearDrive->activeSelf();
+  if (m.accelerate && inDrive == backing)
+    in.call(backing ? "GameControl.ReverseActivePress" : "GameControl.DriveGearActivePress");
+  return m;
 }
 
 // Presses and releases only what changed, releases first: the pedal buttons' release handlers

@@ -27,8 +27,9 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   // Read by watches and the level proof.
   float wantedSpeed = 0;
   float toStop = 0;
-  float stopError =
-      0;  // metres from the bay centre where the bus stopped for boarding, the worst of the level
+  // Metres from the bay's centre to the bus's body centre where it stopped for boarding, the
+  // worst of the level.
+  float stopError = 0;
 
   void onEnable() override;
   void onDisable() override;
@@ -42,6 +43,8 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   void apply(gs::Input& in, const autopilot::Command& c);
   void forget();
   autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
+  autopilot::Command shiftGears(gs::Input& in, GameControl& gc, const autopilot::Command& c);
+  void cruise(autopilot::View& v);
 
   gs::Ref<gs::SceneObject> bus_;
   // Found once with the bus: both are read every frame.

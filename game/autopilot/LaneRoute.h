@@ -13,6 +13,12 @@ namespace autopilot {
 std::vector<gs::Vec2> keepRight(const std::vector<gs::Vec2>& path, const TownData& town,
                                 const RoadGraph& roads, float ahead = 140, float step = 4);
 
+// A way along the roads from `pos`, heading as `forward` goes, about `metres` long: on along the
+// road under the bus, then at each junction the road that turns least (straight on where one goes
+// on), and back along the same road at a dead end. Centrelines; keepRight puts it in the lane.
+std::vector<gs::Vec2> tourAhead(gs::Vec2 pos, gs::Vec2 forward, const TownData& town, const RoadGraph& roads,
+                                float metres = 300);
+
 // keepRight, redone only when the route line's corners change or the bus has gone a few metres
 // since: the lane search costs more than a frame's decision may.
 class LanePlanner {

@@ -1,8 +1,17 @@
 #include "game/camera/CameraController.h"
 
-#include "game/mission/BusWorking.h"
-
 GS_REGISTER(CameraController)
+
+namespace {
+
+const CameraSubject* subjectOf(gs::SceneObject* bus) {
+  if (!bus) return nullptr;
+  for (const auto& c : bus->components())
+    if (auto* s = dynamic_cast<const CameraSubject*>(c.get())) return s;
+  return nullptr;
+}
+
+}  // namespace
 
 void CameraController::reflect(gs::Reflector<CameraController>& r) {
   r.field("smooth", &CameraController::smooth)
@@ -30,19 +39,19 @@ void CameraController::showFollow(bool followShown) {
 }
 
 void CameraController::showDriverBody(bool body) {
-  BusWorking* bus = player ? player->getComponent<BusWorking>() : nullptr;
+  const CameraSubject* bus = subjectOf(player.get());
   if (!bus) return;
-  if (bus->Character) bus->Character->setActive(body);
-  if (bus->Hands) bus->Hands->setActive(!body);
+  if (auto* character = bus->driverBody()) character->setActive(body);
+  if (auto* hands = bus->cockpitHands()) hands->setActive(!body);
 }
 
 void CameraController::SetDefaultCam(gs::SceneObject* bus) {
   if (!bus) return;
   player = bus;
   campositions = bus->findChild("campos");
-  if (auto* bw = bus->getComponent<BusWorking>()) {
-    defaultDistance = bw->camDistance;
-    defaultHeight = bw->camHeight;
+  if (const CameraSubject* subject = subjectOf(bus)) {
+    defaultDistance = subject->chaseDistance();
+    defaultHeight = subject->chaseHeight();
   }
   if (smooth) {
     smooth->target = view(0);

@@ -4,6 +4,19 @@
 #include "game/camera/SmoothFollow1.h"
 #include "platform/scene/scene.h"
 
+// What the camera needs of the bus it follows, given by the bus's mission component (BusWorking):
+// the chase distance and height, and the driver's body and cockpit hands, shown one at a time.
+class CameraSubject {
+ public:
+  virtual float chaseDistance() const = 0;
+  virtual float chaseHeight() const = 0;
+  virtual gs::SceneObject* driverBody() const = 0;
+  virtual gs::SceneObject* cockpitHands() const = 0;
+
+ protected:
+  ~CameraSubject() = default;
+};
+
 class CameraController : public gs::Component {
   GS_COMPONENT(CameraController)
  public:

@@ -1,8 +1,9 @@
 #pragma once
 // The route line: a ribbon along the navigation mesh from the bus to the current objective,
-// drawn on the layer the minimap camera shows. The query runs again when the bus has gone
-// kRequeryDistance from where the last one started, or the target, its position or the mask changed;
-// in between, the line's first point follows the bus.
+// drawn on the layer the minimap camera shows. The path query runs again only when the bus leaves
+// the line's corridor (kCorridor metres either side of the stretch it is on), or the target, its
+// position, the mask or the mesh changed; in between, the line's first point follows the bus and
+// the corners it has passed drop off the front.
 #include <vector>
 
 #include "platform/nav/nav_mesh.h"
@@ -25,8 +26,11 @@ class GPSSystem : public gs::Component {
   static constexpr int kRouteLayer = 8;
   // The mesh the route runs on; the town's when left empty.
   gs::NavMesh* navMesh = nullptr;
-  // Metres the bus may move (horizontally) before the route is asked for again.
-  static constexpr float kRequeryDistance = 1.0f;
+  // Metres the bus may stray (horizontally) from the stretch of the line it is on before the
+  // route is asked for again.
+  static constexpr float kCorridor = 5.0f;
+  // Metres the bus moves before a failed query (no line) is tried again.
+  static constexpr float kRetryDistance = 1.0f;
 
   void start() override;
   void physicsStep() override;
@@ -35,6 +39,8 @@ class GPSSystem : public gs::Component {
 
  private:
   void writeLine();
+  // Follows the bus along the kept line; false when it has left the corridor (ask again).
+  bool follow(const gs::Vec3& bus);
   // The last query: its ends, mask and mesh; `queried` false until the first one.
   bool queried = false;
   gs::Vec3 queryFrom{0}, queryTo{0};
@@ -42,5 +48,6 @@ class GPSSystem : public gs::Component {
   const gs::SceneObject* queryTarget = nullptr;
   const gs::NavMesh* queryMesh = nullptr;
   const gs::LineRenderer* queryLine = nullptr;  // the renderer the whole line was written to
-  gs::Vec3 pathStart{0};                        // the query's first corner, before following the bus
+  gs::Vec3 passed{0};  // the last corner behind the bus (the query's start at first): the stretch
+                       // the bus is on runs from here to the line's second point
 };

@@ -34,13 +34,13 @@ void MapManager::zoom() {
   show(MainCamera, false);
   show(MiniMapCanvas, false);
   show(mainCanvas, false);
-  gs::Time::setTimeScale(0);
+  mapStop.begin(0);
   show(CancelBtn, true);
   show(mapHint, true);
 }
 
 void MapManager::Cancle() {
-  gs::Time::setTimeScale(1);
+  mapStop.end();
   show(mapCamera, false);
   if (open) {
     show(MainCamera, mainCameraWasShown);

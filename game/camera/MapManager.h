@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen map: a top-down camera over the bus, heading up like the minimap, shown with
 // the game paused until its close button is pressed.
+#include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
 
 class MapManager : public gs::Component {
@@ -22,6 +23,7 @@ class MapManager : public gs::Component {
  private:
   void placeOverBus();
   bool open = false;
+  TimeStop mapStop;
   // What the map covered, as it was: the cockpit view hides the follow camera and a stop hides
   // the minimap, and closing the map must not bring either back early.
   bool mainCameraWasShown = true;

@@ -84,6 +84,7 @@ BusesData readBuses(const gs::Value& doc, const std::string& file) {
   BusesData d;
   d.file = file;
   for (auto& b : r.list("buses")) d.buses.push_back(readBus(b));
+  r.refuseUnknown();
   return d;
 }
 

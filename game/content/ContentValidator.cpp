@@ -46,12 +46,17 @@ constexpr float kMinBrakeDecel = 5.5f, kMaxBrakeDecel = 7.5f;  // m/s²
 void busPhysics(const BusData& b, const std::string& place, const std::string& file,
                 ValidationProblems& out) {
   auto add = [&](const std::string& where, const std::string& text) { out.add(file, place + where, text); };
-  const std::pair<const char*, float> positive[] = {
-      {".length", b.length},           {".width", b.width},
-      {".height", b.height},           {".mass", b.mass},
-      {".engineForce", b.engineForce}, {".brakeForce", b.brakeForce},
-      {".maxSpeedKmh", b.maxSpeedKmh}, {".wheelbase", b.wheelbase},
-      {".camDistance", b.camDistance}};
+  const std::pair<const char*, float> positive[] = {{".length", b.length},
+                                                    {".width", b.width},
+                                                    {".height", b.height},
+                                                    {".mass", b.mass},
+                                                    {".engineForce", b.engineForce},
+                                                    {".brakeForce", b.brakeForce},
+                                                    {".maxSpeedKmh", b.maxSpeedKmh},
+                                                    {".wheelbase", b.wheelbase},
+                                                    {".camDistance", b.camDistance},
+                                                    {".wheelRadius", b.wheelRadius},
+                                                    {".track", b.track}};
   for (auto [name, v] : positive)
     if (v <= 0) add(name, "must be positive");
   if (b.wheelbase >= b.length) add(".wheelbase", "wheelbase must be shorter than the bus");

@@ -2,6 +2,10 @@
 
 namespace {
 
+// Far more than a level's streets hold; a bigger number is a typo that would never finish loading.
+constexpr int kMaxTrafficCars = 200;
+constexpr int kMaxKitCars = 50;
+
 LevelData readLevel(const ContentReader& r) {
   LevelData l;
   l.index = r.integer("index");
@@ -14,8 +18,12 @@ LevelData readLevel(const ContentReader& r) {
   l.levelsMin = r.num("levelsMin");
   if (r.has("extras")) {
     auto e = r.field("extras");
-    l.extras = {e.integer("trafficCars", 0),       e.integer("kitCars", 0),        e.num("routeMetres", 0),
-                e.integer("checkpostsOnRoute", 0), e.integer("waterNearRoute", 0), {}};
+    l.extras = {e.count("trafficCars", 0, 0, kMaxTrafficCars),
+                e.count("kitCars", 0, 0, kMaxKitCars),
+                e.num("routeMetres", 0),
+                e.integer("checkpostsOnRoute", 0),
+                e.integer("waterNearRoute", 0),
+                {}};
     for (auto& id : e.optList("parkedCars")) l.extras.parkedCars.push_back(id.string());
   }
   return l;
@@ -28,6 +36,7 @@ LevelsData readLevels(const gs::Value& doc, const std::string& file) {
   LevelsData d;
   d.file = file;
   for (auto& l : r.list("levels")) d.levels.push_back(readLevel(l));
+  r.refuseUnknown();
   return d;
 }
 

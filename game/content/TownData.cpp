@@ -138,6 +138,10 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
   TownData t;
   t.file = file;
   t.name = r.str("name", "town");
+  // Written for designers (the units, the ground's height the town is laid on); the game reads
+  // neither, but they are fields of the file, not typos.
+  r.has("units");
+  r.has("groundY");
   auto bounds = r.field("bounds");
   t.boundsMin = bounds.vec2("min");
   t.boundsMax = bounds.vec2("max");
@@ -179,7 +183,7 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
     // A speed that is not a number is left to the validator, which names it with the others.
     bool numeric = !tr.has("speedKmh") || tr.field("speedKmh").value().isNumber();
     float speed = numeric ? tr.num("speedKmh", 40) : std::nanf("");
-    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), speed, tr.integer("cars", 2)};
+    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), speed, tr.count("cars", 2, 0, 50)};
     for (auto& n : tr.list("nodes")) route.nodes.push_back(n.string());
     t.trafficRoutes.push_back(route);
   }
@@ -189,7 +193,8 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
                             readVolume(p.field("volume"), heading)});
   }
   for (auto& m : r.optList("marchingSquads"))
-    t.marchingSquads.push_back({m.str("id"), m.integer("soldiers", 6), m.points("path")});
+    t.marchingSquads.push_back({m.str("id"), m.count("soldiers", 6, 0, 50), m.points("path")});
+  r.refuseUnknown();
   return t;
 }
 

@@ -1,8 +1,10 @@
 #include "game/content/TownNavGeometry.h"
 
 #include <cmath>
+#include <memory>
 
 #include "game/content/Geometry2D.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -101,3 +103,33 @@ gs::NavInput makeTownNavInput(const TownData& town) {
   surfaces(in, town);
   return in;
 }
+
+namespace {
+
+struct NavCache {
+  std::unique_ptr<gs::NavMesh> mesh;
+  uint64_t hash = 0;
+};
+
+NavCache& navCache() {
+  static NavCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void bakeTownNavMesh(const TownData& town, const std::string& dataDir) {
+  gs::NavInput input = makeTownNavInput(town);
+  uint64_t hash = gs::NavMesh::inputHash(input, {});
+  auto& cache = navCache();
+  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
+  cache.mesh = std::make_unique<gs::NavMesh>();
+  cache.hash = hash;
+  gs::NavBakeReport report =
+      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
+  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
+}
+
+gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
+
+void forgetTownCaches() { navCache() = NavCache{}; }

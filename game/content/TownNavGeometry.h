@@ -1,7 +1,9 @@
 #pragma once
 // The town's surfaces as navigation input: road surfaces, junctions, bays, lay-bys, bridge decks,
 // pavements and squares are Walkable; kerb strips between road and pavement are Jump; roofs
-// and water are Not Walkable.
+// and water are Not Walkable. The town builder bakes them; the route line queries the mesh.
+#include <string>
+
 #include "game/content/TownData.h"
 #include "platform/nav/nav_mesh.h"
 
@@ -9,3 +11,12 @@
 inline constexpr float kKerbStrip = 0.5f;
 
 gs::NavInput makeTownNavInput(const TownData& town);
+
+// Bakes the town's navigation mesh, once per process for the same town; a data dir keeps the bake
+// across runs. A bake that fails is logged and leaves no ready mesh.
+void bakeTownNavMesh(const TownData& town, const std::string& dataDir);
+// The navigation mesh baked from the roads of the last town built (nullptr before the first).
+gs::NavMesh* townNavMesh();
+// Drops what the process keeps between loads of the same town (the baked navigation mesh), so the
+// next load starts as a new process would; only between loads (benchmarks, tests).
+void forgetTownCaches();

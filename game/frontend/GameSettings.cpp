@@ -83,8 +83,8 @@ void GameSettings::start() {
   // displayed clamped, never rewritten by merely opening the menu.
   // The renderer already follows the saved scale; a value off the steps shows as it is.
   showRenderScale(gs::Graphics::renderScale());
-  if (tiltslider) tiltslider->setValueWithoutNotify(Prefs::getFloat(Keys::tiltSens));
-  showPair(Automatic, Manual, Prefs::getInt(Keys::transmission) == Keys::automatic);
+  if (tiltslider) tiltslider->setValueWithoutNotify(Keys::savedTiltSens());
+  showPair(Automatic, Manual, Keys::savedTransmission() == Keys::automatic);
   // Setting the sliders can notify their handlers, which save the same values back.
   if (soundslider) soundslider->setValue(SoundManager::savedVolume(Keys::soundVolume));
   if (musicslider) musicslider->setValue(SoundManager::savedVolume(Keys::musicVolume));

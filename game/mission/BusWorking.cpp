@@ -244,7 +244,7 @@ void BusWorking::selectPassengers() {
   }
   if (!group) return;
   int n = static_cast<int>(group->childCount());
-  rand = gs::Random::range(3, n);  // 3 when the group holds exactly three
+  rand = gs::Random::range(3, n + 1);  // 3 to the whole group; a group of three or fewer boards whole
   chosen.clear();
   for (int i = 0; i < std::min(rand, n); ++i) {
     setPassengerFlag(group->child(static_cast<size_t>(i)), "ActiveNow");
@@ -328,18 +328,20 @@ void BusWorking::CheckComplete() {
   parkingcomplete = parkingCompletedCheck = true;
   gs::logLine("completeeeee");
   startRoutine(ParkingBarFillUp());
-  parkcount = 0;
 }
 
-// The fill is per frame: from empty, the bay completes on the 19th frame after the bar shows.
+// The fill runs on game time, 3 a second (a twentieth a frame at 60 fps): from empty, the bay
+// completes about 0.32 s after the bar shows (the 19th frame at 60 fps, the 10th at 30 fps).
 gs::Routine BusWorking::ParkingBarFillUp() {
+  constexpr float kFillPerSecond = 3.0f;
+  constexpr float kFull = 0.9f - 1e-4f;  // nine tenths, whatever the float sum's rounding
   gs::logLine("ParkingBarFillUp");
   show(parkingbar, true);
   co_await gs::nextFrame();
   for (;;) {
     auto* img = barImage(parkingbar);
-    if (!img || img->fillAmount >= 0.9f) break;
-    img->fillAmount += 0.05f;
+    if (!img || img->fillAmount >= kFull) break;
+    img->fillAmount += kFillPerSecond * gs::Time::deltaTime();
     co_await gs::nextFrame();
   }
   CheckParkingCompletion();

@@ -2,16 +2,16 @@
 // The mission on every drivable bus: reacts to the volumes and objects it meets by their tags
 // (fuel stops, checkposts, rain, water, people, parking bays), opens and closes its doors, picks
 // and counts the passengers at a stop and hands the bus back once they sit.
+#include "game/camera/CameraController.h"
 #include "platform/scene/scene.h"
 
-class CameraController;
 class GPSSystem;
 class GameCompleteScript;
 class GameControl;
 class TimeerScript;
 class SoundManager;
 
-class BusWorking : public gs::Component {
+class BusWorking : public gs::Component, public CameraSubject {
   GS_COMPONENT(BusWorking)
  public:
   static void reflect(gs::Reflector<BusWorking>& r);
@@ -42,6 +42,11 @@ class BusWorking : public gs::Component {
   float camHeight = 5;
   gs::Ref<gs::SceneObject> Hands;
   gs::Ref<gs::SceneObject> Character;
+
+  float chaseDistance() const override { return camDistance; }
+  float chaseHeight() const override { return camHeight; }
+  gs::SceneObject* driverBody() const override { return Character.get(); }
+  gs::SceneObject* cockpitHands() const override { return Hands.get(); }
 
   void onEnable() override;
   void onDisable() override;
@@ -90,7 +95,6 @@ class BusWorking : public gs::Component {
   gs::Routine disableAnim(gs::Ref<gs::SceneObject> soldier);
 
   bool park[4] = {false, false, false, false};
-  int parkcount = 0;
   gs::Ref<gs::SceneObject> parkingobj;
   gs::Ref<gs::SceneObject> stationPassengers;
   std::vector<gs::Ref<gs::SceneObject>> chosen;  // the passengers sent at this stop

@@ -40,7 +40,6 @@ void PassengerController::start() {
   set("issit", sitdown);
   set("isstand", standup);
   set("salute", salute);
-  thisInstance = &object();
 }
 
 gs::WaypointMover* PassengerController::mover() const { return getComponent<gs::WaypointMover>(); }

@@ -45,6 +45,4 @@ class PassengerController : public gs::Component {
   bool exitedPerson = false;
   int lastindex = 0;
   bool sitAlready = false;
-  gs::Ref<gs::SceneObject> Allpaths;
-  gs::Ref<gs::SceneObject> thisInstance;
 };

@@ -34,7 +34,6 @@ gs::Image* image(const gs::Ref<gs::SceneObject>& o) { return o ? o->getComponent
 }  // namespace
 
 void checkparking::start() {
-  passengerloaded = false;
   passengerloadcount = 0;
   parksucces = false;
 }
@@ -43,7 +42,6 @@ void checkparking::onTriggerStay(gs::SceneObject& other) {
   int corner = cornerOf(other.tag());
   if (corner < 0) return;
   park[corner] = true;
-  parkingobj = other.parent() ? other.parent()->parent() : nullptr;
 }
 
 // A traffic car waits while it is inside this vehicle's volume. A car that comes in already held
@@ -85,7 +83,6 @@ void checkparking::update() {
     else
       completed();
   }
-  passengerloaded = true;
   if (LevelManager::lastparking) LevelManager::lastparking->setActive(true);
 }
 

@@ -34,7 +34,5 @@ class checkparking : public gs::Component {
   bool park[4] = {false, false, false, false};
   float traficspeed = 0;
   bool parkingcomplete = false;
-  gs::Ref<gs::SceneObject> parkingobj;
   bool done = false;
-  bool passengerloaded = false;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/frontend/ModeSelection.h"
+#include "game/play/LevelManager.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleManager.h"
 #include "game/services/AdsManager.h"
@@ -32,7 +33,7 @@ void GameCompleteScript::start() {
   done = false;
   if (gs::Prefs::hasKey(Keys::rateUsCounter)) return;
   gs::Prefs::setInt(Keys::rateUsCounter, 0);
-  if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelStart(gs::Prefs::getInt(Keys::levelNo));
+  if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelStart(Keys::savedLevel());
 }
 
 void GameCompleteScript::silence() {
@@ -46,9 +47,10 @@ void GameCompleteScript::LevelComplete() {
   gs::logLine("level complete");
   Constants::LevelOver = true;
   gs::Prefs::setInt(Keys::cash, gs::Prefs::getInt(Keys::cash) + kReward);
+  if (auto* manager = engine().findObjectOfType<LevelManager>()) manager->showCash();
   showSummary();
   if (LevelCompDialog) LevelCompDialog->setActive(true);
-  int level = gs::Prefs::getInt(Keys::levelNo);
+  int level = Keys::savedLevel();
   if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelComplete(level);
   if (level != Keys::careerLevels) {
     gs::Prefs::setInt(Keys::levelNo, level + 1);
@@ -81,7 +83,8 @@ void GameCompleteScript::showSummary() {
   std::snprintf(time, sizeof time, "%d:%02d", s / 60, s % 60);
   std::string text = std::string("Time ") + time;
   if (timersScript) text += "   Fuel left " + std::to_string(timersScript->percentage()) + "%";
-  LevelCompText->text = text + "\nReward +" + std::to_string(kReward) + " cash";
+  LevelCompText->text = text + "\nReward +" + std::to_string(kReward) + " cash, balance " +
+                        std::to_string(gs::Prefs::getInt(Keys::cash));
 }
 
 void GameCompleteScript::failBecause(const std::string& why) {
@@ -105,7 +108,7 @@ void GameCompleteScript::fail(const char* line) {
   done = true;
   if (sound) sound->pauseSounds(false);
   if (VehicleManager::vehicleManager) VehicleManager::vehicleManager->PauseVehicleSounds(false);
-  if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelFailed(gs::Prefs::getInt(Keys::levelNo));
+  if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelFailed(Keys::savedLevel());
 }
 
 void GameCompleteScript::gameFail() { startRoutine(gameFailRoutine()); }

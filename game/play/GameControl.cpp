@@ -106,7 +106,7 @@ void GameControl::release(gs::SceneObject* obj) {
 void GameControl::click() {
   if (sound) sound->ButtonClickSound();
 }
-int GameControl::transmission() const { return gs::Prefs::getInt(Keys::transmission); }
+int GameControl::transmission() const { return Keys::savedTransmission(); }
 VehicleInputBridge* GameControl::bridge() const { return vehiclecontrols.get(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,14 +167,22 @@ void GameControl::chooseScheme(bool tilt, bool wheel) {
   show(steerWheelUI, wheel);
   show(fakeBreak, tilt);
   show(originalBreak, !tilt);
-  if (!isGamePause && timersScript) timersScript->settime();
+  if (isGamePause)
+    clockPending = true;
+  else if (timersScript)
+    timersScript->settime();
 }
 
 void GameControl::TiltControl() { chooseScheme(true, false); }
 void GameControl::SteeringControl() { chooseScheme(false, true); }
 void GameControl::ButtonControl() { chooseScheme(false, false); }
 
-void GameControl::setBrakeLights(bool on) { show(backlights, on); }
+// The brake lights burn while either brake is on: the hand brake, or the foot brake (the brake
+// pedal in automatic; in manual that pedal is the hand brake).
+void GameControl::updateBrakeLights() {
+  auto* b = bridge();
+  show(backlights, (b && b->handbrakeInput > 0) || (brakeHeld && transmission() != Keys::manual));
+}
 
 void GameControl::RaceButtonPressed() {
   raceHeld = true;
@@ -184,7 +192,8 @@ void GameControl::RaceButtonPressed() {
 void GameControl::applyAccelerator() {
   auto* b = bridge();
   if (!b) return;
-  if (transmission() == Keys::manual && !shown(gearDrive)) {
+  bool manual = transmission() == Keys::manual;
+  if (manual && !shown(gearDrive)) {
     if (shown(gearReverse)) {
       b->forwardInput = 0;
       b->reverseInput = 1;
@@ -192,6 +201,7 @@ void GameControl::applyAccelerator() {
     return;
   }
   b->forwardInput = 1;
+  if (manual) b->reverseInput = 0;
 }
 
 // A pedal let go leaves the other one, still held, working: the brake pedal keeps braking after
@@ -214,6 +224,7 @@ void GameControl::ReverseButtonPressed() {
   }
   b->forwardInput = 0;
   b->reverseInput = 1;
+  updateBrakeLights();
 }
 
 void GameControl::ReverseButtonReleased() {
@@ -226,16 +237,17 @@ void GameControl::ReverseButtonReleased() {
   }
   b->forwardInput = b->reverseInput = 0;
   if (raceHeld) applyAccelerator();
+  updateBrakeLights();
 }
 
 void GameControl::BreakButtonPressed() {
   if (auto* b = bridge()) b->handbrakeInput = 1;
-  setBrakeLights(true);
+  updateBrakeLights();
 }
 
 void GameControl::BreakButtonReleased() {
   if (auto* b = bridge()) b->handbrakeInput = 0;
-  setBrakeLights(false);
+  updateBrakeLights();
 }
 
 // The selector has a drive slot and a reverse slot, each showing its lit face (engaged) or its dim
@@ -246,6 +258,9 @@ void GameControl::engageGear(bool drive) {
   show(gearDriveActive, !drive);
   show(gearReverse, !drive);
   show(gearReverseActive, drive);
+  // A held accelerator drives the gear now on show, so the selector never shows one gear while
+  // the bus is driven in the other.
+  if (raceHeld) applyAccelerator();
 }
 
 void GameControl::DriveGearPress(gs::SceneObject*) { engageGear(false); }
@@ -353,7 +368,7 @@ void GameControl::objectiveok() {
 void GameControl::PauseButtonClicked(gs::SceneObject*) {
   isGamePause = true;
   click();
-  gs::Time::setTimeScale(0);
+  pauseStop.begin(0);
   show(pauseDialoge, true);
   engine().listenerVolume = 0;
 }
@@ -361,9 +376,11 @@ void GameControl::PauseButtonClicked(gs::SceneObject*) {
 void GameControl::ResumeButtonClicked(gs::SceneObject*) {
   isGamePause = false;
   click();
-  gs::Time::setTimeScale(1);
+  pauseStop.end();
   show(pauseDialoge, false);
   engine().listenerVolume = 1;
+  if (clockPending && timersScript) timersScript->settime();
+  clockPending = false;
 }
 
 void GameControl::RestartButtonClicked(gs::SceneObject*) {
@@ -379,7 +396,7 @@ void GameControl::LevelCompleteRestart(gs::SceneObject*) {
   click();
   gs::Time::setTimeScale(1);
   engine().listenerVolume = 1;
-  int level = gs::Prefs::getInt(Keys::levelNo) - 1;
+  int level = Keys::savedLevel() - 1;
   gs::Prefs::setInt(Keys::levelNo, level >= 1 ? level : Keys::careerLevels);
   engine().loadScene(engine().activeSceneIndex());
 }
@@ -397,16 +414,23 @@ void GameControl::MainMenuClicked(gs::SceneObject*) {
   engine().listenerVolume = 1;
 }
 
+// The low-fuel offer froze the game; leaving it puts back the scale it froze (2 while boarding).
+void GameControl::leaveFuelDialog() {
+  show(fuelDialoge, false);
+  if (timersScript)
+    timersScript->lowFuelStop.end();
+  else
+    gs::Time::setTimeScale(1);
+}
+
 void GameControl::FuelDialogeNo() {
   click();
-  gs::Time::setTimeScale(1);
-  show(fuelDialoge, false);
+  leaveFuelDialog();
   if (timersScript) timersScript->StartTimeAgain();
 }
 
 void GameControl::FuelWatchVideo() {
-  show(fuelDialoge, false);
-  gs::Time::setTimeScale(1);
+  leaveFuelDialog();
   if (!AdsManager::CheckRewardedVideoIsAvailable()) {
     if (timersScript) timersScript->StartTimeAgain();
     return;
@@ -416,8 +440,7 @@ void GameControl::FuelWatchVideo() {
 }
 
 void GameControl::GetFuelReward() {
-  show(fuelDialoge, false);
-  gs::Time::setTimeScale(1);
+  leaveFuelDialog();
   if (auto* anim = fuelbar ? fuelbar->getComponent<gs::Animator>() : nullptr) {
     anim->setBool("close", false);
     anim->setBool("open", true);

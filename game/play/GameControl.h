@@ -2,6 +2,8 @@
 // The gameplay scene's controls: the control-scheme choice, pedals, gears, steering buttons,
 // horn, radio, indicators, door (the driving half), and the objective, pause, outcome, low-fuel
 // and rate-us dialogs with the back key (the dialog half).
+#include "game/state/GameEvents.h"
+#include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
 
 class SoundManager;
@@ -15,8 +17,8 @@ class GameControl : public gs::Component {
   static inline GameControl* gameController = nullptr;
   // true = passengers walk into the bus, false = out of it.
   static inline gs::Event<bool> door;
-  // true = the doors open, false = they close.
-  static inline gs::Event<bool> BusDoorEvent;
+  // true = the doors open, false = they close (game/state holds it, for the sound manager).
+  static inline gs::Event<bool>& BusDoorEvent = busDoorEvent;
 
   // Driving HUD.
   gs::Ref<gs::SceneObject> originalBreak, fakeBreak;
@@ -102,7 +104,8 @@ class GameControl : public gs::Component {
   void chooseScheme(bool tilt, bool wheel);
   void applyAccelerator();
   void engageGear(bool drive);
-  void setBrakeLights(bool on);
+  void updateBrakeLights();
+  void leaveFuelDialog();
   void resetSignals();
   void startSignal(gs::SceneObject* lamp, gs::SceneObject* overlay);
   gs::Routine Signalactivated(gs::Ref<gs::SceneObject> temp, gs::Ref<gs::SceneObject> signalbtn);
@@ -120,5 +123,7 @@ class GameControl : public gs::Component {
   bool temp = false;
   float axisValue = 0;
   bool isGamePause = false;
+  TimeStop pauseStop;
+  bool clockPending = false;  // a scheme was chosen under the pause dialog: the clock starts on resume
   bool raceHeld = false, brakeHeld = false;  // the two pedals, as pressed and not yet released
 };

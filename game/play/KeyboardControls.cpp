@@ -44,7 +44,9 @@ void KeyboardControls::releaseAll(size_t i, bool click) {
   gs::Button* b = buttons[i] ? buttons[i]->getComponent<gs::Button>() : nullptr;
   if (!b) return;
   // As the pointer does: click first, so the release handler undoes a press look the click gave.
-  if (click && buttons[i]->activeInHierarchy()) gs::invokeBindings(b->onClick);
+  // The click needs the button still within a touch's reach: a dialog opened over it while the
+  // key was held (the pause dialog over the scheme choice) takes the release, as it would a finger's.
+  if (click && pressable(i)) gs::invokeBindings(b->onClick);
   gs::invokeBindings(b->onPointerUp);
 }
 

@@ -19,10 +19,11 @@ void LevelManager::reflect(gs::Reflector<LevelManager>& r) {
 // Read on creation, before any component's first frame, so the bus set-up can rely on it. A level
 // number the content does not have falls back to level 1 rather than indexing past the levels.
 void LevelManager::onCreate() {
-  LevelNumber = gs::Prefs::getInt(Keys::levelNo);
+  int saved = gs::Prefs::getInt(Keys::levelNo);
+  LevelNumber = Keys::savedLevel();
   int levels = static_cast<int>(object().childCount());
-  if (LevelNumber < 1 || LevelNumber > levels) {
-    gs::warnf("levelno ", LevelNumber, " is not a level of this game (1 to ", levels, "); playing level 1");
+  if (LevelNumber != saved || LevelNumber > levels) {
+    gs::warnf("levelno ", saved, " is not a level of this game (1 to ", levels, "); playing level 1");
     LevelNumber = 1;
   }
 }
@@ -30,7 +31,7 @@ void LevelManager::onCreate() {
 void LevelManager::start() {
   lastparking.reset();
   passenger = 0;
-  if (cashtext) cashtext->text = std::to_string(gs::Prefs::getInt(Keys::cash));
+  showCash();
   if (objectivedialoge) objectivedialoge->setActive(true);
   if (ModeSelection::FreeMoode) {
     // The objective text is the second child of the dialog's first child.
@@ -41,6 +42,10 @@ void LevelManager::start() {
   }
   if (auto* level = object().child(static_cast<size_t>(LevelNumber - 1))) level->setActive(true);
   TotalsParking = 2;
+}
+
+void LevelManager::showCash() {
+  if (cashtext) cashtext->text = std::to_string(gs::Prefs::getInt(Keys::cash));
 }
 
 // Each chosen bay leaves the holder, so no bay is chosen twice.

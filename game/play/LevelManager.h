@@ -20,6 +20,8 @@ class LevelManager : public gs::Component {
   void onCreate() override;
   void start() override;
   void SetParking(int num);
+  // The HUD's cash counter shows the saved balance.
+  void showCash();
   static constexpr const char* kFreeModeObjective =
       "Practice your driving skills and get ready for army challenges.";
 

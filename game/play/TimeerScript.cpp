@@ -78,12 +78,12 @@ gs::Routine TimeerScript::TimeRun() {
     if (seconds) seconds->text = std::to_string(static_cast<int>(sec));
     if (timebar) timebar->setValue(timebar->value - 1);
     showPercent("%");
-    if (fuelPercentage == 15 && !fuelOnceDone) {
+    if (fuelPercentage == kFuelWarningPercent && !fuelOnceDone) {
       fuelOnceDone = true;
       if (percentgText) percentgText->color = kRed;
       if (AdsManager::CheckRewardedVideoIsAvailable()) {
         if (FuelShortDialoge) FuelShortDialoge->setActive(true);
-        gs::Time::setTimeScale(0);
+        lowFuelStop.begin(0);
         stopAllRoutines();
         co_return;
       }

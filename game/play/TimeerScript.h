@@ -3,6 +3,7 @@
 // at 15 %, offers a refill video, refills at fuel stops and fails the level when it runs dry.
 #include <vector>
 
+#include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -12,6 +13,8 @@ class GameCompleteScript;
 class TimeerScript : public gs::Component {
   GS_COMPONENT(TimeerScript)
  public:
+  // The fuel left, in per cent, at which the gauge turns red and the refill video is offered.
+  static constexpr int kFuelWarningPercent = 15;
   static void reflect(gs::Reflector<TimeerScript>& r);
   float min = 0;
   float sec = 0;
@@ -21,6 +24,8 @@ class TimeerScript : public gs::Component {
   gs::Ref<gs::Text> percentgText;
   gs::Ref<gs::SceneObject> FuelShortDialoge;
   gs::Ref<gs::Text> seconds;
+  // The low-fuel offer's freeze; the dialog's buttons end it.
+  TimeStop lowFuelStop;
 
   void settime();
   void StartTimeAgain();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/state/Constants.h"
+#include "game/state/Keys.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 
@@ -37,7 +38,7 @@ void VehicleInputBridge::update() {
   if (!target) return;
   gs::Input& in = gs::Input::get();
   if (Constants::tiltcontrol)
-    steerInput = in.acceleration().x * gs::Prefs::getFloat("tiltsens");
+    steerInput = in.acceleration().x * Keys::savedTiltSens();
   else if (Constants::steercontrol && steeringWheel)
     steerInput = steeringWheel->GetClampedValue();
   if (in.keyDown(resetKey)) {

@@ -25,6 +25,14 @@ inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
 std::string unlockLevel(int n);
 // The saved render scale, also when it was written as a whole number ("--set-pref renderscale=1").
 float savedRenderScale();
+// The saved tilt multiplier, also when written as a whole number ("--set-pref tiltsens=2"); 0 when
+// never set (the settings screen writes its 1 on first showing).
+float savedTiltSens();
+// The saved transmission: manual only when "transmission" says so, automatic otherwise (missing
+// or unknown), as the settings screen shows it.
+int savedTransmission();
+// The saved career level, 1..15: any other value plays, reports and advances level 1.
+int savedLevel();
 
 inline constexpr int careerLevels = 15;
 inline constexpr int unlocked = 1;  // any other value of an unlock key means locked

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/play/GameControl.h"
+#include "game/state/GameEvents.h"
 #include "game/state/Keys.h"
 #include "game/state/MixLevels.h"
 #include "platform/audio/audio_system.h"
@@ -35,10 +35,10 @@ bool SoundManager::effectsAllowed() { return gs::Prefs::getInt(Keys::sounds) != 
 bool SoundManager::musicAllowed() { return gs::Prefs::getInt(Keys::music) != Keys::switchOff; }
 
 void SoundManager::onEnable() {
-  GameControl::BusDoorEvent.add(this, [this](bool open) { BusDoorOpenSound(open); });
+  busDoorEvent.add(this, [this](bool open) { BusDoorOpenSound(open); });
 }
 
-void SoundManager::onDisable() { GameControl::BusDoorEvent.remove(this); }
+void SoundManager::onDisable() { busDoorEvent.remove(this); }
 
 void SoundManager::start() {
   gs::logf("sounds in soundmanager : ", gs::Prefs::getInt(Keys::sounds));

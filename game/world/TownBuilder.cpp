@@ -8,6 +8,7 @@
 #include "game/world/BusBuilder.h"
 #include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
+#include "game/world/WorldEdge.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 
@@ -27,36 +28,13 @@ T* componentAt(gs::Engine& engine, const std::string& path) {
   return o ? o->getComponent<T>() : nullptr;
 }
 
-struct NavCache {
-  std::unique_ptr<gs::NavMesh> mesh;
-  uint64_t hash = 0;
-};
-
-NavCache& navCache() {
-  static NavCache cache;
-  return cache;
-}
-
-// The same town bakes once per process; a data dir keeps the bake across runs.
-void bakeNavMesh(const TownData& town, const std::string& dataDir) {
-  gs::NavInput input = makeTownNavInput(town);
-  uint64_t hash = gs::NavMesh::inputHash(input, {});
-  auto& cache = navCache();
-  if (cache.mesh && cache.hash == hash && cache.mesh->ready()) return;
-  cache.mesh = std::make_unique<gs::NavMesh>();
-  cache.hash = hash;
-  gs::NavBakeReport report =
-      dataDir.empty() ? cache.mesh->build(input) : cache.mesh->buildCached(input, dataDir);
-  if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
-}
-
 // Only the level being played and the bus that drives it are built: the other levels' content
 // and the other buses stay as empty, inactive holders, so every index the game reads resolves
 // while the per-frame passes see one level. Out-of-range saves fall back as the level set-up does.
 int chosenLevel(const LevelsData& levels) {
   if (ModeSelection::FreeMoode) return 0;
-  int level = gs::Prefs::getInt(Keys::levelNo);
-  return level >= 1 && level <= static_cast<int>(levels.levels.size()) ? level : 1;
+  int level = Keys::savedLevel();
+  return level <= static_cast<int>(levels.levels.size()) ? level : 1;
 }
 
 size_t chosenBus(const BusesData& buses) {
@@ -83,9 +61,9 @@ void buildBuses(gs::Engine& engine, const BusesData& buses) {
 // The objective dialog tells the chosen level's task (free drive puts its own sentence there).
 void showObjective(gs::Engine& engine, const LevelsData& levels) {
   auto* body = componentAt<gs::Text>(engine, "Canvas/ObjectiveDialog/Panel/Body");
-  int level = gs::Prefs::getInt("levelno");
-  if (!body || level < 1 || level > static_cast<int>(levels.levels.size())) return;
-  body->text = levels.levels[level - 1].objective;
+  int level = chosenLevel(levels);
+  if (!body || level < 1) return;
+  body->text = levels.levels[static_cast<size_t>(level - 1)].objective;
 }
 
 std::unique_ptr<TownData>& lastTown();
@@ -109,6 +87,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
   townbuild::buildStreetColliders(engine, content.town);
+  townbuild::buildWorldEdge(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   townbuild::buildMarchingSquads(engine, content.town);
   townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
@@ -118,11 +97,9 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
   }
   showObjective(engine, content.levels);
-  bakeNavMesh(content.town, context.dataDir);
+  bakeTownNavMesh(content.town, context.dataDir);
   rememberTown(content.town);
 }
-
-gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
 namespace {
 std::unique_ptr<TownData>& lastTown() {

@@ -2,8 +2,8 @@
 // The "town" scene builder: lays the gameplay scene out from content/town.json, levels.json and
 // buses.json (town, level contents and start markers, buses) and wires it to the scene file's
 // managers and HUD. Registered with gs::SceneBuilders under "town" when the game library loads.
+#include "game/content/TownNavGeometry.h"
 #include "platform/io/scene_list.h"
-#include "platform/nav/nav_mesh.h"
 
 // Builds into the scene being loaded (inside its load batch); throws gs::ContentError on content
 // that does not validate.
@@ -11,8 +11,6 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context);
 // Loads and validates the three content files of context.contentDir; throws gs::ContentError
 // listing every problem.
 void checkTownContent(const gs::SceneContext& context);
-// The navigation mesh baked from the roads of the last town built (nullptr before the first).
-gs::NavMesh* townNavMesh();
 // The roads and places of the last town built (nullptr before the first), for drivers that keep
 // to their lane.
 struct TownData;

@@ -55,10 +55,8 @@ SceneObject* upright(gs::Engine& engine, SceneObject* parent, const std::string&
   return o;
 }
 
-// Where the kerb must leave the road's edge open.
-bool kerbClearAt(const TownData& town, Vec2 p) {
-  for (const auto& n : town.nodes)
-    if (glm::length(p - n.pos) < kJunctionClear) return true;
+// Where a bus leaves the road to stop or turn in: bays, fuel stations, checkposts, lay-bys, bridges.
+bool busWorksAt(const TownData& town, Vec2 p) {
   for (const auto& s : town.busStops)
     if (glm::length(p - s.pos) < s.bay.length * 0.5f + kBayClear) return true;
   for (const auto& f : town.fuelStations)
@@ -72,6 +70,13 @@ bool kerbClearAt(const TownData& town, Vec2 p) {
     if (glm::length(p - mid) < glm::length(b.to - b.from) * 0.5f + 10) return true;
   }
   return false;
+}
+
+// Where the kerb must leave the road's edge open: junctions too.
+bool kerbClearAt(const TownData& town, Vec2 p) {
+  for (const auto& n : town.nodes)
+    if (glm::length(p - n.pos) < kJunctionClear) return true;
+  return busWorksAt(town, p);
 }
 
 // Both edges of a road, a box per stretch of a segment that is not left open.
@@ -110,7 +115,8 @@ StreetColliderCounts buildStreetColliders(gs::Engine& engine, const TownData& to
     ++n.trunks;
   }
   for (const auto& f : town.furniture) {
-    if (const Post* p = postOf(f.kind)) {
+    // Posts where buses manoeuvre stay drawn but give way, so no bus is pinned on one there.
+    if (const Post* p = postOf(f.kind); p && !busWorksAt(town, f.pos)) {
       upright(engine, root, "Post", f.pos, p->radius, p->height, kPostStiffness, kPostDamping);
       ++n.posts;
     } else if (f.kind == "sandbags") {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/content/Geometry2D.h"
 #include "game/mission/ParkingAnimScript.h"
 #include "game/mission/PassengerController.h"
 #include "game/mission/PassengersPAthSettig.h"
-#include "game/content/Geometry2D.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/movers/waypoint_mover.h"

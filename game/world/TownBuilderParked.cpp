@@ -3,10 +3,10 @@
 // cabin and a column of smoke, built from our own meshes.
 #include <algorithm>
 
-#include "game/world/TownBuilderParts.h"
 #include "game/traffic/EnemyCars.h"
 #include "game/traffic/FireFlicker.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/physics/rigid_body.h"
 
 namespace townbuild {

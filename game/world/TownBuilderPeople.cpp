@@ -2,9 +2,9 @@
 // grounds ("Parade" root) and the walkers who come to a level's first stop to pay their fare.
 #include <cmath>
 
+#include "game/content/Geometry2D.h"
 #include "game/mission/SoldierMovement.h"
 #include "game/mission/characterMovement.h"
-#include "game/content/Geometry2D.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/anim/legacy_animation.h"
 #include "platform/movers/waypoint_mover.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "game/content/Geometry2D.h"
-#include "game/world/TownBuilderParts.h"
 #include "game/traffic/CheckpostGate.h"
 #include "game/traffic/ChowkSignalManager.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"

@@ -188,7 +188,8 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
   float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
   box->size = {s.width, h, s.length};
   box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
-  if (tc) box->contactStiffness = kRouteCarStiffness, box->contactDamping = kRouteCarDamping;
+  if (tc && kRouteCarsGive)
+    box->contactStiffness = kRouteCarStiffness, box->contactDamping = kRouteCarDamping;
   addWheels(engine, car, s, tc);
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/anim/ik.h"
 #include "platform/core/log.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/engine.h"
 
 namespace gs {
 
@@ -361,6 +363,29 @@ void Animator::applyPose() {
     return;
   }
   if (!pose.empty()) bones_.apply(object(), pose);
+}
+
+namespace {
+
+bool onlyMeshesBelow(const SceneObject& o) {
+  for (const SceneObject* c : o.children()) {
+    for (const auto& comp : c->components())
+      if (!dynamic_cast<const MeshRenderer*>(comp.get())) return false;
+    if (!onlyMeshesBelow(*c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Animator::onlyDrawnBelow() {
+  if (!bones_.applied() || bones_.wroteRoot()) return false;
+  const uint64_t version = engine().structureVersion();
+  if (drawnCheckedAt_ != version) {
+    drawnCheckedAt_ = version;
+    onlyDrawn_ = onlyMeshesBelow(object());
+  }
+  return onlyDrawn_;
 }
 
 void Animator::setIKPosition(AvatarGoal g, const Vec3& p) { goals_[static_cast<int>(g)].position = p; }

@@ -101,6 +101,16 @@ class Animator : public Component {
   void applyPose();
   void beginIK();
   void solveIK();
+  // True when the game cannot see this rig's bones: below this object there is nothing but
+  // meshes (no collider, body, camera, script or the like), and the poses applied so far never
+  // named this object itself. False until a pose has been applied once. Worked out again when the
+  // scene's structure changes.
+  bool onlyDrawnBelow();
+  // The animation system's bookkeeping: the frame of the last pose, and a slot that spreads the
+  // rigs posed every few frames over those frames.
+  void markPosed(int64_t frame) { posedAt_ = frame; }
+  int64_t posedAt() const { return posedAt_; }
+  int poseSlot() const { return static_cast<int>(sceneOrder() & 7); }
 
  private:
   struct Goal {
@@ -138,6 +148,9 @@ class Animator : public Component {
   std::array<Goal, 4> goals_{};
   std::array<Hint, 4> hints_{};
   BoneMap bones_;
+  int64_t posedAt_ = -1000;
+  uint64_t drawnCheckedAt_ = ~uint64_t{0};  // the structure version of the last check
+  bool onlyDrawn_ = false;
 };
 
 }  // namespace gs

@@ -190,6 +190,7 @@ SceneObject* BoneMap::find(SceneObject& root, const std::string& name) {
 }
 
 void BoneMap::apply(SceneObject& root, const Pose& pose) {
+  applied_ = true;
   bool sameNames = pose.layout && pose.layout == lastLayout_ && pose.size() == lastOrder_.size();
   lastLayout_ = pose.layout;
   size_t i = 0;
@@ -202,6 +203,7 @@ void BoneMap::apply(SceneObject& root, const Pose& pose) {
       last = {name, bone};
     }
     if (!bone) continue;
+    wroteRoot_ = wroteRoot_ || bone == &root;
     if (p.hasRotation) bone->setLocalRotation(p.rotation);
     if (p.hasPosition) bone->setLocalPosition(p.position);
   }

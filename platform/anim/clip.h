@@ -80,8 +80,12 @@ class BoneMap {
  public:
   SceneObject* find(SceneObject& root, const std::string& name);
   void apply(SceneObject& root, const Pose& pose);
+  // Whether a pose has been applied, and whether one ever wrote the root object itself.
+  bool applied() const { return applied_; }
+  bool wroteRoot() const { return wroteRoot_; }
 
  private:
+  bool applied_ = false, wroteRoot_ = false;
   std::map<std::string, Ref<SceneObject>> cache_;
   // The bones of the last pose applied, in its order: an animator's pose names the same bones
   // frame after frame, so each is found with one name compare instead of a search, or none when

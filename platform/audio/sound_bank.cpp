@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "platform/audio/notes.h"
+#include "platform/core/files.h"
 #include "platform/io/json.h"
 
 namespace gs {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr float kMaxClipSeconds = 600;
 
 // Reads known keys of one JSON object and refuses any other.
 class Reader {
@@ -162,6 +165,9 @@ Recipe parseRecipe(const std::string& name, const Json& j, const std::string& wh
   }
   r.finish();
   if (recipeLength(rec) <= 0) r.fail("length must be above 0");
+  // Clips are rendered whole into memory: ten minutes is more than any track needs.
+  if (!(recipeLength(rec) <= kMaxClipSeconds))
+    r.fail("length must be at most " + std::to_string(int(kMaxClipSeconds)) + " seconds");
   if (rec.layers.empty() && !rec.hasMusic) r.fail("needs \"layers\" or \"music\"");
   return rec;
 }
@@ -198,11 +204,10 @@ SoundBank SoundBank::parse(const std::string& text, const std::string& fileLabel
 }
 
 SoundBank SoundBank::load(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw RecipeError(path + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path);
+  std::string text;
+  if (auto err = readFileLimited(path, kMaxContentFile, text); !err.empty())
+    throw RecipeError(path + ": " + err);
+  return parse(text, path);
 }
 
 void SoundBank::renderAll() const {

@@ -1,5 +1,7 @@
 #include "platform/input/input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -98,6 +100,11 @@ const PadKey kPadKeys[] = {
     {"dpleft", "Left"}, {"dpright", "Right"}, {"leftshoulder", "Q"}, {"rightshoulder", "E"},
 };
 }  // namespace
+
+bool Input::knownKey(const std::string& name) {
+  // The window reports keys by SDL's names, with the device's back key as Escape.
+  return name == "Escape" || SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+}
 
 std::string Input::padKey(const std::string& button) {
   for (auto& p : kPadKeys)

@@ -49,6 +49,8 @@ class Input : public Subsystem {
   std::optional<Vec2> hoverPosition() const { return hover_; }
   // The key a gamepad button ("a", "b", "dpup", ... as SDL names them) stands for, or "".
   static std::string padKey(const std::string& button);
+  // Whether a key name is one the window can report ("Return", "Left", "A"; SDL's names).
+  static bool knownKey(const std::string& name);
 
   // This frame's pointer events in order, and the pointers held now.
   const std::vector<PointerEvent>& pointerEvents() const { return frameEvents_; }

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/number.h"
 #include "platform/scene/engine.h"
@@ -51,9 +52,9 @@ std::string checkNumbers(const std::string& op, const std::vector<std::string>& 
     for (size_t i = r.from; i < args.size(); ++i) {
       double d = 0;
       if (!parseFinite(args[i], d).empty()) return op + ": \"" + args[i] + "\" is not a valid number";
-      bool pointerId = r.from == 1 && i == 3;
-      std::string err = pointerId ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
-      if (err.empty() && pointerId && std::floor(d) != d) err = args[i] + " is not a whole number";
+      bool whole = (r.from == 1 && i == 3) || op == "frames";
+      std::string err = r.from == 1 && i == 3 ? toDouble(d, d, 0, 9) : toDouble(d, d, r.lo, r.hi);
+      if (err.empty() && whole && std::floor(d) != d) err = args[i] + " is not a whole number";
       if (!err.empty()) return op + ": " + err;
     }
   }
@@ -63,14 +64,12 @@ std::string checkNumbers(const std::string& op, const std::vector<std::string>& 
 }  // namespace
 
 std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text;
+  if (auto err = readFileLimited(path, kMaxInputFile, text); !err.empty()) {
+    error = path + ": " + err;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), path, error);
+  return parse(text, path, error);
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const std::string& name,
@@ -115,6 +114,10 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
     }
     if (c.op == "hover" && c.args.size() == 2) {
       error = where + "hover takes a path and no offset or both DX and DY";
+      return std::nullopt;
+    }
+    if ((c.op == "key" || c.op == "keydown" || c.op == "keyup") && !Input::knownKey(c.args[0])) {
+      error = where + c.op + ": no key \"" + c.args[0] + "\"";
       return std::nullopt;
     }
     if (c.op == "pad" && Input::padKey(c.args[0]).empty()) {

@@ -2,7 +2,11 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
+
+#include "platform/core/files.h"
 
 namespace gs {
 namespace {
@@ -81,10 +85,16 @@ Value parseJsonText(const std::string& text, const std::string& sourceName) {
   try {
     // The parser itself keeps its own stack, but the conversion below and every reader after it
     // recurse: deeper files are refused before they can overflow the stack.
-    auto limitDepth = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+    // A member written twice would silently keep the last one: refused, like an unknown one.
+    std::vector<std::set<std::string>> keys;
+    auto limitDepth = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& j) {
       using E = nlohmann::ordered_json::parse_event_t;
       if ((event == E::object_start || event == E::array_start) && depth >= kMaxJsonDepth)
         throw ContentError(sourceName + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      if (event == E::object_start) keys.emplace_back();
+      if (event == E::object_end && !keys.empty()) keys.pop_back();
+      if (event == E::key && !keys.empty() && !keys.back().insert(j.get<std::string>()).second)
+        throw ContentError(sourceName + ": field \"" + j.get<std::string>() + "\" is written twice");
       return true;
     };
     // Ordered parse keeps members in file order, so scenes build in the order they are written.
@@ -118,20 +128,16 @@ Value parseJsonText(const std::string& text, const std::string& sourceName) {
 }
 
 Value parseJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseJsonText(ss.str(), path);
+  std::string text;
+  if (auto err = readFileLimited(path, kMaxContentFile, text); !err.empty())
+    throw ContentError(path + ": " + err);
+  return parseJsonText(text, path);
 }
 
 std::string toJsonText(const Value& v, int indent) { return toJson(v).dump(indent); }
 
 bool writeJsonFile(const std::string& path, const Value& v) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << toJsonText(v) << "\n";
-  return static_cast<bool>(out);
+  return writeFileChecked(path, toJsonText(v) + "\n").empty();
 }
 
 }  // namespace gs

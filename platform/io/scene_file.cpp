@@ -134,8 +134,9 @@ SceneFile SceneFile::load(const std::string& path) { return fromValue(parseJsonF
 
 SceneFile SceneFile::fromValue(Value doc, const std::string& sourceName) {
   if (!doc.isObject()) throw ContentError(sourceName + ": expected an object with \"objects\"");
+  // "generatedBy" marks a scene written by a generator (tools/gen_*.py); nothing reads it.
   for (auto& [k, _] : doc.members())
-    if (k != "objects" && k != "templates" && k != "name")
+    if (k != "objects" && k != "templates" && k != "name" && k != "generatedBy")
       throw ContentError(sourceName + ": unknown key \"" + k + "\"");
   SceneFile f;
   f.doc_ = std::move(doc);

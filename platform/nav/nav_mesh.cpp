@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_cache_check.h"
 #include "platform/nav/nav_tile_builder.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr uint32_t kMagic = 0x4d4e5347;  // "GSNM"
 constexpr uint32_t kVersion = 2;
+// A bake of the whole town is a few MiB; a file far bigger is not one of ours.
+constexpr size_t kMaxCacheBytes = 256 * kMiB;
 constexpr int kMaxNodes = 16384;
 constexpr int kMaxPathPolys = 4096;
 
@@ -283,11 +286,12 @@ dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::stri
 
 bool NavMesh::load(const std::string& path, uint64_t expectedHash, std::string* why) {
   if (why) why->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (why) *why = "cannot be read";
+  std::error_code ec;
+  // No cache yet is no damage; anything else that is there must be a plain file of sane size.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+  std::string bytes;
+  if (auto err = readFileLimited(path, kMaxCacheBytes, bytes); !err.empty()) {
+    if (why) *why = err;
     return false;
   }
   return loadBytes(bytes, expectedHash, why);

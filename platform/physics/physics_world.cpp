@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/physics/bullet_util.h"
+#include "platform/physics/contact_pairs.h"
 #include "platform/physics/pose_interpolation.h"
 
 namespace gs {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr float kPoseEpsilon = 1e-4f;
 constexpr float kTouchDistance = 0.01f;  // metres of gap that still count as a solid touch
-
-uint64_t pairKey(uint32_t a, uint32_t b) {
-  if (a > b) std::swap(a, b);
-  return (uint64_t(a) << 32) | b;
-}
 
 BtKind kindOf(const btCollisionObject* o) { return static_cast<BtKind>(o->getUserIndex()); }
 
@@ -41,46 +37,6 @@ bool movedSince(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) 
 void applySoftness(const Collider& c, btCollisionObject* o) {
   if (c.contactStiffness > 0) o->setContactStiffnessAndDamping(c.contactStiffness, c.contactDamping);
 }
-
-// Calls one trigger or collision call point on every awake component of an object, as the list
-// stood before the first call. Every trigger pair comes here each step: the list is copied onto
-// the stack unless the object has an unusual number of components.
-template <typename Fn>
-void callOn(SceneObject* o, Fn fn) {
-  if (!o) return;
-  constexpr size_t kOnStack = 16;
-  const auto& list = o->components();
-  size_t n = list.size();
-  Component* onStack[kOnStack];
-  std::vector<Component*> onHeap;
-  Component** comps = onStack;
-  if (n > kOnStack) {
-    onHeap.resize(n);
-    comps = onHeap.data();
-  }
-  for (size_t i = 0; i < n; ++i) comps[i] = list[i].get();
-  for (size_t i = 0; i < n; ++i)
-    if (comps[i]->isActiveAndEnabled()) fn(*comps[i]);
-}
-
-struct TriggerPair {
-  Ref<Collider> a, b;
-  // The objects that hear about the pair: each collider's own object and its body's object.
-  Ref<SceneObject> objA, bodyA, objB, bodyB;
-};
-
-struct SolidSide {
-  Ref<SceneObject> identity;  // the body's object, or the static collider's object
-  Ref<SceneObject> part;      // the touching collider's object when it differs
-  Vec3 velocity{0};
-};
-
-struct SolidPair {
-  SolidSide a, b;
-  Vec3 point{0}, normalOnB{0};
-};
-
-enum class TriggerCall { Enter, Stay, Exit };
 
 // Only pairs with a body on at least one side are tested; solid pairs need a dynamic body.
 struct PairFilter : btOverlapFilterCallback {
@@ -231,8 +187,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const SceneObject*, std::unique_ptr<Watch>> watches;
   std::vector<Watch*> moved;
   std::vector<Collider*> dueScratch;  // the moved ones' colliders, kept from step to step
-  std::map<uint64_t, TriggerPair> triggerPairs, stepTriggers;
-  std::map<uint64_t, SolidPair> solidPairs, stepSolids;
+  ContactPairs pairs;
   uint32_t nextId = 1;
 
   explicit Impl(PhysicsWorld* o) : owner(o) {
@@ -347,7 +302,7 @@ struct PhysicsWorld::Impl {
     c.mesh_ = nullptr;
     c.body_ = nullptr;
     c.bound_ = false;
-    dropPairs(c.id_, runExits);
+    pairs.drop(c.id_, runExits);
   }
 
   void flush() {
@@ -461,7 +416,7 @@ struct PhysicsWorld::Impl {
         unbind(*c, runExits);
         if (std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
       }
-    dropPairs(b.id_, runExits);
+    pairs.drop(b.id_, runExits);
     world.removeRigidBody(b.body_);
     delete b.body_;
     delete b.compound_;
@@ -558,22 +513,11 @@ struct PhysicsWorld::Impl {
   }
 
   void addTriggerPair(Collider* a, Collider* b) {
-    if (!a || !b || a == b) return;
-    uint64_t key = pairKey(a->id_, b->id_);
-    if (stepTriggers.count(key)) return;
-    TriggerPair p;
-    p.a = a;
-    p.b = b;
-    p.objA = &a->object();
-    p.objB = &b->object();
-    if (a->body_) p.bodyA = &a->body_->object();
-    if (b->body_) p.bodyB = &b->body_->object();
-    stepTriggers.emplace(key, p);
+    if (a && b) pairs.addTrigger(pairKey(a->id_, b->id_), a, b);
   }
 
   void gatherContacts() {
-    stepTriggers.clear();
-    stepSolids.clear();
+    pairs.beginStep();
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -588,95 +532,11 @@ struct PhysicsWorld::Impl {
         }
         if (pt.getDistance() > kTouchDistance) continue;
         uint64_t key = pairKey(o0->getUserIndex2(), o1->getUserIndex2());
-        if (stepSolids.count(key)) continue;
+        if (pairs.hasSolid(key)) continue;
         SolidPair sp{solidSide(o0, pt.m_index0), solidSide(o1, pt.m_index1), fromBt(pt.getPositionWorldOnB()),
                      fromBt(pt.m_normalWorldOnB)};
-        stepSolids.emplace(key, sp);
+        pairs.addSolid(key, sp);
       }
-    }
-  }
-
-  // --- reports ---------------------------------------------------------------------------------
-  static void callTrigger(SceneObject* self, SceneObject* body, SceneObject* other, TriggerCall call) {
-    if (!other) return;
-    auto fire = [&](Component& c) {
-      if (call == TriggerCall::Enter)
-        c.onTriggerEnter(*other);
-      else if (call == TriggerCall::Stay)
-        c.onTriggerStay(*other);
-      else
-        c.onTriggerExit(*other);
-    };
-    callOn(self, fire);
-    if (body != self) callOn(body, fire);
-  }
-
-  static void report(const TriggerPair& p, TriggerCall call) {
-    callTrigger(p.objA.get(), p.bodyA.get(), p.objB.get(), call);
-    callTrigger(p.objB.get(), p.bodyB.get(), p.objA.get(), call);
-  }
-
-  static void reportCollision(const SolidSide& self, const SolidSide& other, const Vec3& point,
-                              const Vec3& normal) {
-    Collision c;
-    c.other = other.identity.get();
-    if (!c.other) return;
-    c.point = point;
-    c.normal = normal;
-    c.relativeVelocity = self.velocity - other.velocity;
-    callOn(self.identity.get(), [&](Component& comp) { comp.onCollisionEnter(c); });
-    if (self.part) callOn(self.part.get(), [&](Component& comp) { comp.onCollisionEnter(c); });
-  }
-
-  // Takes every pair that involves id out of the known state, with its exits when asked.
-  void dropPairs(uint32_t id, bool runExits) {
-    std::vector<TriggerPair> gone;
-    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
-      if (uint32_t(it->first >> 32) == id || uint32_t(it->first) == id) {
-        gone.push_back(it->second);
-        it = triggerPairs.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    std::erase_if(solidPairs,
-                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
-    std::erase_if(stepTriggers,
-                  [id](auto& kv) { return uint32_t(kv.first >> 32) == id || uint32_t(kv.first) == id; });
-    if (!runExits) return;
-    for (auto& p : gone) report(p, TriggerCall::Exit);
-  }
-
-  void dispatch() {
-    std::vector<TriggerPair> exits;
-    std::vector<uint64_t> enters, stays;
-    for (auto& [key, p] : triggerPairs)
-      if (!stepTriggers.count(key)) exits.push_back(p);
-    for (auto& [key, p] : stepTriggers) (triggerPairs.count(key) ? stays : enters).push_back(key);
-    triggerPairs = std::move(stepTriggers);
-    stepTriggers.clear();
-    std::vector<uint64_t> newSolids;
-    for (auto& [key, p] : stepSolids)
-      if (!solidPairs.count(key)) newSolids.push_back(key);
-    solidPairs = std::move(stepSolids);
-    stepSolids.clear();
-
-    // Handlers may take colliders out of the world; each call checks its pair is still known.
-    for (auto& p : exits) report(p, TriggerCall::Exit);
-    auto reportIfKnown = [&](uint64_t key, TriggerCall call) {
-      auto it = triggerPairs.find(key);
-      if (it == triggerPairs.end()) return;
-      TriggerPair p = it->second;
-      report(p, call);
-    };
-    for (uint64_t key : enters) reportIfKnown(key, TriggerCall::Enter);
-    for (uint64_t key : stays) reportIfKnown(key, TriggerCall::Stay);
-    for (uint64_t key : newSolids) {
-      auto it = solidPairs.find(key);
-      if (it == solidPairs.end()) continue;
-      SolidPair p = it->second;
-      reportCollision(p.a, p.b, p.point, p.normalOnB);
-      reportCollision(p.b, p.a, p.point, -p.normalOnB);
     }
   }
 
@@ -693,8 +553,7 @@ struct PhysicsWorld::Impl {
     colliders.clear();
     for (auto* b : std::vector<RigidBody*>(bodies)) removeBody(*b, false);
     dirty.clear();
-    triggerPairs.clear();
-    solidPairs.clear();
+    pairs.clear();
   }
 };
 
@@ -789,7 +648,7 @@ void PhysicsWorld::simulate(float fixedDt) {
   impl_->gatherContacts();
 }
 
-void PhysicsWorld::afterStep() { impl_->dispatch(); }
+void PhysicsWorld::afterStep() { impl_->pairs.dispatch(); }
 
 void PhysicsWorld::beginPresent(float alpha) { impl_->poses.present(alpha); }
 

@@ -67,6 +67,19 @@ const char* keyName(SDL_Keycode sym) {
 
 }  // namespace
 
+std::string Window::checkDisplay() {
+  try {
+    requireDisplay(false);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+      return std::string("no display to open a window on (") + SDL_GetError() + ")" + kUseHeadless;
+    requireDisplay(true);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
 Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   requireDisplay(false);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)

@@ -41,6 +41,8 @@ class Window : public Input::Source {
   // Throws std::runtime_error with SDL's reason when no window or GL context can be made, and
   // when there is no display (SDL would fall back to drawing off-screen, unseen).
   Window(Engine& engine, const WindowOptions& options = {});
+  // "" when a display answers, otherwise the line Window's constructor would throw; opens nothing.
+  static std::string checkDisplay();
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

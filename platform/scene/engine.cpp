@@ -11,7 +11,10 @@ Engine* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-Engine::Engine() : previous_(gCurrent) { gCurrent = this; }
+Engine::Engine() : previous_(gCurrent) {
+  gCurrent = this;
+  setCurrentClock(&clock_);
+}
 
 Engine::~Engine() {
   clear();
@@ -21,7 +24,10 @@ Engine::~Engine() {
   auto subsystems = subsystems_;
   subsystems_.clear();
   for (auto* s : subsystems) s->engineDestroyed();
-  if (gCurrent == this) gCurrent = previous_;
+  if (gCurrent == this) {
+    gCurrent = previous_;
+    setCurrentClock(previous_ ? &previous_->clock_ : nullptr);
+  }
 }
 
 Engine& Engine::current() { return *gCurrent; }
@@ -37,6 +43,7 @@ void Engine::clear() {
 
 SceneObject* Engine::createObject(const std::string& name, SceneObject* parent) {
   auto obj = std::make_unique<SceneObject>(*this, name);
+  ++structureVersion_;
   SceneObject* raw = obj.get();
   raw->order_ = nextOrder_++;
   objects_.push_back(std::move(obj));
@@ -132,6 +139,7 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
   std::vector<SceneObject*> doomed;
   for (auto* r : doomedRoots) collectSubtree(r, doomed);
   if (doomed.empty()) return;
+  ++structureVersion_;
   for (auto* o : doomed) o->destroyPending_ = true;
   std::vector<Component*> comps;
   for (auto* o : doomed)
@@ -178,6 +186,7 @@ void Engine::flushDestroys() {
       stopRoutines(c);
       cancelInvokes(c, nullptr);
       components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+      ++structureVersion_;
       auto& own = c->object_->components_;
       std::erase_if(own, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -212,6 +221,7 @@ void Engine::endBatch() {
 }
 
 void Engine::onComponentAdded(Component* c) {
+  ++structureVersion_;
   components_.push_back(c);
   c->seq_ = nextSeq_++;
   if (batchDepth_ > 0) {
@@ -460,13 +470,11 @@ void Engine::stepPhysics() {
   int steps = 0;
   while (accumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && steps < maxStepsPerFrame) {
     subsystemCache_.clear();
-    clock_.inPhysicsStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     forEachLive(physicsStepList_, [](Component* c) { c->physicsStep(); });
     for (auto* s : subsystems_) s->simulate(clock_.fixedDeltaTime);
     // Triggers and collisions are reported after the step, never from inside it.
     for (auto* s : subsystems_) s->afterStep();
-    clock_.inPhysicsStep = false;
     clock_.deltaTime = saved;
     accumulator_ -= clock_.fixedDeltaTime;
     ++steps;

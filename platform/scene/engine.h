@@ -103,6 +103,9 @@ class Engine {
   }
   size_t objectCount() const { return objects_.size(); }
   size_t componentCount() const { return components_.size(); }
+  // Changes whenever an object or component is made or goes, or an object changes parent: what
+  // is worked out once about a subtree holds while it stays the same.
+  uint64_t structureVersion() const { return structureVersion_; }
 
   // Building in a batch: objects and components made inside get their creation, enable and start
   // calls only when the outermost batch ends (after wiring), in scene order.
@@ -173,6 +176,7 @@ class Engine {
   void tagChanged(SceneObject* obj, const std::string& oldTag);
 
  private:
+  uint64_t structureVersion_ = 0;
   struct RoutineEntry {
     Ref<Component> owner;
     Routine::Handle handle;

@@ -66,6 +66,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorldPose) {
   Quat wr = rotation();
   Vec3 ws = localScale_;
   for (SceneObject* a = parent_; a; a = a->parent_) ws *= a->localScale_;
+  ++engine_->structureVersion_;
   auto& oldList = parent_ ? parent_->children_ : engine_->roots_;
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = p;

@@ -1,10 +1,13 @@
 #include "platform/services/analytics.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 
 namespace gs {
@@ -22,6 +25,14 @@ std::string isoUtc(std::chrono::system_clock::time_point t) {
   return buf;
 }
 
+FILE* fdopenAppend(const std::string& path) {
+  int fd = openAppend(path);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "a");
+  if (!f) ::close(fd);
+  return f;
+}
+
 }  // namespace
 
 void Analytics::levelStart(const std::string& levelName, int levelIndex) {
@@ -35,7 +46,8 @@ void Analytics::levelFailed(const std::string& levelName, int levelIndex) {
 }
 
 JsonLinesAnalytics::JsonLinesAnalytics(const std::string& path, WallClock clock)
-    : path_(path), clock_(std::move(clock)), file_(std::fopen(path.c_str(), "a")) {
+    // Not through a link planted at the file's name; created for the player only.
+    : path_(path), clock_(std::move(clock)), file_(fdopenAppend(path)) {
   if (!file_)
     logWarning("analytics: cannot open " + path + ": " + std::strerror(errno) + "; events are dropped");
 }

@@ -12,8 +12,13 @@ struct Clock {
   float timeScale = 1;  // 0 freezes scaled time and physics, 2 doubles it
   float fixedDeltaTime = 0.02f;
   int64_t frameCount = 0;
-  bool inPhysicsStep = false;
 };
+
+// The clock of the running engine. The engine makes its clock the current one while it lives, so
+// time builds on nothing above it; reading it with no engine alive is a programming error.
+Clock& currentClock();
+// Returns the clock that was current before (nullptr when there was none).
+Clock* setCurrentClock(Clock* clock);
 
 // Static accessors onto the running engine's clock.
 struct Time {

@@ -149,6 +149,14 @@ void FocusNavigator::pressKeys(const Input& in, const Target& t) {
   pressing_ = true;
   pressAt_ = t.centre;
   ui_.handlePointer({kKeyPointer, pressAt_, PointerEvent::Phase::Down});
+  // Pressed and let go within one frame (a quick tap at a low frame rate): the release came with
+  // the press, so it is this frame's too.
+  if (activateUp(in)) release();
+}
+
+void FocusNavigator::release() {
+  pressing_ = false;
+  ui_.handlePointer({kKeyPointer, pressAt_, PointerEvent::Phase::Up});
 }
 
 bool FocusNavigator::wantsKeys(const Input& in) const {
@@ -173,10 +181,7 @@ SceneObject* FocusNavigator::resolve(const std::vector<UiNode>& nodes) const {
 }
 
 void FocusNavigator::update(const Input& in, const std::vector<UiNode>& nodes) {
-  if (pressing_ && activateUp(in)) {
-    pressing_ = false;
-    ui_.handlePointer({kKeyPointer, pressAt_, PointerEvent::Phase::Up});
-  }
+  if (pressing_ && activateUp(in)) release();
   auto targets = reachable(nodes);
   size_t i = resolveIndex(targets);
   if (i >= targets.size()) {

@@ -43,6 +43,7 @@ class FocusNavigator {
 
  private:
   void pressKeys(const Input& in, const Target& t);
+  void release();                                                 // the key pointer lets go where it pressed
   size_t resolveIndex(const std::vector<Target>& targets) const;  // targets.size(): none
   bool stepSlider(const Input& in, SceneObject* o);
   UiSystem& ui_;

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/ui/font_check.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -14,6 +15,7 @@
 namespace gs {
 namespace {
 constexpr int kAtlasSize = 1024;
+constexpr const char* kFontFiles[] = {"/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"};
 constexpr int kMaxPixelSize = 200;
 uint64_t glyphKey(int face, int size, uint32_t cp) {
   return (uint64_t(face) << 48) | (uint64_t(size) << 32) | cp;
@@ -32,14 +34,15 @@ FontAtlas& FontAtlas::shared() {
 }
 
 FontAtlas::FontAtlas() {
-  for (const char* file : {"/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"}) {
+  for (const char* file : kFontFiles) {
     auto f = std::make_unique<Face>();
     const std::string path = contentDir() + file;
-    std::ifstream in(path, std::ios::binary);
-    f->data.assign(std::istreambuf_iterator<char>(in), {});
-    f->ok = !f->data.empty() &&
+    // The parser trusts every offset in the file: only a font that passed the checks reaches it.
+    std::string problem = checkFontFile(path, &f->data);
+    f->ok = problem.empty() &&
             stbtt_InitFont(&f->info, f->data.data(), stbtt_GetFontOffsetForIndex(f->data.data(), 0));
-    if (!f->ok) logWarning("ui: cannot load font " + path + ", texts stay blank");
+    if (!f->ok)
+      logWarning("ui: cannot load font " + (problem.empty() ? path : problem) + ", texts stay blank");
     faces_.push_back(std::move(f));
   }
   texture_.width = texture_.height = kAtlasSize;
@@ -47,6 +50,12 @@ FontAtlas::FontAtlas() {
 }
 
 FontAtlas::~FontAtlas() = default;
+
+std::string checkBundledFonts(const std::string& dir) {
+  for (const char* file : kFontFiles)
+    if (auto err = checkFontFile(dir + file); !err.empty()) return err;
+  return "";
+}
 
 void FontAtlas::reset() {
   texture_.rgba.assign(size_t(kAtlasSize) * kAtlasSize * 4, 0);

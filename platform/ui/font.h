@@ -60,6 +60,9 @@ class FontAtlas {
   bool overflowed_ = false;
 };
 
+// Checks the bundled font files under a content folder: "" or "PATH: what is wrong".
+std::string checkBundledFonts(const std::string& contentDir);
+
 // Decodes UTF-8 into code points; bad bytes become U+FFFD.
 std::vector<uint32_t> decodeUtf8(const std::string& s);
 

@@ -1,6 +1,7 @@
 // The draw list's fingerprint: the bytes of every input the list is made from, so an unchanged
 // UI costs a layout and a comparison instead of new triangles. A field the geometry reads and
-// this leaves out would leave the HUD stale: keep the two in step (ui_system_test checks it).
+// this leaves out would leave the HUD stale: keep the two in step (ui_draw_cache_test changes each
+// drawn field in turn and expects a new list).
 #include <cstring>
 #include <type_traits>
 

@@ -136,7 +136,8 @@ TEST(FrontendFaults, TheCompleteDialogShowsTimeFuelAndReward) {
                            "wait 65.5\ncall GameCompleteScript.LevelComplete\nframes 2\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_TRUE(shown(r, body));
-  EXPECT_EQ(at(watched(r, body), "text"), Value("Time 1:05   Fuel left 83%\nReward +3000 cash"));
+  EXPECT_EQ(at(watched(r, body), "text"),
+            Value("Time 1:05   Fuel left 83%\nReward +3000 cash, balance 3000"));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
 #include "game/frontend/ModeSelection.h"
 #include "game/play/LevelManager.h"
 #include "game/play/VehicleManager.h"
-#include "game/content/GameContent.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
 #include "tests/e2e/run_game.h"

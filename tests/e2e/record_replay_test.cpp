@@ -2,6 +2,8 @@
 // kind of bad recording refused with one line naming the file and its first bad record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,14 +121,33 @@ TEST(RecordReplay, BadRecordingsAreRefusedWithOneLineNamingTheFileAndRecord) {
   std::vector<std::string> truncated(lines.begin(), lines.end() - 5);
   std::vector<std::string> foreign = lines;
   foreign[1] = "version 0.0 build 0 *00000000";
+  // Well-formed (re-signed) recordings with numbers no run can reach: each once crashed the
+  // game or ran for ever.
+  auto edited = [&](const std::string& prefix, const std::string& to) {
+    std::vector<std::string> out = lines;
+    auto it = std::find_if(out.begin() + 1, out.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; });
+    if (it == out.end()) throw std::runtime_error("no record starting " + prefix);
+    *it = to + " *00000000";
+    return rechain(out);
+  };
+  auto firstRecord = std::find_if(lines.begin() + 1, lines.end(), [](auto& l) { return std::isdigit(l[0]); });
+  std::string firstBody = firstRecord->substr(0, firstRecord->find(' '));
   struct Case {
     const char* what;
     std::string file;
     std::string says;
   };
   const std::string missing = rec.dir + "/no-such.rec";
+  std::filesystem::create_directories(rec.dir + "/folder.rec");
   const Case cases[] = {
       {"missing", missing, missing + ": the recording cannot be read"},
+      {"a folder", rec.dir + "/folder.rec", "folder.rec: the recording is a folder"},
+      {"endless", "/dev/zero", "/dev/zero: the recording is not a plain file"},
+      {"huge frame", variant("huge-frame", edited(firstBody + " ", "99999999999999999999 keydown Up")),
+       "frame 99999999999999999999 is out of range"},
+      {"negative end", variant("negative-end", edited("end ", "end -5")), "bad end record"},
+      {"far end", variant("far-end", edited("end ", "end 1000000000000000")), "bad end record"},
+      {"negative scene", variant("negative-scene", edited("scene ", "scene -1")), "bad record \"scene -1\""},
       {"altered", variant("altered", altered), ":13: record altered"},
       {"truncated", variant("truncated", truncated),
        ":" + std::to_string(truncated.size() + 1) + ": truncated"},
@@ -139,6 +160,49 @@ TEST(RecordReplay, BadRecordingsAreRefusedWithOneLineNamingTheFileAndRecord) {
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1)
         << c.what << ": " << r.stderrText;
     EXPECT_TRUE(r.dump.isNull()) << c.what << ": nothing runs";
+  }
+}
+
+TEST(RecordReplay, AReplayPlaysInAStoreOfItsOwnAndChecksEveryHashItHolds) {
+  const Recorded& rec = recorded();
+  ASSERT_EQ(rec.run.status, 0) << rec.run.stderrText;
+  // The player's save, finished level 3 and rich.
+  std::string data = freshDir("players-save") + "/data";
+  ASSERT_EQ(runGame({"--data-dir", data, "--seconds", "0", "--set-pref", "cash=5000", "--set-pref",
+                     "unlocklevelno3=1"})
+                .status,
+            0);
+  auto lines = readLines(rec.file);
+  std::vector<std::string> tampered = lines;
+  auto hash = std::find_if(tampered.begin(), tampered.end(),
+                           [](auto& l) { return l.find(" hash ") != std::string::npos; });
+  ASSERT_NE(hash, tampered.end());
+  *hash = hash->substr(0, hash->find(" hash ")) + " hash 0123456789abcdef *00000000";
+  std::string tamperedFile = rec.dir + "/tampered.rec";
+  writeLines(tamperedFile, rechain(tampered));
+
+  struct Case {
+    std::vector<std::string> extra;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{}, 0, ""},
+      {{"--replay", tamperedFile}, 1, "differs from the recording"},  // without --hash-every too
+      {{"--seed", "7"}, 2, "leave out --seed"},
+      {{"--scene", "1"}, 2, "leave out --scene"},
+      {{"--set-pref", "cash=1"}, 2, "leave out --set-pref"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data-dir", data, "--replay", rec.file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    if (c.extra.size() == 2 && c.extra[0] == "--replay") args = {"--data-dir", data, "--replay", c.extra[1]};
+    auto r = runGame(args);
+    EXPECT_EQ(r.status, c.status) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+    auto after = runGame({"--data-dir", data, "--seconds", "0"});
+    EXPECT_EQ(pref(after, "cash"), Value(5000)) << "the replay wrote the player's save: " << c.says;
+    EXPECT_EQ(pref(after, "unlocklevelno3"), Value(1)) << c.says;
   }
 }
 

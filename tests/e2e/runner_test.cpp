@@ -93,7 +93,7 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--scene", "9"}, "--scene 9 is out of range"},
       {{"--watch", "Constants.Nope"}, "Constants has no field Nope"},
       {{"--watch", "type:Nope"}, "no component class Nope"},
-      {{"--set-pref", "cash=lots"}, "\"lots\" is neither an integer nor a finite number"},
+      {{"--set-pref", "a=lots"}, "\"lots\" is neither an integer nor a finite number"},
       // Numbers that are not finite or do not fit.
       {{"--set-pref", "tiltsens=inf"},
        "--set-pref tiltsens: \"inf\" is neither an integer nor a finite number"},

@@ -85,5 +85,26 @@ TEST_F(RouteFixture, ASmallMoveKeepsTheRouteWithItsStartOnTheBusAndALongerOneAsk
   for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(line->position(static_cast<int>(i)), fresh[i]) << i;
 }
 
+TEST_F(RouteFixture, TheLineIsKeptWhileTheBusStaysInItsCorridorAndAskedAgainOnceItLeaves) {
+  frames(35);
+  ASSERT_EQ(line->positionCount(), 2) << "open ground: a straight line";
+  const Vec3 end = line->position(1);
+  // Along the line and up to the corridor's width beside it: the same line, its start on the bus.
+  const Vec3 along = glm::normalize(bay->position() - bus->position());
+  const Vec3 across{-along.z, 0, along.x};
+  bus->setPosition(bus->position() + along * 20.0f + across * (GPSSystem::kCorridor - 1));
+  frames(2);
+  ASSERT_EQ(line->positionCount(), 2);
+  EXPECT_EQ(line->position(1), end);
+  EXPECT_NEAR(line->position(0).x, bus->position().x, 1e-4f);
+  EXPECT_NEAR(line->position(0).z, bus->position().z, 1e-4f);
+  // Out of the corridor: what a fresh query from here gives.
+  bus->setPosition(bus->position() + across * 2.0f);
+  frames(2);
+  const std::vector<Vec3> fresh = ground().findPath(bus->position(), bay->position(), gps->mask);
+  ASSERT_EQ(static_cast<size_t>(line->positionCount()), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(line->position(static_cast<int>(i)), fresh[i]) << i;
+}
+
 }  // namespace
 }  // namespace gs::test

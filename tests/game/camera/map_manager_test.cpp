@@ -65,7 +65,7 @@ TEST_F(MapFixture, TheMapPausesTheGameOverTheBusAndClosingResumesIt) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
-TEST_F(MapFixture, ClosingBringsBackOnlyWhatWasShownAndTimeAtOne) {
+TEST_F(MapFixture, ClosingBringsBackOnlyWhatWasShownAndTheTimeScaleBefore) {
   // The cockpit view hides the follow camera; a stop hides the minimap and doubles time.
   mainCam->setActive(false);
   miniMap->setActive(false);
@@ -76,7 +76,9 @@ TEST_F(MapFixture, ClosingBringsBackOnlyWhatWasShownAndTimeAtOne) {
   EXPECT_FALSE(mainCam->activeSelf());
   EXPECT_FALSE(miniMap->activeSelf());
   EXPECT_TRUE(hud->activeSelf());
-  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2) << "the stop's double speed goes on";
+  map->Cancle();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 2) << "a second close changes nothing";
 }
 
 TEST_F(MapFixture, AGameStoppedByADialogGetsNoMapSoClosingCannotRestartIt) {

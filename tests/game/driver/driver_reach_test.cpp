@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
 #include "game/driver/CabWheel.h"
 #include "game/driver/hands.h"
-#include "game/content/GameContent.h"
 #include "platform/anim/animator.h"
 #include "platform/io/scene_list.h"
 #include "platform/prefs/prefs.h"
@@ -53,6 +53,9 @@ TEST(DriverReach, BothHandsReachTheirGoalsAtEveryWheelAngleAndTheCabWheelTurnsWi
   o.headless = true;
   test::ScratchDir dir("driver-reach");  // outlives the host, which keeps its files there
   auto host = std::make_unique<app::Host>(o, loadSceneList(GS_CONTENT_DIR), GS_CONTENT_DIR, dir.path());
+  // The hands are checked as a window draws them: posed every frame (headless leaves rigs that
+  // only the picture shows unposed).
+  host->animation().setDrawing(AnimationSystem::Drawing::All);
   Engine& engine = host->engine();
   const size_t buses = loadValidContent(GS_CONTENT_DIR).buses.buses.size();
   ASSERT_GT(buses, 0u);

@@ -70,7 +70,7 @@ TEST_F(SettingsTest, SavedKeysAreNeverOverwrittenEvenOutOfRange) {
   EXPECT_EQ(Prefs::getInt(Keys::transmission), 5);
   EXPECT_TRUE(soundOff->activeSelf()) << "1 means off";
   EXPECT_TRUE(musicOn->activeSelf()) << "anything but 1 is on";
-  EXPECT_TRUE(manual->activeSelf()) << "a transmission other than 1 shows manual";
+  EXPECT_FALSE(manual->activeSelf()) << "a transmission other than 2 shows automatic, as the bus drives";
   EXPECT_TRUE(shadowOn->activeSelf());
   EXPECT_EQ(Graphics::qualityLevel(), 4);
   EXPECT_FLOAT_EQ(slider->value, 1.7f);

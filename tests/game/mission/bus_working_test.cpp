@@ -1,3 +1,5 @@
+#include <set>
+
 #include "game/mission/PassengerController.h"
 #include "platform/movers/waypoint_mover.h"
 #include "tests/game/mission/mission_fixture.h"
@@ -48,19 +50,29 @@ TEST_F(BayTest, ThreeCornersStartNothingTheFourthStartsTheBarAtOnce) {
   EXPECT_TRUE(bar->activeSelf()) << "shown before the first frame";
 }
 
-TEST_F(BayTest, TheBarFillsPerFrameAndTheBayCompletesOnTheNineteenthFrame) {
+// The bar fills on game time: about 0.32 s from showing to the bay done, at any frame rate.
+struct BarFill {
+  int fps, framesBefore;  // frames after the bar shows with the bay not yet done
+};
+struct BarFillTest : BayTest, testing::WithParamInterface<BarFill> {};
+
+TEST_P(BarFillTest, TheBayCompletesAThirdOfASecondAfterTheBarShows) {
   face(0);
   work->onTriggerEnter(*first.obj);
   stayOn(first);
-  frames(18);
+  float dt = 1.0f / static_cast<float>(GetParam().fps);
+  for (int i = 0; i < GetParam().framesBefore; ++i) engine.frame(dt);
   EXPECT_EQ(work->bayCount(), 0);
-  EXPECT_GT(fill(), 0.9f);
+  EXPECT_GT(fill(), 0.89f);
   EXPECT_LT(fill(), 0.91f) << "the bar never shows more than nine tenths";
-  frames(1);
+  engine.frame(dt);
   EXPECT_EQ(work->bayCount(), 1);
   EXPECT_FALSE(bar->activeSelf());
   EXPECT_FLOAT_EQ(fill(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, BarFillTest,
+                         testing::Values(BarFill{60, 18}, BarFill{30, 9}, BarFill{20, 6}));
 
 TEST_F(BayTest, LeavingACornerDuringTheFillHidesAndEmptiesTheBarAndTouchingAgainStartsFromZero) {
   face(0);
@@ -95,12 +107,32 @@ TEST_F(BayTest, CompletingTheFirstBayStopsTheBusOpensTheDoorsAndMovesTheRouteOn)
   EXPECT_FALSE(first.obj->getComponent<BoxCollider>()->enabled());
   EXPECT_EQ(first.obj->childCount(), 2u) << "the corner group is gone";
   EXPECT_TRUE(first.group->activeSelf()) << "the stop's group for this bus";
-  EXPECT_EQ(work->chosenPassengers(), 3) << "a group of four sends three";
+  EXPECT_GE(work->chosenPassengers(), 3) << "a group of four sends three or all four";
+  EXPECT_LE(work->chosenPassengers(), 4);
   EXPECT_TRUE(miniMap->activeSelf());
   seconds(0.8);  // 1.5 s of game time at double speed
   EXPECT_FALSE(miniMap->activeSelf());
   seconds(8);
   EXPECT_FALSE(Constants::LevelOver) << "one bay of two is no level";
+}
+
+// A stop sends three of its group up to the whole group, each size as likely as the others.
+TEST_F(BayTest, TheDrawSendsFromThreeToTheWholeGroup) {
+  struct Case {
+    int group, fewest, most;
+  };
+  for (Case c : {Case{1, 1, 1}, Case{3, 3, 3}, Case{4, 3, 4}, Case{9, 3, 9}}) {
+    while (static_cast<int>(onBoard->childCount()) < c.group) engine.createObject("waiting", onBoard);
+    std::set<int> sent;
+    for (uint64_t seed = 0; seed < 200; ++seed) {
+      Random::seed(seed);
+      work->selectPassengers();
+      sent.insert(work->chosenPassengers() < c.group ? work->chosenPassengers() : c.group);
+    }
+    EXPECT_EQ(*sent.begin(), c.fewest) << "group of " << c.group;
+    EXPECT_EQ(*sent.rbegin(), c.most) << "group of " << c.group << ": the whole group can board";
+    EXPECT_EQ(static_cast<int>(sent.size()), c.most - c.fewest + 1) << "group of " << c.group;
+  }
 }
 
 TEST_F(BayTest, StandingInACompletedBayDoesNothingMore) {

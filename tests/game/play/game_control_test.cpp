@@ -18,20 +18,56 @@ TEST_F(ControlsTest, PedalsAndGearsFollowTheTransmission) {
   };
   const Case cases[] = {
       {Keys::automatic, false, [](GameControl& g) { g.RaceButtonPressed(); }, 1, 0, 0, false},
-      {Keys::automatic, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0, false},
+      {Keys::automatic, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0,
+       true},  // the foot brake lights the brake lights
       {Keys::automatic, false, [](GameControl& g) { g.ReverseButtonReleased(); }, 0, 0, 0, false},
       {Keys::manual, false, [](GameControl& g) { g.RaceButtonPressed(); }, 1, 0, 0, false},
       {Keys::manual, true, [](GameControl& g) { g.RaceButtonPressed(); }, 0, 1, 0, false},
       {Keys::manual, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 0, 1, true},
       {Keys::manual, true, [](GameControl& g) { g.ReverseButtonReleased(); }, 0, 0, 0, false},
       {0, false, [](GameControl& g) { g.ReverseButtonPressed(); }, 0, 1, 0,
-       false},  // missing key acts as automatic
+       true},  // missing key acts as automatic
       {Keys::automatic, false, [](GameControl& g) { g.BreakButtonPressed(); }, 0, 0, 1, true},
+      {Keys::automatic, false,
+       [](GameControl& g) {
+         g.BreakButtonPressed();
+         g.ReverseButtonPressed();
+         g.BreakButtonReleased();
+       },
+       0, 1, 0, true},  // the foot brake still held keeps them lit
+      {Keys::automatic, false,
+       [](GameControl& g) {
+         g.BreakButtonPressed();
+         g.ReverseButtonPressed();
+         g.ReverseButtonReleased();
+       },
+       0, 0, 1, true},  // and so does the hand brake
+      // A gear changed with the accelerator held drives the gear now on show.
+      {Keys::manual, false,
+       [](GameControl& g) {
+         g.RaceButtonPressed();
+         g.DriveGearPress(nullptr);
+       },
+       0, 1, 0, false},
+      {Keys::manual, true,
+       [](GameControl& g) {
+         g.RaceButtonPressed();
+         g.ReverseGearPress(nullptr);
+       },
+       1, 0, 0, false},
+      {Keys::manual, false,
+       [](GameControl& g) {
+         g.RaceButtonPressed();
+         g.ReverseActivePress(nullptr);
+         g.DriveGearActivePress(nullptr);
+       },
+       1, 0, 0, false},
   };
   for (const Case& c : cases) {
     Prefs::setInt(Keys::transmission, c.transmission);
     control->RaceButtonReleased();  // no pedal held from the case before
     control->ReverseButtonReleased();
+    control->BreakButtonReleased();
     bridge->forwardInput = bridge->reverseInput = bridge->handbrakeInput = 0;
     backlights->setActive(false);
     if (c.reverseGear)
@@ -85,11 +121,18 @@ TEST_F(ControlsTest, GearSelectorShowsOneFacePerSlotWhateverIsTapped) {
   }
 }
 
+// The layout shown is the transmission driven: missing or unknown values drive automatic.
 TEST_F(ControlsTest, TransmissionPicksHandBrakeOrGearSelectorAtStart) {
-  Prefs::setInt(Keys::transmission, Keys::manual);
-  frames(1);
-  EXPECT_FALSE(handBrake->activeSelf());
-  EXPECT_TRUE(gearDrive->parent()->activeSelf());
+  const std::pair<int, bool> cases[] = {
+      {-1, false}, {0, false}, {Keys::automatic, false}, {Keys::manual, true}, {5, false}};
+  for (auto [saved, manual] : cases) {
+    Prefs::useMemory();
+    if (saved >= 0) Prefs::setInt(Keys::transmission, saved);
+    control->start();
+    SCOPED_TRACE(testing::Message() << "transmission " << saved);
+    EXPECT_EQ(handBrake->activeSelf(), !manual);
+    EXPECT_EQ(gearDrive->parent()->activeSelf(), manual);
+  }
 }
 
 TEST_F(ControlsTest, SteeringStepIsPerFrame) {
@@ -188,6 +231,7 @@ TEST_F(ControlsTest, SchemeChoiceStartsTheClockUnlessPaused) {
   EXPECT_TRUE(Constants::starttime);
   EXPECT_FLOAT_EQ(timer->sec, 0.0f) << "no clock while the pause dialog is open";
   control->ResumeButtonClicked(nullptr);
+  EXPECT_FLOAT_EQ(timer->sec, 120.0f) << "resuming starts the clock the choice could not";
   control->TiltControl();
   EXPECT_TRUE(Constants::tiltcontrol);
   EXPECT_FALSE(Constants::steercontrol);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "platform/prefs/prefs.h"
 
 namespace {
 
@@ -28,6 +31,42 @@ TEST(Keys, UnlockKeyAppendsPlainDecimal) {
       {10, "unlocklevelno10"}, {15, "unlocklevelno15"},
   };
   for (auto [n, key] : cases) EXPECT_EQ(Keys::unlockLevel(n), key) << n;
+}
+
+// What is saved (nothing, an int, a float) and what every reader makes of it.
+TEST(Keys, SavedValuesAreMendedTheSameWayWherever) {
+  struct Case {
+    const char* key;
+    std::function<void()> save;
+    std::function<float()> read;
+    float expected;
+  };
+  auto setInt = [](const char* k, int v) { return [=] { gs::Prefs::setInt(k, v); }; };
+  auto setFloat = [](const char* k, float v) { return [=] { gs::Prefs::setFloat(k, v); }; };
+  auto nothing = [] {};
+  auto level = [] { return static_cast<float>(Keys::savedLevel()); };
+  auto transmission = [] { return static_cast<float>(Keys::savedTransmission()); };
+  const Case cases[] = {
+      {"levelno", nothing, level, 1},
+      {"levelno", setInt(Keys::levelNo, 0), level, 1},
+      {"levelno", setInt(Keys::levelNo, 1), level, 1},
+      {"levelno", setInt(Keys::levelNo, 15), level, 15},
+      {"levelno", setInt(Keys::levelNo, 16), level, 1},
+      {"levelno", setInt(Keys::levelNo, -3), level, 1},
+      {"transmission", nothing, transmission, Keys::automatic},
+      {"transmission", setInt(Keys::transmission, 1), transmission, Keys::automatic},
+      {"transmission", setInt(Keys::transmission, 2), transmission, Keys::manual},
+      {"transmission", setInt(Keys::transmission, 7), transmission, Keys::automatic},
+      {"tiltsens", nothing, Keys::savedTiltSens, 0},
+      {"tiltsens", setFloat(Keys::tiltSens, 1.5f), Keys::savedTiltSens, 1.5f},
+      {"tiltsens", setInt(Keys::tiltSens, 2), Keys::savedTiltSens, 2},
+      {"tiltsens", setFloat(Keys::tiltSens, 0.0f), Keys::savedTiltSens, 0},
+  };
+  for (const Case& c : cases) {
+    gs::Prefs::useMemory();
+    c.save();
+    EXPECT_FLOAT_EQ(c.read(), c.expected) << c.key << " case " << (&c - cases);
+  }
 }
 
 }  // namespace

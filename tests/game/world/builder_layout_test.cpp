@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
+#include "game/content/Geometry2D.h"
 #include "game/driver/CabWheel.h"
 #include "game/mission/BusWorking.h"
 #include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
-#include "game/content/GameContent.h"
-#include "game/content/Geometry2D.h"
 #include "game/world/TownBuilder.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -294,6 +294,8 @@ namespace {
 
 // The active bus's doors slide open on "dooropen"; a checkpost barrier lifts on "isopen".
 TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
+  // As a window draws them: a headless host leaves rigs that only the picture shows unposed.
+  host_->animation().setDrawing(AnimationSystem::Drawing::All);
   Engine& e = engine();
   for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);
   SceneObject* bus = e.findWithTag("Player");
@@ -312,6 +314,7 @@ TEST_F(BuilderLayout, DoorAndBarrierAnimationsMoveTheirParts) {
   mech->getComponent<Animator>()->setBool("doorclose", true);
   for (int i = 0; i < 150; ++i) e.frame(1.0f / 60.0f);
   EXPECT_NEAR(panel->localPosition().z, 0.0f, 1e-3f);
+  host_->animation().setDrawing(AnimationSystem::Drawing::None);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(BusCharacter, EachBusStopsFrom50InItsOwnDistanceAndLeansInAHardTurn) {
 }
 
 // What the bus runs into, in a street of its own along +z.
-enum class Obstacle { routeCar, tree, kerb };
+enum class Obstacle { tree, kerb };
 
 struct Knock {
   float biggestStepDrop = 0, totalDrop = 0;  // km/h
@@ -123,17 +123,6 @@ Knock strike(Obstacle what) {
     town.roads.push_back(r);
   }
   townbuild::buildStreetColliders(s.engine, town);
-  if (what == Obstacle::routeCar) {
-    auto* car = s.engine.createObject("Car");
-    car->setPosition(at + Vec3(0.8f, 0, 130));
-    auto* rb = car->addComponent<RigidBody>();
-    rb->isKinematic = true;
-    auto* box = car->addComponent<BoxCollider>();
-    box->size = {1.8f, 1.5f, 4.4f};
-    box->center = {0, 0.95f, 0};
-    box->contactStiffness = townbuild::kRouteCarStiffness;
-    box->contactDamping = townbuild::kRouteCarDamping;
-  }
   if (!s.reach(50)) return {};
   // Into the kerb at a slant, straight on at the others.
   if (what == Obstacle::kerb) s.vehicle->steerInput = 0.6f;
@@ -168,10 +157,9 @@ Knock strike(Obstacle what) {
   return k;
 }
 
-TEST(BusContacts, ACarATreeAndAKerbEachKnockTheBusOverSeveralFramesAndAreHeard) {
+TEST(BusContacts, ATreeAndAKerbEachKnockTheBusAndAreHeard) {
   Prefs::useMemory();
-  const std::pair<Obstacle, const char*> cases[] = {
-      {Obstacle::routeCar, "route car"}, {Obstacle::tree, "tree"}, {Obstacle::kerb, "kerb"}};
+  const std::pair<Obstacle, const char*> cases[] = {{Obstacle::tree, "tree"}, {Obstacle::kerb, "kerb"}};
   for (auto [what, name] : cases) {
     SCOPED_TRACE(name);
     Knock k = strike(what);

@@ -7,6 +7,9 @@
 #include "platform/anim/animation_system.h"
 #include "platform/anim/humanoid.h"
 #include "platform/anim/legacy_animation.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/engine.h"
 
 namespace gs {
@@ -213,6 +216,55 @@ TEST_F(AnimFixture, WalkersInAndOutOfStepEachTakeTheirOwnTime) {
       EXPECT_EQ(a->object().findChild("hips/thigh.L")->localRotation(), want) << "frame " << frame;
     }
   }
+}
+
+// A walker whose bones carry only what is drawn: headless it is not posed at all, while its state
+// machine keeps time; one with a collider on a bone is posed (the game reads that bone); with a
+// window a rig is posed in view, every frame near and every few frames far, and not out of view.
+TEST_F(AnimFixture, RigsThatOnlyThePictureShowsArePosedAsOftenAsTheyAreSeen) {
+  Value desc =
+      parseJsonish({{"states", Value::array({parseJsonish({{"name", "walk"}, {"motion", "walk"}})})}});
+  AnimatorController c;
+  ASSERT_EQ(AnimatorController::fromValue(desc, c), "");
+  auto walker = [&](const char* name, Vec3 at) {
+    SceneObject* person = engine.createObject(name);
+    person->setPosition(at);
+    buildHumanoidRig(engine, person,
+                     [&](SceneObject* bone, const std::string&) { bone->addComponent<MeshRenderer>(); });
+    auto* a = person->addComponent<Animator>();
+    a->setController(c);
+    return a;
+  };
+  Animator* drawn = walker("Drawn", {0, 0, 0});
+  Animator* read = walker("Read", {0, 0, 0});
+  read->object().findChild("hips")->addComponent<BoxCollider>();
+  run(0.05f);  // the first pose is always applied
+  anim.setDrawing(AnimationSystem::Drawing::None);
+  SceneObject* thigh = drawn->object().findChild("hips/thigh.L");
+  const Quat held = thigh->localRotation();
+  const float before = drawn->normalizedTime();
+  run(0.3f);
+  EXPECT_EQ(thigh->localRotation(), held) << "headless: the drawn-only rig stands as it was";
+  EXPECT_GT(drawn->normalizedTime(), before) << "its state machine runs on";
+  EXPECT_EQ(anim.posedLastFrame(), 1) << "the rig with a collider on a bone";
+  EXPECT_EQ(anim.restingLastFrame(), 1);
+  // A window camera at the origin looking along +z.
+  anim.setDrawing(AnimationSystem::Drawing::Cameras);
+  engine.createObject("Eye")->addComponent<Camera>();
+  drawn->object().setPosition({0, 0, 10});
+  run(0.05f);
+  EXPECT_NE(thigh->localRotation(), held) << "in view and near: posed";
+  EXPECT_EQ(anim.posedLastFrame(), 2);
+  drawn->object().setPosition({0, 0, -10});
+  run(0.05f);
+  EXPECT_EQ(anim.posedLastFrame(), 1) << "behind the camera: not posed";
+  drawn->object().setPosition({0, 0, 200});
+  int posed = 0;
+  for (int i = 0; i < 16; ++i) {
+    run(0.05f);
+    posed += anim.posedLastFrame() - 1;
+  }
+  EXPECT_EQ(posed, 16 / AnimationSystem::frameStride(200)) << "far away: every few frames";
 }
 
 // Pins the left hand to a point each IK pass, as the driver's hands do on the wheel.

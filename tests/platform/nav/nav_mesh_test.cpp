@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/core/log.h"
+#include "tests/scratch_dir.h"
 
 namespace gs {
 namespace {
@@ -191,6 +192,37 @@ TEST(NavMesh, DamagedCacheIsDeletedAndRebakedWithOneLogLine) {
     EXPECT_TRUE(NavMesh().buildCached(in, dir.string()).fromCache);
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(NavMesh, ACacheThatIsNotAPlainFileIsRemovedAndBakedAgain) {
+  NavInput in = floorWithWall(NavArea::NotWalkable);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;  // at the cache file's path
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"a link to an endless device",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir("nav-plain");
+    ASSERT_TRUE(NavMesh().buildCached(in, dir.path()).ok);
+    auto file = std::filesystem::directory_iterator(dir.path())->path().string();
+    std::filesystem::remove(file);
+    c.plant(file);
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    NavBakeReport r = NavMesh().buildCached(in, dir.path());
+    setLogSink(nullptr);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.fromCache);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("is damaged"), std::string::npos) << lines[0];
+    EXPECT_TRUE(NavMesh().buildCached(in, dir.path()).fromCache) << "the bake took its place";
+  }
 }
 
 TEST(NavMesh, RandomlyDamagedCachesNeverCrashTheLoader) {

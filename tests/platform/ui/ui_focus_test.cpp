@@ -126,6 +126,23 @@ TEST_F(UiFocus, ReturnPressesLikeAFingerAndClicksOnRelease) {
   EXPECT_EQ(ui.focused(), nullptr) << "nothing left to focus";
 }
 
+// A tap quicker than a frame (easy at 20-40 fps): down and up arrive together and still click,
+// once, and leave nothing held; Return and the gamepad's A alike.
+TEST_F(UiFocus, ATapWithinOneFrameClicksOnce) {
+  auto* ok = button("OK", {0, 0});
+  countClicks(ok);
+  frame();
+  for (int tap = 1; tap <= 2; ++tap) {
+    input.pressKey("Return");
+    input.releaseKey("Return");
+    frame();
+    EXPECT_EQ(counts[ok], tap);
+    EXPECT_FALSE(ok->getComponent<Button>()->held());
+    frame();
+    EXPECT_EQ(counts[ok], tap) << "no second click from the same tap";
+  }
+}
+
 TEST_F(UiFocus, AFocusedSliderStepsWithLeftAndRight) {
   auto* o = box("Slider", nullptr, {0.5f, 0.5f}, {0, 0}, {300, 30});
   auto* s = o->addComponent<Slider>();
