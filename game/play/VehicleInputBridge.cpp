@@ -55,6 +55,17 @@ void VehicleInputBridge::update() {
   }
 }
 
+// At speed the keys turn the wheel slower and not as far, as the wheel widget and tilt already
+// do: full lock in 0.3 s standing, at 60 km/h and more 45 % of it, reached over 0.9 s.
+float VehicleInputBridge::keyboardSteer(float current, float axis, float kmh, float dt) {
+  float t = std::clamp((std::abs(kmh) - kKeysFullLockKmh) / (kKeysSlowKmh - kKeysFullLockKmh), 0.0f, 1.0f);
+  float target = axis * gs::lerpf(1.0f, kKeysLockAtSpeed, t);
+  if (t == 0) return target;
+  float rate = dt / gs::lerpf(0.3f, 0.9f, t);
+  if (std::abs(target) < std::abs(current)) rate *= 3;  // back towards the centre faster
+  return current + std::clamp(target - current, -rate, rate);
+}
+
 bool VehicleInputBridge::canReset() const {
   const gs::VehiclePhysics* v = target.get();
   if (!v) return false;
@@ -83,7 +94,8 @@ void VehicleInputBridge::physicsStep() {
   // steering buttons' input.
   if (kKeyboardSteering && !Constants::tiltcontrol) {
     float axis = std::clamp(in.axis(steeringAxis), -1.0f, 1.0f);
-    if (axis != 0) steerInput = axis;
+    if (axis != 0)
+      steerInput = keyboardSteer(steerInput, axis, v->forwardSpeed() * 3.6f, gs::Time::fixedDeltaTime());
   }
   bool ctrl = in.key("Left Ctrl") || in.key("Right Ctrl");
   Pedals p = pedals(continuousForwardAndReverse, forwardInput, reverseInput, v->forwardSpeed(), ctrl);

@@ -189,6 +189,21 @@ TEST_F(BridgeTest, ABusStuckWithTheAcceleratorHeldCanBeResetAfterThreeSeconds) {
   EXPECT_FALSE(bridge->canReset()) << "letting go of the accelerator is not stuck";
 }
 
+TEST(VehicleInputBridgeKeys, AtSpeedTheKeysSteerSlowerAndNotAsFar) {
+  struct Case {
+    float kmh, lock, secondsToLock;
+  } cases[] = {{0, 1, 0}, {30, 0.78f, 0.54f}, {50, 0.56f, 0.78f}, {90, 0.45f, 0.9f}};
+  for (const Case& c : cases) {
+    float steer = 0;
+    int steps = 0;
+    while (steps < 200 && std::abs(steer - c.lock) > 1e-4f)
+      steer = VehicleInputBridge::keyboardSteer(steer, 1, c.kmh, 0.02f), ++steps;
+    EXPECT_NEAR(steer, c.lock, 1e-3f) << c.kmh << " km/h";
+    EXPECT_NEAR(steps * 0.02f, c.secondsToLock * c.lock, 0.03f) << c.kmh << " km/h";
+    EXPECT_FLOAT_EQ(VehicleInputBridge::keyboardSteer(c.lock, -1, c.kmh, 10), -c.lock) << "either way";
+  }
+}
+
 TEST_F(BridgeTest, WithoutTargetItDoesNothing) {
   auto* lone = engine.createObject("Lone")->addComponent<VehicleInputBridge>();
   lone->reverseInput = 1;
