@@ -426,6 +426,9 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   sound->audioSource = audio;
   sound->minVolume = MixLevels::busEngineIdle;
   sound->maxVolume = MixLevels::busEngineFull;
+  sound->brakeReleaseClip = gs::AudioClip("brakeair");
+  sound->effectsSource = &knocks->object();
+  sound->brakeReleaseVolume = MixLevels::brakeAir;
   auto* impacts = bus->addComponent<gs::VehicleImpacts>();
   impacts->audioSource = &knocks->object();
   impacts->clip = gs::AudioClip("impact");

@@ -19,6 +19,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
+#include "platform/vehicle/vehicle_sound.h"
 
 namespace gs::test {
 namespace {
@@ -170,6 +171,24 @@ TEST(BusContacts, ATreeAndAKerbEachKnockTheBusAndAreHeard) {
     EXPECT_GT(k.totalDrop, 2.0f) << "km/h lost";
     EXPECT_LT(k.biggestStepDrop, 0.6f * k.totalDrop) << "spread over frames, not one";
   }
+}
+
+TEST(BusSounds, StoppingOnTheFootBrakeLetsTheAirOutOnce) {
+  Prefs::useMemory();
+  BusOnFlat s(content().buses.buses[1]);
+  auto* sound = s.bus->getComponent<VehicleSound>();
+  auto* fx = s.bus->findChild("Knocks")->getComponent<AudioSource>();
+  s.run(1);
+  EXPECT_EQ(sound->brakeReleases(), 0) << "standing at the start is no stop";
+  ASSERT_TRUE(s.reach(40));
+  s.vehicle->brakeInput = 1;
+  bool heard = false;
+  for (int i = 0; i < 60 * 6; ++i) {
+    s.engine.frame(1 / 60.0f);
+    if (sound->brakeReleases() == 1 && !heard) heard = fx->isPlaying();
+  }
+  EXPECT_EQ(sound->brakeReleases(), 1) << "once per stop, however long the brake is held";
+  EXPECT_TRUE(heard);
 }
 
 }  // namespace
