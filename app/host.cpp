@@ -1,9 +1,11 @@
 #include "app/host.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/window_state.h"
 #include "game/state/Keys.h"
+#include "platform/core/about.h"
 #include "platform/core/paths.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
@@ -27,6 +29,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
                  const std::string& dataDir) {
   // Fonts and any other late loader read from the same content folder as the scenes.
   setContentDir(contentDir);
+  setConfigDir(o.configDir.empty() ? dataDir : o.configDir);
+  setVersionLine(versionText());
   input_ = std::make_unique<Input>(engine_);
   if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
@@ -72,11 +76,18 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
   w.iconPath = contentDir + "/icon.png";
   w.width = o.windowWidth;
   w.height = o.windowHeight;
-  w.vsync = o.screenshot.empty();  // fixed-step screenshot runs go as fast as they can
+  w.vsync = o.screenshot.empty();                         // fixed-step screenshot runs go as fast as they can
+  w.focusIsInput = o.script.empty() && o.replay.empty();  // their input is the script's or the recording's
   if (o.screenshot.empty()) {
-    placementFile_ = dataDir + "/window.json";
+    // The window is a setting, not progress: the config folder keeps it (where an older build
+    // kept it in the data dir, that record is read once).
+    std::string configDir = o.configDir.empty() ? dataDir : o.configDir;
+    placementFile_ = configDir + "/window.json";
+    std::error_code ec;
+    bool legacy =
+        !std::filesystem::exists(placementFile_, ec) && std::filesystem::exists(dataDir + "/window.json", ec);
     std::string warning;
-    auto saved = loadWindowPlacement(placementFile_, warning);
+    auto saved = loadWindowPlacement(legacy ? dataDir + "/window.json" : placementFile_, warning);
     if (!warning.empty()) std::fprintf(stderr, "garrison: %s\n", warning.c_str());
     if (saved) {
       if (!o.windowGiven) w.width = saved->width, w.height = saved->height;
@@ -85,6 +96,7 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
       w.fullscreen = saved->fullscreen;
     }
   }
+  if (o.fullscreen) w.fullscreen = true;
   window_ = std::make_unique<Window>(engine_, w);
   input_->addSource(window_.get());
 }

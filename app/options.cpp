@@ -6,9 +6,12 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 
+#include "app/watch.h"
 #include "game/state/Keys.h"
 #include "platform/core/number.h"
+#include "platform/input/script_player.h"
 
 namespace gs::app {
 namespace {
@@ -80,124 +83,45 @@ const char* const kPathFlags[] = {"--data-dir",   "--content", "--script", "--du
 
 }  // namespace
 
-const char* usage() {
-  return R"(usage: garrison [FLAG]...
-Garrison Shuttle: drive a military shuttle bus through a garrison town. Without flags the game
-opens in a window on the start-up screen.
+namespace {
 
-Flags:
-  --help, -h             this text, then exit
-  --version              the version and the commit it was built from, then exit
-  --verbose              print the debug log on the console too (it always goes to the log file)
-  --headless             no window, GL or sound device; fixed 1/60 s frames as fast as the CPU allows
-  --window WxH           the window's size, e.g. 1280x720 (default)
-  --data-dir DIR         keep saves (prefs.db), analytics, logs and caches all in DIR; default
-                         saves in $XDG_DATA_HOME/garrison-shuttle, logs in $XDG_STATE_HOME/...,
-                         the navigation-mesh cache in $XDG_CACHE_HOME/...
-  --content DIR          read the game's content (scenes, town, fonts) from DIR; default
-                         $GARRISON_CONTENT, else the folder installed beside the executable
-  --seed N               seed every random draw: the same seed and input give the same run
-  --scene N              start at scene N (0 start-up, 1 main menu, 2 mode, 3 level, 4 garage,
-                         5 gameplay)
-  --set-pref KEY=VALUE   save a preference before the first scene loads (3 is stored as an
-                         integer, 1.5 as a float); repeatable
-  --script FILE          play scripted input from FILE (commands below)
-  --watch WHAT           report a value in the dump: an object path (Canvas/PauseDialog), tag:NAME,
-                         CLASS.FIELD (TimeerScript.fuelPercentage), focus (the control the keys
-                         act on) or scene; repeatable
-  --seconds S            stop after S seconds (headless default: 10 s, or the end of the script)
-  --until WHAT=VALUE     stop as soon as a watched value equals VALUE; --seconds caps it
-  --dump FILE            write the end state as JSON: scene, frames, time, saved keys, watches
-  --screenshot FILE      window only: render fixed 1/60 s frames, write a PNG once the script has
-                         ended and a second has passed (or at the end of --seconds), then exit
-  --autopilot            a bot plays the gameplay levels through the HUD's buttons
-  --record FILE          write every input the run receives to FILE
-  --replay FILE          play a recording back instead of live input
-  --hash-every N         every N frames put a state hash in the dump's trail (and the recording)
+// One flag: its names, its value's name (nullptr: a switch), its --help text and what it does.
+struct Flag {
+  const char* name;
+  const char* alias;  // a second spelling ("-h"), or nullptr
+  const char* value;
+  const char* help;
+  std::function<bool(const std::string&)> apply;  // false: `error` says why
+};
 
-Script commands (one a line, # starts a comment):
-  wait S                 wait S real seconds (60 frames a second, whatever the time scale)
-  frames N               wait N frames
-  call CLASS.HANDLER [ARG]  call a handler of the first active component, as its button would
-  key NAME               press a key now, release it next frame (SDL names: Return, Left, Space, A)
-  keydown NAME / keyup NAME  hold a key down / let it go
-  click PATH             pointer down and up on the UI object at PATH
-  down PATH [DX DY [ID]] pointer ID (default 1) down at the object's centre, moved by DX DY
-  move PATH DX DY [ID]   drag the pointer there
-  up PATH [DX DY [ID]]   let the pointer go there
-  tilt X [Y Z]           the device's acceleration in g
-  stick X                the gamepad stick's sideways position, -1 to 1
-  screenshot FILE        write a PNG of the window now (window runs only)
-  quit                   end the run
-
-Exit status: 0 done, 1 a script command could not be carried out or a replay differs from its
-recording, 2 bad flags, unreadable or invalid files (a recording included), an unwritable data
-dir, or no display without --headless.
-)";
-}
-
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
-  Options o;
+// The one list of flags, in --help's order: the parser applies them to `o` and the help prints
+// them, so neither can leave one out.
+std::vector<Flag> flagTable(Options& o, std::string& error) {
   using Handler = std::function<bool(const std::string&)>;
-  auto number = [&](const std::string& flag, const std::string& v, long long lo, long long hi,
-                    long long& out) {
-    if (!parseInt(v, out) || out < lo || out > hi) {
-      error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-              ", got \"" + v + "\"";
-      return false;
-    }
-    return true;
-  };
-  // A flag that takes a whole number in lo..hi and hands it to `set`.
-  auto whole = [&](const char* flag, long long lo, long long hi, std::function<void(long long)> set) {
-    return Handler([&number, flag, lo, hi, set](const std::string& v) {
+  auto set = [](bool& b) { return Handler([&b](const std::string&) { return b = true; }); };
+  auto text = [](std::string& s) { return Handler([&s](const std::string& v) { return s = v, true; }); };
+  // A flag that takes a whole number in lo..hi and hands it to `put`.
+  auto whole = [&error](const char* flag, long long lo, long long hi, std::function<void(long long)> put) {
+    return Handler([&error, flag, lo, hi, put](const std::string& v) {
       long long n = 0;
-      if (!number(flag, v, lo, hi, n)) return false;
-      set(n);
+      if (!parseInt(v, n) || n < lo || n > hi) {
+        error = std::string(flag) + " needs a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + ", got \"" + v + "\"";
+        return false;
+      }
+      put(n);
       return true;
     });
   };
-  const std::map<std::string, Handler> withValue = {
-      {"--data-dir", [&](const std::string& v) { return o.dataDir = v, true; }},
-      {"--content", [&](const std::string& v) { return o.contentDir = v, true; }},
-      {"--script", [&](const std::string& v) { return o.script = v, true; }},
-      {"--dump", [&](const std::string& v) { return o.dump = v, true; }},
-      {"--screenshot", [&](const std::string& v) { return o.screenshot = v, true; }},
-      {"--watch", [&](const std::string& v) { return o.watches.push_back(v), true; }},
-      {"--record", [&](const std::string& v) { return o.record = v, true; }},
-      {"--replay", [&](const std::string& v) { return o.replay = v, true; }},
-      {"--hash-every",
-       whole("--hash-every", 1, 1000000, [&](long long n) { o.hashEvery = static_cast<int>(n); })},
-      {"--seed", whole("--seed", 0, INT64_MAX, [&](long long n) { o.seed = static_cast<uint64_t>(n); })},
-      {"--scene", whole("--scene", 0, 1000, [&](long long n) { o.scene = static_cast<int>(n); })},
-      {"--seconds",
-       [&](const std::string& v) {
-         double d = 0;
-         if (!parseFinite(v, d).empty() || !toDouble(d, d, 0, kMaxSeconds).empty()) {
-           error = "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
-           return false;
-         }
-         o.seconds = d;
-         return true;
-       }},
-      {"--until",
-       [&](const std::string& v) {
-         auto eq = v.find('=');
-         if (eq == std::string::npos || eq == 0) {
-           error = "--until needs WHAT=VALUE, got \"" + v + "\"";
-           return false;
-         }
-         o.until = std::make_pair(v.substr(0, eq), v.substr(eq + 1));
-         return true;
-       }},
-      {"--set-pref",
-       [&](const std::string& v) {
-         auto p = parsePref(v, error);
-         if (!p) return false;
-         o.prefs.push_back(*p);
-         return true;
-       }},
-      {"--window",
+  return {
+      {"--help", "-h", nullptr, "this text, then exit", set(o.help)},
+      {"--version", nullptr, nullptr, "the version and the commit it was built from, then exit",
+       set(o.version)},
+      {"--verbose", nullptr, nullptr,
+       "print the debug log on the console too (it always goes to the log file)", set(o.verbose)},
+      {"--headless", nullptr, nullptr,
+       "no window, GL or sound device; fixed 1/60 s frames as fast as the CPU allows", set(o.headless)},
+      {"--window", nullptr, "WxH", "the window's size, e.g. 1280x720 (default); kept inside the screen",
        [&](const std::string& v) {
          static const std::regex kSize("^([0-9]{2,5})x([0-9]{2,5})$");
          std::smatch m;
@@ -216,41 +140,170 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
          o.windowGiven = true;
          return true;
        }},
+      {"--fullscreen", nullptr, nullptr, "open fullscreen (F11 or Alt+Return switches back)",
+       set(o.fullscreen)},
+      {"--data-dir", nullptr, "DIR",
+       "keep saves (prefs.db), analytics, logs, caches and settings all in DIR; default saves in "
+       "$XDG_DATA_HOME/garrison-shuttle, logs in $XDG_STATE_HOME/..., the navigation-mesh cache in "
+       "$XDG_CACHE_HOME/..., the window and the key bindings in $XDG_CONFIG_HOME/...",
+       text(o.dataDir)},
+      {"--content", nullptr, "DIR",
+       "read the game's content (scenes, town, fonts) from DIR; default $GARRISON_CONTENT, else the folder "
+       "installed beside the executable",
+       text(o.contentDir)},
+      {"--seed", nullptr, "N", "seed every random draw: the same seed and input give the same run",
+       whole("--seed", 0, INT64_MAX, [&](long long n) { o.seed = static_cast<uint64_t>(n); })},
+      {"--scene", nullptr, "N",
+       "start at scene N (0 start-up, 1 main menu, 2 mode, 3 level, 4 garage, 5 gameplay)",
+       whole("--scene", 0, 1000, [&](long long n) { o.scene = static_cast<int>(n); })},
+      {"--set-pref", nullptr, "KEY=VALUE",
+       "save a preference before the first scene loads (3 is stored as an integer, 1.5 as a float); "
+       "repeatable",
+       [&](const std::string& v) {
+         auto p = parsePref(v, error);
+         if (!p) return false;
+         o.prefs.push_back(*p);
+         return true;
+       }},
+      {"--script", nullptr, "FILE", "play scripted input from FILE (commands below)", text(o.script)},
+      {"--watch", nullptr, "WHAT", "report a value in the dump (forms below); repeatable",
+       [&](const std::string& v) { return o.watches.push_back(v), true; }},
+      {"--seconds", nullptr, "S", "stop after S seconds (headless default: 10 s, or the end of the script)",
+       [&](const std::string& v) {
+         double d = 0;
+         if (!parseFinite(v, d).empty() || !toDouble(d, d, 0, kMaxSeconds).empty()) {
+           error = "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
+           return false;
+         }
+         o.seconds = d;
+         return true;
+       }},
+      {"--until", nullptr, "WHAT=VALUE", "stop as soon as a watched value equals VALUE; --seconds caps it",
+       [&](const std::string& v) {
+         auto eq = v.find('=');
+         if (eq == std::string::npos || eq == 0) {
+           error = "--until needs WHAT=VALUE, got \"" + v + "\"";
+           return false;
+         }
+         o.until = std::make_pair(v.substr(0, eq), v.substr(eq + 1));
+         return true;
+       }},
+      {"--dump", nullptr, "FILE", "write the end state as JSON: scene, frames, time, saved keys, watches",
+       text(o.dump)},
+      {"--screenshot", nullptr, "FILE",
+       "window only: render fixed 1/60 s frames, write a PNG once the script has ended and a second has "
+       "passed "
+       "(or at the end of --seconds), then exit",
+       text(o.screenshot)},
+      {"--autopilot", nullptr, nullptr, "a bot plays the gameplay levels through the HUD's buttons",
+       set(o.autopilot)},
+      {"--record", nullptr, "FILE", "write every input the run receives to FILE", text(o.record)},
+      {"--replay", nullptr, "FILE", "play a recording back instead of live input", text(o.replay)},
+      {"--hash-every", nullptr, "N",
+       "every N frames put a state hash in the dump's trail (and the recording)",
+       whole("--hash-every", 1, 1000000, [&](long long n) { o.hashEvery = static_cast<int>(n); })},
   };
+}
+
+// Words wrapped to the help's right-hand column.
+void appendWrapped(std::string& out, const std::string& left, const std::string& words) {
+  constexpr size_t kColumn = 25, kWidth = 100;
+  std::string line = "  " + left;
+  auto flush = [&] { out += line + "\n", line = std::string(kColumn, ' '); };
+  if (line.size() + 1 > kColumn) flush();
+  line.resize(kColumn, ' ');
+  std::istringstream in(words);
+  bool first = true;
+  for (std::string w; in >> w; first = false) {
+    if (!first && line.size() + 1 + w.size() > kWidth)
+      flush();
+    else if (!first)
+      line += ' ';
+    line += w;
+  }
+  out += line + "\n";
+}
+
+}  // namespace
+
+const std::vector<ExitStatus>& exitStatuses() {
+  static const std::vector<ExitStatus> kStatuses = {
+      {0, "done"},
+      {1, "a script command could not be carried out, or a replay differs from its recording"},
+      {2,
+       "bad flags, unreadable or invalid files (a recording included), an unwritable data dir, or no "
+       "display without --headless; nothing was written"},
+      {3, "progress could not be saved (the keys are named on the console)"},
+  };
+  return kStatuses;
+}
+
+std::vector<std::string> flagNames() {
+  Options o;
+  std::string error;
+  std::vector<std::string> names;
+  for (auto& f : flagTable(o, error)) names.push_back(f.name);
+  return names;
+}
+
+std::string usage() {
+  std::string out =
+      "usage: garrison [FLAG]...\n"
+      "Garrison Shuttle: drive a military shuttle bus through a garrison town. Without flags the game\n"
+      "opens in a window on the start-up screen. A flag's value may follow it or an = "
+      "(--seed=3).\n\nFlags:\n";
+  Options o;
+  std::string error;
+  for (auto& f : flagTable(o, error))
+    appendWrapped(out,
+                  std::string(f.name) + (f.alias ? std::string(", ") + f.alias : "") +
+                      (f.value ? std::string(" ") + f.value : ""),
+                  f.help);
+  out += "\nWatches (--watch, --until):\n";
+  for (auto& w : watchForms()) appendWrapped(out, w.usage, w.help);
+  out += "\nScript commands (one a line, # starts a comment):\n";
+  for (auto& c : ScriptPlayer::commands()) appendWrapped(out, c.usage, c.help);
+  out += "\nExit status:\n";
+  for (auto& e : exitStatuses()) appendWrapped(out, std::to_string(e.status), e.meaning);
+  return out;
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  const std::vector<Flag> table = flagTable(o, error);
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--headless") {
-      o.headless = true;
-      continue;
+    // --flag=value is the same as --flag value.
+    std::string a = args[i];
+    std::optional<std::string> inlineValue;
+    if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = a.substr(eq + 1);
+      a.resize(eq);
     }
-    if (a == "--autopilot") {
-      o.autopilot = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (a == "--version" || a == "--verbose") {
-      (a == "--version" ? o.version : o.verbose) = true;
-      continue;
-    }
-    auto it = withValue.find(a);
-    if (it == withValue.end()) {
+    auto it = std::find_if(table.begin(), table.end(),
+                           [&](const Flag& f) { return a == f.name || (f.alias && a == f.alias); });
+    if (it == table.end()) {
       error = "unknown flag \"" + a + "\"";
       return std::nullopt;
     }
-    if (i + 1 >= args.size()) {
+    if (!it->value) {
+      if (inlineValue) {
+        error = a + " takes no value";
+        return std::nullopt;
+      }
+      it->apply("");
+      continue;
+    }
+    if (!inlineValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return std::nullopt;
     }
-    if (args[i + 1].empty() &&
-        std::find(std::begin(kPathFlags), std::end(kPathFlags), a) != std::end(kPathFlags)) {
+    const std::string value = inlineValue ? *inlineValue : args[++i];
+    if (value.empty() && std::find(std::begin(kPathFlags), std::end(kPathFlags), a) != std::end(kPathFlags)) {
       error = a + " needs a path, got an empty one";
       return std::nullopt;
     }
     o.given.insert(a);
-    if (!it->second(args[++i])) return std::nullopt;
+    if (!it->apply(value)) return std::nullopt;
   }
   return o;
 }

@@ -24,6 +24,7 @@ struct Options {
   std::string dataDir;     // empty: $XDG_DATA_HOME/garrison-shuttle or ~/.local/share/garrison-shuttle
   std::string contentDir;  // empty: the content folder found beside the executable
   std::string cacheDir;    // not a flag; empty: the data dir (--data-dir keeps everything together)
+  std::string configDir;   // not a flag: the window's place and the key bindings; empty: the data dir
   uint64_t seed = 1;
   int scene = 0;
   std::vector<PrefSetting> prefs;
@@ -35,6 +36,7 @@ struct Options {
   int windowWidth = 1280;
   int windowHeight = 720;
   bool windowGiven = false;  // --window was on the line: it wins over the remembered size
+  bool fullscreen = false;   // --fullscreen: open fullscreen whatever the window last was
   std::string screenshot;
   bool autopilot = false;       // the bot drives the gameplay levels
   std::string record;           // write every input to this file
@@ -45,8 +47,16 @@ struct Options {
 
 // Parses argv; on a bad flag returns nullopt and sets `error` to one line naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
-// The full --help text: every flag and every script command.
-const char* usage();
+// The full --help text: every flag, watch form, script command and exit status, from the same
+// tables the parser, the watches and the script player use.
+std::string usage();
+// Every flag's name ("--seed"), in --help's order.
+std::vector<std::string> flagNames();
+struct ExitStatus {
+  int status;
+  const char* meaning;
+};
+const std::vector<ExitStatus>& exitStatuses();
 // "garrison 0.1.0 (commit)", from the build.
 const char* versionText();
 

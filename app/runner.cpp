@@ -51,13 +51,14 @@ int failWrite(const std::string& line) {
   return kExitRuntime;
 }
 
-// --data-dir keeps saves, cache and logs together; otherwise each goes to its XDG home.
+// --data-dir keeps saves, cache, logs and settings together; otherwise each goes to its XDG home.
 struct UserDirs {
-  std::string data, cache, logs;
+  std::string data, cache, logs, config;
 };
 UserDirs userDirs(const Options& o) {
-  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir};
-  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state")};
+  if (!o.dataDir.empty()) return {o.dataDir, o.dataDir, o.dataDir, o.dataDir};
+  return {userDir("DATA", ".local/share"), userDir("CACHE", ".cache"), userDir("STATE", ".local/state"),
+          userDir("CONFIG", ".config")};
 }
 
 std::string resolveContentDir(const Options& o) {
@@ -289,7 +290,11 @@ std::string checkReplay(Plan& p) {
 std::string makePlan(const Options& options, Plan& p) {
   p.o = options;
   p.dirs = userDirs(p.o);
+  if (p.dirs.data.empty() || p.dirs.cache.empty() || p.dirs.logs.empty() || p.dirs.config.empty())
+    return "HOME is not set (nor absolute XDG folders): nowhere to keep saves; set HOME or give --data-dir "
+           "DIR";
   p.o.cacheDir = p.dirs.cache;
+  p.o.configDir = p.dirs.config;
   try {
     p.contentDir = resolveContentDir(p.o);
     setContentDir(p.contentDir);
@@ -447,7 +452,7 @@ int run(int argc, char** argv) {
   auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) return failUsage(error + " (try --help)");
   if (parsed->help || parsed->version) {
-    parsed->help ? std::fputs(usage(), stdout) : std::printf("%s\n", versionText());
+    parsed->help ? std::fputs(usage().c_str(), stdout) : std::printf("%s\n", versionText());
     return 0;
   }
   setLogVerbose(parsed->verbose);

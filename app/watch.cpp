@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/view_watch.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -67,14 +68,36 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
 
 }  // namespace
 
+const std::vector<WatchForm>& watchForms() {
+  static const std::vector<WatchForm> kForms = {
+      {"", "PATH", "an object by path (Canvas/PauseDialog): path, active, position, scale, text"},
+      {"tag:", "tag:NAME", "the active object with that tag"},
+      {"tags:", "tags:NAME",
+       "every active object with that tag, in scene order (tags:trafic: the route cars)"},
+      {"type:", "type:CLASS", "every active object carrying that component, in scene order"},
+      {"", "CLASS.FIELD",
+       "a field of the first active component of that class, or a game-wide variable "
+       "(TimeerScript.fuelPercentage, Constants.LevelOver)"},
+      {"focus", "focus", "the control the keys and gamepad act on"},
+      {"scene", "scene", "the active scene's index"},
+      {"view", "view",
+       "how many route cars, kit cars, people and buildings lie in the main camera's view within 150 m"},
+  };
+  return kForms;
+}
+
 std::string checkWatch(const std::string& what) {
   if (what.empty()) return "names nothing to watch";
-  if (what == "scene" || what == "focus") return "";
-  for (const char* prefix : {"tag:", "tags:"})
-    if (what.rfind(prefix, 0) == 0)
-      return what.size() > std::strlen(prefix) ? "" : "needs a tag after the colon";
-  if (what.rfind("type:", 0) == 0)
-    return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
+  for (auto& f : watchForms()) {
+    std::string m = f.match;
+    bool prefix = !m.empty() && m.back() == ':';
+    if (m.empty() || (prefix ? what.rfind(m, 0) != 0 : what != m)) continue;
+    if (prefix && what.size() == m.size())
+      return m == "type:" ? "needs a class after the colon" : "needs a tag after the colon";
+    if (m == "type:")
+      return ComponentRegistry::find(what.substr(5)) ? "" : "no component class " + what.substr(5);
+    return "";
+  }
   ClassField cf = splitClassField(what);
   // No object name holds a dot, so CLASS.FIELD with an unknown class is a typo, not a path.
   if (!cf.type && what.find('.') != std::string::npos && what.find('/') == std::string::npos)
@@ -88,6 +111,7 @@ std::string checkWatch(const std::string& what) {
 
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
+  if (what == "view") return viewReport(engine);
   if (what == "focus") return objectReport(UiSystem::get() ? UiSystem::get()->focused() : nullptr);
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
   if (what.rfind("tags:", 0) == 0) return taggedReport(engine, what.substr(5));

@@ -56,6 +56,8 @@ bool saveWindowPlacement(const std::string& path, const WindowPlacement& p) {
   v["width"] = p.width;
   v["height"] = p.height;
   v["fullscreen"] = p.fullscreen;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Written aside and moved over, so a run killed mid-write or a full disk leaves the old file whole.
   return replaceFile(path, toJsonText(v) + "\n").empty();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The window's size, place and fullscreen between runs, in the data dir's window.json.
+// The window's size, place and fullscreen between runs, in window.json in the config folder.
 #include <optional>
 #include <string>
 

@@ -479,7 +479,8 @@ DISTRICTS = {
     # the riverside strip: a market and a few cottages on each bank, the rest is woodland
     ("AB", "23"): ["house"], ("BC", "23"): ["shop"], ("CD", "23"): ["shop", "house"], ("DE", "23"): ["house"],
 }
-DISTRICT_CAP = {("AB", "23"): 5, ("BC", "23"): 6, ("CD", "23"): 6, ("DE", "23"): 4}
+DISTRICT_CAP = {("AB", "23"): 8, ("BC", "23"): 10, ("CD", "23"): 10, ("DE", "23"): 8}
+INNER_CAP = 40  # back plots behind the street frontage
 
 
 def make_buildings(reserved, parade):
@@ -490,7 +491,7 @@ def make_buildings(reserved, parade):
             continue
         x0, x1 = COLS[cp[0]], COLS[cp[1]]
         z0, z1 = ROWS[rp[0]], ROWS[rp[1]]
-        for k in range(220):
+        for k in range(600):
             kind = kinds[k % len(kinds)]
             (w, d), hgt, col = KIND_LOOK[kind]
             h = RNG.choice([0.0, 90.0])
@@ -503,7 +504,7 @@ def make_buildings(reserved, parade):
             reserved.append((c, math.hypot(*size) / 2 + 3))
             out.append({"id": f"b{len(out) + 1:03d}", "kind": kind, "pos": pt(c), "size": [r2(size[0]), r2(size[1])],
                         "height": r2(hgt * RNG.uniform(0.9, 1.2)), "heading": h, "colour": col})
-            if sum(1 for b in out if x0 < b["pos"][0] < x1 and z0 < b["pos"][1] < z1) > DISTRICT_CAP.get((cp, rp), 18):
+            if sum(1 for b in out if x0 < b["pos"][0] < x1 and z0 < b["pos"][1] < z1) > DISTRICT_CAP.get((cp, rp), INNER_CAP):
                 break
     for c in [(-560.0, 300.0), (560.0, 470.0)]:
         (w, d), hgt, col = KIND_LOOK["waterTower"]
@@ -512,6 +513,153 @@ def make_buildings(reserved, parade):
             out.append({"id": f"b{len(out) + 1:03d}", "kind": "waterTower", "pos": pt(c), "size": [w, d],
                         "height": hgt, "heading": 0.0, "colour": col})
     return out
+
+
+# Street frontage: what each block puts along its streets. width/depth in metres (width along
+# the street), storeys of 3.2 m, setback behind the footpath, gap between neighbours, and the wall
+# (kind, height) that closes the plot's street side. Terraces (gap 0) share their side walls.
+FRONTAGE = {
+    "centre": {"kinds": ["shop"], "width": (7.0, 11.0), "depth": (10.0, 14.0), "storeys": (2, 4), "setback": 0.6,
+               "gap": 0.0, "wall": None,
+               "colours": ["#e8dcc2", "#d9b77e", "#c98f62", "#efe6d4", "#b9c2a4", "#d8a07a", "#c7c0ae"]},
+    "residential": {"kinds": ["house"], "width": (9.0, 12.0), "depth": (8.0, 10.0), "storeys": (1, 2),
+                    "setback": 5.0, "gap": 3.5, "wall": ("wall", 1.4),
+                    "colours": ["#efe8d8", "#e2c99a", "#d7b38a", "#f0e2c4", "#cdb8a0", "#e6d3b3"]},
+    "cantonment": {"kinds": ["barracks", "barracks", "messHall"], "width": (30.0, 40.0), "depth": (10.0, 13.0),
+                   "storeys": (2, 3), "setback": 7.0, "gap": 9.0, "wall": ("wall", 2.2),
+                   "colours": ["#b8ae8a", "#a8a27c", "#c4b894", "#9c9a76"]},
+    "depot": {"kinds": ["garage", "shed"], "width": (16.0, 26.0), "depth": (12.0, 16.0), "storeys": (1, 2),
+              "setback": 6.0, "gap": 5.0, "wall": ("fence", 2.0),
+              "colours": ["#8c8c7a", "#9a9484", "#7f857a", "#a09a88"]},
+}
+BLOCK_DISTRICT = {
+    ("AB", "01"): "depot", ("BC", "01"): "centre", ("CD", "01"): "depot", ("DE", "01"): "residential",
+    ("AB", "12"): "residential", ("BC", "12"): "centre", ("CD", "12"): "centre",
+    ("AB", "23"): "residential", ("BC", "23"): "centre", ("CD", "23"): "centre", ("DE", "23"): "residential",
+    ("AB", "34"): "cantonment", ("BC", "34"): "cantonment", ("CD", "34"): "cantonment", ("DE", "34"): "cantonment",
+}
+FRONT_RNG = random.Random(20270102)  # frontage draws apart, so the rest of the town stays as it was
+
+
+def block_of(p):
+    """(column pair, row pair) of the block holding p, or None outside the grid."""
+    cols, rows = list(COLS), list(ROWS)
+    for i in range(len(cols) - 1):
+        for j in range(len(rows) - 1):
+            if COLS[cols[i]] < p[0] < COLS[cols[i + 1]] and ROWS[rows[j]] < p[1] < ROWS[rows[j + 1]]:
+                return (cols[i] + cols[i + 1], rows[j] + rows[j + 1])
+    return None
+
+
+def rects_overlap(a, b):
+    """Separating axes of two convex quads given as corner lists."""
+    for quad in (a, b):
+        for i in range(4):
+            e = (quad[(i + 1) % 4][0] - quad[i][0], quad[(i + 1) % 4][1] - quad[i][1])
+            n = (-e[1], e[0])
+            pa = [q[0] * n[0] + q[1] * n[1] for q in a]
+            pb = [q[0] * n[0] + q[1] * n[1] for q in b]
+            if max(pa) <= min(pb) or max(pb) <= min(pa):
+                return False
+    return True
+
+
+def make_frontage(reserved, parade, start_id):
+    """Buildings along both sides of every street inside the grid, facing it (heading points from
+    the building to the street), with the walls, fences and front-garden trees of their plots."""
+    rng = FRONT_RNG
+    buildings, walls, trees, rects = [], [], [], []
+    for rd in ROADS:
+        pts = rd["points"]
+        length, hw = polyline_len(pts), half_width(rd)
+        for side in (1, -1):
+            mid, mh = point_at(pts, length / 2)
+            block = block_of(add(mid, right_of(mh), side * 70.0))  # past the perimeter's bow
+            style = FRONTAGE.get(BLOCK_DISTRICT.get(block, ""))
+            if not style:
+                continue
+            s = 14.0
+            while s < length - 14.0:
+                w0 = rng.uniform(*style["width"])
+                d = rng.uniform(*style["depth"])
+                for w in (w0, w0 * 0.5):  # a plot that does not fit takes half its width
+                    p, h = point_at(pts, s + w / 2)
+                    out = right_of(h)
+                    front = hw + rd["pavementWidth"] + style["setback"]
+                    c = add(p, out, side * (front + d / 2))
+                    bh = r2(heading_of(c, p))  # the street is at the building's front
+                    corners = rect_corners(c, (w, d), bh)
+                    # on a bend the ends of a long front come a little nearer the road
+                    ok = rect_clear(c, (w + 0.2, d + 0.2), bh, reserved, max(0.3, style["setback"] - 1.5))
+                    ok = ok and not (parade and parade[0][0] - 8 < c[0] < parade[1][0] + 8 and
+                                     parade[0][1] - 8 < c[1] < parade[1][1] + 8)
+                    ok = ok and not any(dist(c, rc) < 60 and rects_overlap(corners, rr) for rc, rr in rects)
+                    if ok:
+                        break
+                if ok:
+                    kind = style["kinds"][len(buildings) % len(style["kinds"])]
+                    storeys = rng.randint(*style["storeys"])
+                    buildings.append({"id": f"b{start_id + len(buildings):03d}", "kind": kind, "pos": pt(c),
+                                      "size": [r2(w), r2(d)], "height": r2(storeys * 3.2 + rng.uniform(0.3, 0.9)),
+                                      "heading": r2(bh), "colour": rng.choice(style["colours"])})
+                    rects.append((c, rect_corners(c, (w + 0.1, d + 0.1), bh)))
+                wall_at = add(p, out, side * (hw + rd["pavementWidth"] + 0.4))
+                if style["wall"] and ok and not any(dist(rc, wall_at) < rr for rc, rr in reserved):
+                    kind, wh = style["wall"]
+                    gate = 3.5 if kind == "wall" and style["gap"] < 5 else 0.0
+                    span = w + style["gap"]
+                    if gate:  # a gate opening in front of the door
+                        for part in (-1, 1):
+                            seg = (span - gate) / 2
+                            q = add(wall_at, dir_of(h), part * (gate / 2 + seg / 2))
+                            walls.append({"kind": kind, "pos": pt(q), "heading": r2(h), "length": r2(seg),
+                                          "height": wh})
+                        walls.append({"kind": "gate", "pos": pt(wall_at), "heading": r2(h), "length": gate,
+                                      "height": wh})
+                        t = add(add(p, out, side * (hw + rd["pavementWidth"] + style["setback"] * 0.5)),
+                                dir_of(h), w * 0.35)
+                        if rng.random() < 0.6:
+                            trees.append({"kind": rng.choice(["oak", "poplar"]), "pos": pt(t),
+                                          "height": r2(rng.uniform(5, 8))})
+                    else:
+                        walls.append({"kind": kind, "pos": pt(add(wall_at, dir_of(h), style["gap"] / 2)),
+                                      "heading": r2(h), "length": r2(span), "height": wh})
+                s += w + style["gap"] + (0.05 if style["gap"] == 0 else 0)
+                if not ok:
+                    s += 2.0
+    for b in buildings:
+        reserved.append((tuple(b["pos"]), math.hypot(*b["size"]) / 2 + 1.0))
+    for t in trees:
+        reserved.append((tuple(t["pos"]), 2.0))
+    return buildings, walls, trees
+
+
+def make_perimeter(reserved):
+    """The garrison's edge: a fence beyond the footpath on the outer side of the perimeter roads and
+    the outer avenues, and a row of trees behind it."""
+    fences, trees = [], []
+    for rd in ROADS:
+        pts = rd["points"]
+        length, hw = polyline_len(pts), half_width(rd)
+        for side in (1, -1):
+            mid, mh = point_at(pts, length / 2)
+            if block_of(add(mid, right_of(mh), side * 60.0)) is not None:
+                continue
+            s = 10.0
+            while s < length - 10.0:
+                p, h = point_at(pts, s)
+                out = right_of(h)
+                q = add(p, out, side * (hw + rd["pavementWidth"] + 2.0))
+                if not any(dist(rc, q) < rr for rc, rr in reserved) and abs(q[1] - river_z(q[0])) > RIVER_HALF_WIDTH + 8:
+                    fences.append({"kind": "fence", "pos": pt(q), "heading": r2(h), "length": 12.0})
+                t = add(add(p, out, side * (hw + rd["pavementWidth"] + FRONT_RNG.uniform(6.0, 9.0))), dir_of(h), 3.0)
+                if (road_clearance(t) > 3.0 and not any(dist(rc, t) < rr for rc, rr in reserved) and
+                        abs(t[1] - river_z(t[0])) > RIVER_HALF_WIDTH + 4):
+                    trees.append({"kind": FRONT_RNG.choice(["pine", "oak", "oak", "poplar"]), "pos": pt(t),
+                                  "height": r2(FRONT_RNG.uniform(7, 12))})
+                    reserved.append((t, 2.0))
+                s += 12.0
+    return fences, trees
 
 
 def make_trees(reserved):
@@ -550,6 +698,41 @@ def make_furniture(reserved):
         p, h = point_at(rd["points"], polyline_len(rd["points"]) * 0.3)
         q = add(p, right_of(h), -(half_width(rd) + PAVEMENT - 1.0))
         out.append({"kind": "bench", "pos": pt(q), "heading": r2(h - 90)})
+    return out
+
+
+def make_street_props(town):
+    """Bollards at the junction corners, a sign on the right before each signalled junction and a
+    litter bin beside every bench and shelter; clear of bays, lay-bys and parked cars."""
+    out = []
+    keep_clear = [(tuple(p["pos"]), 8.0) for p in town["parkedCars"]]
+    keep_clear += [(tuple(s["pos"]), s["bay"]["length"] / 2 + 3) for s in town["busStops"]]
+    keep_clear += [(tuple(f["canopy"]["pos"]), 16.0) for f in town["fuelStations"]]
+    keep_clear += [((c["volume"]["pos"][0], c["volume"]["pos"][2]), 18.0) for c in town["checkposts"]]
+
+    def put(kind, q, h):
+        if not any(dist(rc, q) < rr for rc, rr in keep_clear) and abs(q[1] - river_z(q[0])) > RIVER_HALF_WIDTH + 8:
+            out.append({"kind": kind, "pos": pt(q), "heading": r2(h % 360.0)})
+
+    for ix in town["intersections"]:
+        node = NODES[ix["node"]]
+        for ap in ix["approaches"]:
+            rd, hin = ROAD[ap["road"]], ap["heading"]
+            back, right = dir_of(hin + 180.0), right_of(hin)
+            edge = half_width(rd) + 0.35  # on the footpath, just behind the kerb
+            corner = add(add(node, back, 13.0), right, edge)
+            for k in range(3):
+                put("bollard", add(corner, back, 1.4 * k), hin)
+            put("sign", add(add(node, back, 24.0), right, half_width(rd) + 0.6), hin + 180.0)
+    for f in list(town["furniture"]):
+        if f["kind"] == "bench":
+            put("bin", add(tuple(f["pos"]), dir_of(f["heading"] + 90.0), 1.6), f["heading"])
+    for st in town["busStops"]:
+        h, w = st["heading"], tuple(st["waitingSpot"])
+        away = (w[0] - st["pos"][0], w[1] - st["pos"][1])
+        n = math.hypot(*away) or 1.0
+        q = add(add(w, (away[0] / n, away[1] / n), 1.6), dir_of(h), 3.2)  # beside the shelter's end
+        out.append({"kind": "bin", "pos": pt(q), "heading": r2(h)})
     return out
 
 
@@ -651,7 +834,7 @@ def leg(a, b):
 
 
 def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, wheelbase, seats, stats, colours, doors,
-        ride):
+        ride, style):
     """brake: full-pedal deceleration in m/s²; ride: (roll influence, centre of mass height, engine voice)."""
     roll, com, voice = ride
     half_l = length / 2
@@ -685,7 +868,7 @@ def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, whee
         "carsignals": {"left": [[r2(-width / 2), 0.9, r2(-half_l)], [r2(-width / 2), 0.9, r2(half_l)]],
                        "right": [[r2(width / 2), 0.9, r2(-half_l)], [r2(width / 2), 0.9, r2(half_l)]]},
         "audio": {"engine": voice, "idleRpm": 700, "maxRpm": 2600 if mass > 10000 else 3200, "horn": "horn"},
-        "campos": cam, "garage": stats, "colours": colours,
+        "campos": cam, "garage": stats, "colours": colours, "style": style,
     }
 
 
@@ -693,16 +876,16 @@ def make_buses():
     return [
         bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 7.5, 95, 38, 4.2, 16,
             {"speed": 0.9, "handling": 0.95, "braking": 0.85, "capacity": 0.35},
-            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6], (0.5, 1.0, "engine_scout")),
+            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6], (0.5, 1.0, "engine_scout"), "minibus"),
         bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 7.1, 85, 35, 5.2, 24,
             {"speed": 0.75, "handling": 0.75, "braking": 0.7, "capacity": 0.55},
-            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5], (0.8, 1.2, "engine_platoon")),
+            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5], (0.8, 1.2, "engine_platoon"), "city"),
         bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 6.9, 80, 32, 6.3, 40,
             {"speed": 0.65, "handling": 0.55, "braking": 0.6, "capacity": 0.85},
-            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], (0.85, 1.35, "engine_company")),
+            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], (0.85, 1.35, "engine_company"), "coach"),
         bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 6.6, 70, 30, 5.8, 32,
             {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
-            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], (0.75, 1.3, "engine_bastion")),
+            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], (0.75, 1.3, "engine_bastion"), "army"),
     ]
 
 
@@ -712,6 +895,9 @@ def make_buses():
 # their runs are pinned). Free drive has every one of them.
 PARKED_LEVELS = (3, 5, 8, 12, 13)
 PARKED_SIZE = (2.0, 5.0)  # the biggest car's footprint, width and length
+
+
+PLOT_EDGES = ("wall", "gate", "fence", "hedge")  # behind the footpath, clear of any lay-by
 
 
 def parked_spot_clear(c, h, town):
@@ -733,11 +919,12 @@ def parked_spot_clear(c, h, town):
             return False
     if abs(c[1] - river_z(c[0])) < RIVER_HALF_WIDTH + 10:
         return False
-    props = [f["pos"] for f in town["furniture"]] + [t["pos"] for t in town["trees"]]
+    props = [f["pos"] for f in town["furniture"] if f["kind"] not in PLOT_EDGES] + [t["pos"] for t in town["trees"]]
     if any(dist(q, c) < PARKED_SIZE[1] / 2 + 2.5 for q in props):
         return False
+    car = rect_corners(c, (PARKED_SIZE[0] + 3, PARKED_SIZE[1] + 3), h)
     for b in town["buildings"]:
-        if dist(b["pos"], c) < math.hypot(*b["size"]) / 2 + 4:
+        if dist(b["pos"], c) < math.hypot(*b["size"]) / 2 + 4 and rects_overlap(car, rect_corners(b["pos"], b["size"], b["heading"])):
             return False
     return True
 
@@ -954,11 +1141,19 @@ def main():
         reserved.append((tuple(c["booth"]["pos"]), 8.0))
     lake = water[1]
     reserved.append(((440.0, -80.0), 110.0))
-    buildings = make_buildings(reserved, parade)
+    buildings, walls, front_trees = make_frontage(reserved, parade, 1)
+    edge_fences, edge_trees = make_perimeter(reserved)
+    walls += edge_fences
+    front_trees += edge_trees
+    inner = make_buildings(reserved, parade)
+    for b in inner:
+        b["id"] = f"b{len(buildings) + 1:03d}"
+        buildings.append(b)
     reserved.append((((parade[0][0] + parade[1][0]) / 2, (parade[0][1] + parade[1][1]) / 2),
                      dist(parade[0], parade[1]) / 2))
     trees = make_trees(reserved)
-    furniture = make_furniture(reserved)
+    furniture = make_furniture(reserved) + walls
+    trees = front_trees + trees
     for c in checkposts:
         for sb in c["sandbags"]:
             furniture.append({"kind": "sandbags", "pos": sb, "heading": c["heading"]})
@@ -983,6 +1178,7 @@ def main():
     }
     levels = {"levels": make_levels(stops, checkposts, water, fuel)}
     town["parkedCars"] = make_parked_cars(town, levels["levels"])
+    town["furniture"] += make_street_props(town)
     for b in buses:
         del b["seatCount"]
     write(os.path.join(out_dir, "town.json"), town)

@@ -53,8 +53,16 @@ def text(t, size=28, color=(1, 1, 1, 1), align="center", valign="middle", font="
             "verticalAlign": valign, "font": font}
 
 
+# Release handlers that give a pressed button back its full size: their buttons show the press
+# look (0.8) while held.
+RELEASE_LOOKS = {"ButtonReleased", "buttonUnPress", "cambtnUnpressed", "LeftButtonReleased", "RightButtonReleased",
+                 "CameraSwitchReleased", "HornBtnOff"}
+
+
 def button(click=(), down=(), up=()):
     d = {"type": "Button"}
+    if any(b.get("handler") in RELEASE_LOOKS for b in up):
+        d["pressLook"] = True
     if click:
         d["onClick"] = list(click)
     if down:
@@ -304,16 +312,20 @@ def mission_hud():
 
 
 def keyboard():
-    table = [("Up", K + "/Race"), ("W", K + "/Race"), ("Down", K + "/Brake"), ("S", K + "/Brake"),
-             ("Down", K + "/FakeBrake"), ("S", K + "/FakeBrake"),
-             ("Left", K + "/SteerButtons/Left"), ("A", K + "/SteerButtons/Left"),
-             ("Right", K + "/SteerButtons/Right"), ("D", K + "/SteerButtons/Right"),
-             ("Space", K + "/HandBrake"), ("H", K + "/Horn"), ("Q", K + "/Signals/Left"), ("E", K + "/Signals/Right"),
-             ("X", K + "/Signals/Hazard"), ("R", K + "/Radio"), ("F", H + "/Door"), ("C", K + "/Camera"),
-             ("M", H + "/MapButton"), ("M", C + "/MapClose"),
-             ("G", K + "/Gear/DriveActive"), ("G", K + "/Gear/ReverseActive"), ("1", C + "/ControlDialog/Panel/Tilt"),
-             ("2", C + "/ControlDialog/Panel/Wheel"), ("3", C + "/ControlDialog/Panel/Buttons")]
-    return {"type": "KeyboardControls", "keys": [k for k, _ in table], "buttons": [b for _, b in table]}
+    """The keys that press the HUD's buttons; an entry with an action takes the player's keys for it
+    (Settings, Controls), the others keep their key. The door has no key: it opens by itself at a
+    bay."""
+    table = [("Up", K + "/Race", "accelerate"), ("Down", K + "/Brake", "brake"), ("Down", K + "/FakeBrake", "brake"),
+             ("Left", K + "/SteerButtons/Left", "steerLeft"), ("Right", K + "/SteerButtons/Right", "steerRight"),
+             ("Space", K + "/HandBrake", "handBrake"), ("H", K + "/Horn", "horn"),
+             ("Q", K + "/Signals/Left", "indicatorLeft"), ("E", K + "/Signals/Right", "indicatorRight"),
+             ("X", K + "/Signals/Hazard", "hazard"), ("R", K + "/Radio", "radio"),
+             ("C", K + "/Camera", "camera"), ("M", H + "/MapButton", "map"), ("M", C + "/MapClose", "map"),
+             ("G", K + "/Gear/DriveActive", "gear"), ("G", K + "/Gear/ReverseActive", "gear"),
+             ("1", C + "/ControlDialog/Panel/Tilt", ""), ("2", C + "/ControlDialog/Panel/Wheel", ""),
+             ("3", C + "/ControlDialog/Panel/Buttons", "")]
+    return {"type": "KeyboardControls", "keys": [k for k, _, _ in table], "buttons": [b for _, b, _ in table],
+            "actions": [a for _, _, a in table]}
 
 
 def scene():

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the game's icon, content/icon.png (256x256): a khaki shuttle bus seen from the side on an
-olive rounded tile. The installed desktop entry and the window's title bar use it. The PNG
-carries the generatedBy note as a text chunk, which image readers skip.
+"""Draws the game's icon: a khaki shuttle bus seen from the side on an olive rounded tile.
+content/icon.png (256x256) is the window's title-bar icon; content/icons/NxN.png (16 to 512 px)
+are the desktop icons the install puts under share/icons/hicolor. Each size is drawn from the
+same shapes, averaged over sub-pixels so the small ones stay crisp. The PNGs carry the
+generatedBy note as a text chunk, which image readers skip.
 
 Run: python3 tools/gen_icon.py [content-dir]"""
 import os
@@ -10,7 +12,8 @@ import zlib
 
 import generated
 
-N = 256
+N = 256  # the shapes below are drawn in a 256-unit square
+SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 OLIVE = (86, 98, 52, 255)
 KHAKI = (214, 196, 138, 255)
 DARK = (38, 42, 30, 255)
@@ -49,13 +52,34 @@ def pixel(x, y):
     return OLIVE
 
 
+def icon_rows(size):
+    """The icon at `size` pixels: each pixel the average of sub-pixel samples of the 256 design."""
+    sub = 4 if size < 128 else 2 if size < 512 else 1
+    step = N / (size * sub)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0, 0, 0, 0]
+            for j in range(sub):
+                for i in range(sub):
+                    c = pixel(int((x * sub + i + 0.5) * step), int((y * sub + j + 0.5) * step))
+                    for k in range(3):
+                        acc[k] += c[k] * c[3]  # colour weighted by coverage, so edges do not darken
+                    acc[3] += c[3]
+            a = acc[3]
+            row.append(tuple(int(round(acc[k] / a)) if a else 0 for k in range(3)) + (int(round(a / (sub * sub))),))
+        rows.append(row)
+    return rows
+
+
 def png(rows):
     raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in rows)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    head = struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0)
+    head = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
     note = chunk(b"tEXt", generated.KEY.encode() + b"\0" + generated.note(__file__).encode())
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + note + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
@@ -66,3 +90,8 @@ if __name__ == "__main__":
     os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "wb") as f:
         f.write(png([[pixel(x, y) for x in range(N)] for y in range(N)]))
+    icons = os.path.join(generated.out_dir(), "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in SIZES:
+        with open(os.path.join(icons, "%dx%d.png" % (size, size)), "wb") as f:
+            f.write(png(icon_rows(size)))

@@ -168,12 +168,68 @@ def settings_dialog():
                         "onValueChanged": [st("TiltSensitivity")]}],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (3, 3), (3, 3))), image(KHAKI, "rounded", raycastTarget=False)]),
              obj("Handle", [rect((1, 0.5), (0, 0), (40, 40)), image(SAND, "circle", raycastTarget=False)])])]))
-    rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (0, 55), (220, 64),
+    rows.append(label_button(C + "/SettingsDialog/Panel/Controls", "CONTROLS", (0.5, 0), (-130, 55), (220, 64),
+                             click=[mm("OpenControls")], colour=DARK))
+    rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (130, 55), (220, 64),
                              click=[mm("SettingDialoge_Cancle")], colour=GREEN))
     panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
     dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
     return dlg, paths, tilt
+
+
+# The driving actions in the order of game/state/ControlBindings (row i is action i there).
+CONTROL_ACTIONS = ["Accelerator", "Brake, reverse", "Steer left", "Steer right", "Hand brake", "Gear (manual)", "Horn",
+                   "Left indicator", "Right indicator", "Hazard lights", "Radio", "Door", "Camera view",
+                   "Full-screen map"]
+CS = C + "/ControlsScreen"
+
+
+def controls_screen():
+    """Settings, then Controls: each action's key and gamepad fields in two columns; pressing a field
+    listens for the new key or button. The labels' texts come from the bindings when it opens."""
+    cm = lambda handler, arg=None: bind(handler, arg, CS, "ControlsMenu")
+    panel_path = CS + "/Panel"
+    field = lambda name, t, pos, size, click, focus=False: label_button(
+        panel_path + "/" + name, t, (0.5, 1), pos, size, click=click, colour=DARK, font_size=22, focus=focus)
+    kids = [obj("Title", [rect((0.5, 1), (0, -45), (600, 60)), text("CONTROLS", 40, SAND, font="bold")])]
+    for col, cx in enumerate((-290, 290)):
+        for head, x, w in (("Action", cx - 165, 230), ("Key", cx + 50, 180), ("Gamepad", cx + 215, 130)):
+            kids.append(obj("Head%d%s" % (col, head), [rect((0.5, 1), (x, -95), (w, 30)),
+                                                        text(head.upper(), 18, KHAKI, font="bold")]))
+    keys, pads = [], []
+    for i, label in enumerate(CONTROL_ACTIONS):
+        cx, y = (-290, 290)[i // 7], -140 - (i % 7) * 62
+        row = "Row%d" % i
+        kids.append(obj(row + "Label", [rect((0.5, 1), (cx - 165, y), (230, 50)), text(label, 22, SAND, "left")]))
+        kids.append(field(row + "Key", "", (cx + 50, y), (180, 50), [cm("ListenKey", float(i))], focus=i == 0))
+        kids.append(field(row + "Pad", "", (cx + 215, y), (130, 50), [cm("ListenPad", float(i))]))
+        keys.append(panel_path + "/" + row + "Key/Label")
+        pads.append(panel_path + "/" + row + "Pad/Label")
+    kids.append(obj("Message", [rect((0.5, 0), (0, 125), (1080, 36)), text("", 22, SAND)]))
+    kids.append(label_button(panel_path + "/Defaults", "DEFAULTS", (0.5, 0), (-130, 55), (220, 64),
+                             click=[cm("Defaults")], colour=DARK))
+    kids.append(label_button(panel_path + "/Done", "DONE", (0.5, 0), (130, 55), (220, 64), click=[cm("Close")],
+                             colour=GREEN))
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (1200, 680)), image(SOLID_OLIVE, "rounded")], kids)
+    return obj("ControlsScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+                                  {"type": "ControlsMenu", "keyLabels": keys, "padLabels": pads,
+                                   "message": panel_path + "/Message"}], [panel], active=False)
+
+
+def about_screen():
+    """From the main menu: the version and the libraries the game is built on, with their licences."""
+    path = C + "/AboutScreen/Panel"
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (960, 600)), image(SOLID_OLIVE, "rounded")], [
+        obj("Title", [rect((0.5, 1), (0, -50), (800, 70)), text("GARRISON SHUTTLE", 44, SAND, font="bold")]),
+        obj("Version", [rect((0.5, 1), (0, -105), (800, 36)), text("", 22, KHAKI)]),
+        obj("BuiltWith", [rect((0.5, 1), (0, -150), (800, 36)), text("BUILT WITH", 22, SAND, font="bold")]),
+        obj("Libraries", [rect((0.5, 1), (0, -320), (820, 300)), text("", 21, SAND, "left")]),
+        label_button(path + "/Close", "CLOSE", (0.5, 0), (0, 55), (220, 64), colour=GREEN, focus=True,
+                     click=[bind("Close", None, C + "/AboutScreen", "AboutScreen")])])
+    return obj("AboutScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+                               {"type": "AboutScreen", "version": path + "/Version", "libraries": path + "/Libraries"}],
+               [panel], active=False)
 
 
 def exit_dialog():
@@ -211,13 +267,18 @@ def mainmenu():
         obj("Privacy", [rect((0, 0), (120, 30), (220, 40)), dict(text("Privacy policy", 20, KHAKI), raycastTarget=True),
                         button([mm("Privacypolicy")])],
             [obj("Underline", [rect((0.5, 0.5), (0, -13), (140, 2)), image(KHAKI, "white", raycastTarget=False)])]),
+        obj("About", [rect((1, 0), (-120, 30), (220, 40)), dict(text("About this game", 20, KHAKI), raycastTarget=True),
+                      button([mm("OpenAbout")])],
+            [obj("Underline", [rect((0.5, 0.5), (0, -13), (160, 2)), image(KHAKI, "white", raycastTarget=False)])]),
         obj("Splash", [rect(stretch=FULL), image(BACKDROP)], active=False),
         exit_dialog(),
-        settings])
+        settings,
+        controls_screen(),
+        about_screen()])
     sp = lambda name, which: paths[name] + "/" + which
     main = obj(MM, [
         {"type": MMS, "sound": "SoundManager", "splash": C + "/Splash", "exitDialogue": C + "/ExitDialog",
-         "SettingDialoge": C + "/SettingsDialog"},
+         "SettingDialoge": C + "/SettingsDialog", "controlsScreen": CS, "aboutScreen": C + "/AboutScreen"},
         # On the always-active menu object, so the defaults are written at the first menu visit.
         {"type": GS, "sound": "SoundManager",
          "soundActive": sp("Sound", "On"), "soundInActive": sp("Sound", "Off"),
@@ -236,8 +297,13 @@ def mode_card(name, label, body, handler, x, sprite):
     path = C + "/" + name
     return obj(name, [rect((0.5, 0.5), (x, 20), (380, 300)), image(SOLID_OLIVE, "rounded"),
                       button([bind(handler, None, "ModeSelection", "ModeSelection")])], [
-        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (-8, -8), (-8, -8))), image(AMBER, "rounded-outline",
-                                                                                raycastTarget=False)], active=False),
+        # The chosen card wears a ticked badge and a bar along its foot: a shape of its own, never
+        # taken for the focus ring's outline.
+        obj("Chosen", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
+            obj("Bar", [rect(stretch=((0, 0), (1, 0), (14, 0), (14, -12))), image(AMBER, "rounded", raycastTarget=False)]),
+            obj("Badge", [rect((1, 1), (-34, -34), (58, 58)), image(AMBER, "circle", raycastTarget=False)],
+                [obj("Tick", [rect((0.5, 0.5), (0, 0), (36, 36)), image(DARK[:3] + (1,), "check", raycastTarget=False)])]),
+        ], active=False),
         obj("Icon", [rect((0.5, 1), (0, -90), (110, 110)), image(KHAKI, sprite, raycastTarget=False)]),
         obj("Label", [rect((0.5, 0), (0, 90), (360, 50)), text(label, 36, SAND, font="bold")]),
         obj("Body", [rect((0.5, 0), (0, 40), (340, 40)), text(body, 20, KHAKI)])]), path

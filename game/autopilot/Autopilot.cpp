@@ -60,7 +60,8 @@ void Autopilot::onEnable() { gs::Input::get().addSource(this); }
 void Autopilot::onDisable() { gs::Input::get().removeSource(this); }
 
 void Autopilot::forget() {
-  steer_ = stuck_ = backing_ = 0;
+  steer_ = stuck_ = backing_ = retries_ = 0;
+  stuckAt_ = {1e9f, 1e9f};
   accelerate_ = brake_ = handbrake_ = false;
 }
 
@@ -215,8 +216,14 @@ autopilot::Command Autopilot::unstick(const autopilot::View& v, const autopilot:
   if (stuck_ < kStuckFrames) return c;
   stuck_ = 0;
   // Against a car that waits for the bus to clear its way, the bus backs off far enough that the
-  // car's look ahead no longer finds it, and the car goes first.
-  backing_ = passing_ > 0 || std::isfinite(v.clearAhead) ? kBackFromCarFrames : kBackFrames;
+  // car's look ahead no longer finds it, and the car goes first. A car turning across the bus's
+  // lane can still see it after one back-off: stuck at the same place again, the bus backs off
+  // further each time (up to four times as far).
+  constexpr float kSamePlace = 8;  // metres
+  retries_ = glm::length(v.pos - stuckAt_) < kSamePlace ? std::min(retries_ + 1, 3) : 0;
+  stuckAt_ = v.pos;
+  backing_ =
+      (passing_ > 0 || std::isfinite(v.clearAhead) ? kBackFromCarFrames : kBackFrames) * (1 + retries_);
   return autopilot::Command{};  // let go of the accelerator first
 }
 

@@ -57,7 +57,10 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   autopilot::Tuning tuning_;
   float busLength_ = 10;
   int steer_ = 0;
-  int stuck_ = 0, backing_ = 0;    // frames
+  int stuck_ = 0, backing_ = 0;  // frames
+  // Stuck again where the last back-off began: each retry there backs off further.
+  int retries_ = 0;
+  gs::Vec2 stuckAt_{1e9f, 1e9f};
   int blocked_ = 0, passing_ = 0;  // frames
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
   gs::Vec2 bayCentre_{0};  // of the bay the bus drives to

@@ -1,5 +1,7 @@
 #include "game/content/BusesData.h"
 
+const std::vector<std::string> kBusStyles = {"minibus", "city", "coach", "army"};
+
 namespace {
 
 std::vector<gs::Vec3> readPoints3(const ContentReader& r, const std::string& key) {
@@ -73,6 +75,11 @@ BusData readBus(const ContentReader& r) {
     b.bodyColour = c.str("body", "#5f6b3a");
     b.stripeColour = c.str("stripe", "#d9c36a");
     b.windowColour = c.str("windows", "#28323a");
+  }
+  if (r.has("style")) {
+    b.style = r.str("style");
+    if (std::find(kBusStyles.begin(), kBusStyles.end(), b.style) == kBusStyles.end())
+      r.field("style").fail("unknown bus style \"" + b.style + "\" (minibus, city, coach or army)");
   }
   return b;
 }

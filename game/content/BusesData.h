@@ -55,7 +55,11 @@ struct BusData {
   std::vector<CamView> campos;
   GarageStats garage;
   std::string bodyColour, stripeColour, windowColour;
+  std::string style = "city";  // the body's silhouette: one of kBusStyles
 };
+
+// "minibus", "city", "coach", "army".
+extern const std::vector<std::string> kBusStyles;
 
 // A seat's width across the bus, metres.
 constexpr float kSeatWidth = 0.46f;

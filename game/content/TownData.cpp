@@ -1,5 +1,6 @@
 #include "game/content/TownData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -166,7 +167,8 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
     return Tree{x.str("kind", "oak"), x.vec2("pos"), x.num("height", 8)};
   });
   t.furniture = readAll<Furniture>(r, "furniture", [](const ContentReader& f) {
-    return Furniture{f.str("kind"), f.vec2("pos"), f.num("heading", 0), f.num("length", 0)};
+    return Furniture{f.str("kind"), f.vec2("pos"), f.num("heading", 0), f.num("length", 0),
+                     f.num("height", 0)};
   });
   t.water = readAll<WaterBody>(r, "water", readWater);
   t.bridges = readAll<Bridge>(r, "bridges", [](const ContentReader& b) {
@@ -200,4 +202,25 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
 
 TownData loadTownFile(const std::string& path) {
   return readTown(gs::parseJsonFile(path), contentDisplayName(path));
+}
+
+gs::Vec3 furnitureSize(const Furniture& f) {
+  struct Kind {
+    const char* name;
+    gs::Vec3 size;  // length 0: the furniture's own length
+  };
+  static const Kind kinds[] = {
+      {"lamp", {0.3f, 6.2f, 0.3f}}, {"bench", {0.6f, 0.9f, 1.8f}}, {"sandbags", {0.8f, 0.95f, 2.4f}},
+      {"flag", {0.2f, 9, 0.2f}},    {"fence", {0.15f, 1.8f, 0}},   {"wall", {0.35f, 1.4f, 0}},
+      {"gate", {0.45f, 1.6f, 0}},   {"hedge", {0.9f, 1.3f, 0}},    {"bollard", {0.25f, 0.9f, 0.25f}},
+      {"bin", {0.5f, 1.0f, 0.5f}},  {"sign", {0.6f, 2.6f, 0.15f}},
+  };
+  for (const Kind& k : kinds) {
+    if (f.kind != k.name) continue;
+    gs::Vec3 s = k.size;
+    if (s.z == 0) s.z = std::max(f.length, 0.5f);
+    if (f.height > 0) s.y = f.height;
+    return s;
+  }
+  return {0.5f, 1, 0.5f};
 }

@@ -68,11 +68,16 @@ struct Tree {
 };
 
 struct Furniture {
-  std::string kind;  // lamp, bench, sandbags, flag, fence
+  std::string kind;  // lamp, bench, sandbags, flag, fence, wall, gate, hedge, bollard, bin, sign
   gs::Vec2 pos;
   float heading = 0;
-  float length = 0;  // fences only
+  float length = 0;  // fences, walls, gates and hedges: along the heading's right-hand side
+  float height = 0;  // walls, gates and hedges; 0 takes the kind's own
 };
+
+// A piece of furniture's box: x across, y up (from the ground), z along its heading (the length
+// of a wall), in metres; what a solid stand-in for it would be.
+gs::Vec3 furnitureSize(const Furniture& f);
 
 // A box volume: centre, full size along local x, y, z, and heading about y.
 struct Volume {

@@ -1,6 +1,7 @@
 #include "game/driver/hands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/anim/animator.h"
 #include "platform/vehicle/vehicle_physics.h"
@@ -46,7 +47,8 @@ void hands::reflect(gs::Reflector<hands>& r) {
       .field("rightIkTarget4", &hands::rightIkTarget4)
       .field("rightIkTarget5", &hands::rightIkTarget5)
       .field("hintLeft", &hands::hintLeft)
-      .field("hintRight", &hands::hintRight);
+      .field("hintRight", &hands::hintRight)
+      .field("rimRadius", &hands::rimRadius);
 }
 
 void hands::start() {
@@ -130,7 +132,18 @@ float hands::poseSide(const Side& s) {
     s.grip5->setLocalRotation(s.defaultRot5 * wrist(bend));
     s.grip5->setLocalPosition(s.defaultPos5 - Vec3(0, 0, bend * 0.0016f));
   }
+  keepOnRim(*s.goal);
   return bend;
+}
+
+// The straight blends between grips and the wrist's sideways shift leave the circle the grips lie
+// on; moving the goal out along its radius puts it back, between the same two grips' angles.
+void hands::keepOnRim(SceneObject& goal) const {
+  if (rimRadius <= 0) return;
+  Vec3 p = goal.localPosition();
+  float r = std::hypot(p.x, p.z);
+  if (r < 1e-4f) return;
+  goal.setLocalPosition({p.x * rimRadius / r, p.y, p.z * rimRadius / r});
 }
 
 void hands::setOpen(const char* param, bool open) {

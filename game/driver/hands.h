@@ -15,6 +15,10 @@ class hands : public gs::Component {
   gs::Ref<gs::SceneObject> leftIkTarget, leftIkTarget2, leftIkTarget3, leftIkTarget4, leftIkTarget5;
   gs::Ref<gs::SceneObject> rightIkTarget, rightIkTarget2, rightIkTarget3, rightIkTarget4, rightIkTarget5;
   gs::Ref<gs::SceneObject> hintLeft, hintRight;
+  // Metres: the wheel's rim, a circle round the origin of the goals' parent (the column) in its
+  // x-z plane. When set, each goal is put back on it after its blends, so a hand moving between
+  // grips slides along the rim instead of cutting across the wheel. 0 leaves the blends as they are.
+  float rimRadius = 0;
 
   static constexpr float kWheelPerSteer = 8.5f;  // wheel degrees per degree of the steered wheels
   static constexpr float kWheelLimit = 200;      // degrees either way
@@ -37,6 +41,7 @@ class hands : public gs::Component {
   };
   Side side(bool right) const;
   float poseSide(const Side& s);
+  void keepOnRim(gs::SceneObject& goal) const;
   void setOpen(const char* param, bool open);
 
   gs::Animator* anim = nullptr;

@@ -30,8 +30,14 @@ void LevelSelectionScript::reflect(gs::Reflector<LevelSelectionScript>& r) {
 
 void LevelSelectionScript::start() { SetLock(); }
 
+// The back key closes the lock dialog when it is open (the dialog on top owns the keys), else it
+// goes back a screen.
 void LevelSelectionScript::update() {
-  if (gs::Input::get().backKeyDown()) menu::loadRelative(*this, -1);
+  if (!gs::Input::get().backKeyDown()) return;
+  if (lockDialog && lockDialog->activeInHierarchy())
+    menu::setActive(lockDialog, false);
+  else
+    menu::loadRelative(*this, -1);
 }
 
 // Nothing writes the number-less key, so level 1 is unlocked on every visit.

@@ -1,5 +1,6 @@
 #include "game/frontend/MainMenuScipt.h"
 
+#include "game/frontend/ControlsMenu.h"
 #include "game/frontend/MenuButtons.h"
 #include "game/services/AdsManager.h"
 #include "platform/input/input.h"
@@ -11,6 +12,10 @@ void MainMenuScipt::reflect(gs::Reflector<MainMenuScipt>& r) {
       .field("splash", &MainMenuScipt::splash)
       .field("exitDialogue", &MainMenuScipt::exitDialogue)
       .field("SettingDialoge", &MainMenuScipt::SettingDialoge)
+      .field("controlsScreen", &MainMenuScipt::controlsScreen)
+      .field("aboutScreen", &MainMenuScipt::aboutScreen)
+      .handler("OpenControls", &MainMenuScipt::OpenControls)
+      .handler("OpenAbout", &MainMenuScipt::OpenAbout)
       .handler("PlayClicked", &MainMenuScipt::PlayClicked)
       .handler("buttonUnPress", &MainMenuScipt::buttonUnPress)
       .handler("MoreApps", &MainMenuScipt::MoreApps)
@@ -28,6 +33,14 @@ void MainMenuScipt::reflect(gs::Reflector<MainMenuScipt>& r) {
 // neither seen nor answered.
 void MainMenuScipt::update() {
   if (!gs::Input::get().backKeyDown()) return;
+  if (controlsScreen && controlsScreen->activeSelf()) {
+    if (auto* menu = controlsScreen->getComponent<ControlsMenu>()) menu->back();
+    return;
+  }
+  if (aboutScreen && aboutScreen->activeSelf()) {
+    aboutScreen->setActive(false);
+    return;
+  }
   if (SettingDialoge && SettingDialoge->activeSelf()) {
     SettingDialoge_Cancle();
     return;
@@ -75,3 +88,11 @@ void MainMenuScipt::OpenOtherUrl(const std::string& url) {
 }
 
 void MainMenuScipt::Privacypolicy() { AdsManager::PrivacyPolicy(); }
+
+void MainMenuScipt::OpenControls() {
+  if (controlsScreen) controlsScreen->setActive(true);
+}
+
+void MainMenuScipt::OpenAbout() {
+  if (aboutScreen) aboutScreen->setActive(true);
+}

@@ -15,6 +15,8 @@ class MainMenuScipt : public gs::Component {
   gs::Ref<gs::SceneObject> splash;
   gs::Ref<gs::SceneObject> exitDialogue;
   gs::Ref<gs::SceneObject> SettingDialoge;
+  gs::Ref<gs::SceneObject> controlsScreen;  // over the settings; the back key leaves it first
+  gs::Ref<gs::SceneObject> aboutScreen;
 
   void update() override;
   void PlayClicked(gs::SceneObject* button);
@@ -28,4 +30,6 @@ class MainMenuScipt : public gs::Component {
   void SettingDialoge_Cancle();
   void OpenOtherUrl(const std::string& url);
   void Privacypolicy();
+  void OpenControls();
+  void OpenAbout();
 };

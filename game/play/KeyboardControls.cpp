@@ -1,5 +1,8 @@
 #include "game/play/KeyboardControls.h"
 
+#include <algorithm>
+
+#include "game/state/ControlBindings.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
@@ -7,7 +10,9 @@
 GS_REGISTER(KeyboardControls)
 
 void KeyboardControls::reflect(gs::Reflector<KeyboardControls>& r) {
-  r.field("keys", &KeyboardControls::keys).field("buttons", &KeyboardControls::buttons);
+  r.field("keys", &KeyboardControls::keys)
+      .field("buttons", &KeyboardControls::buttons)
+      .field("actions", &KeyboardControls::actions);
 }
 
 namespace {
@@ -50,16 +55,25 @@ void KeyboardControls::releaseAll(size_t i, bool click) {
   gs::invokeBindings(b->onPointerUp);
 }
 
-void KeyboardControls::update() {
+// A gamepad button bound to an action presses that action's key.
+void KeyboardControls::start() { ControlBindings::current().apply(gs::Input::get()); }
+
+bool KeyboardControls::held(size_t i) const {
   const gs::Input& in = gs::Input::get();
+  if (i >= actions.size() || actions[i].empty()) return in.key(keys[i]);
+  auto& bound = ControlBindings::current().keys(actions[i]);
+  return std::any_of(bound.begin(), bound.end(), [&](const std::string& k) { return in.key(k); });
+}
+
+void KeyboardControls::update() {
   size_t n = std::min(keys.size(), buttons.size());
   held_.resize(n, false);
   for (size_t i = 0; i < n; ++i) {
-    if (held_[i] && in.keyUp(keys[i])) releaseAll(i, true);
+    if (held_[i] && !held(i)) releaseAll(i, true);
     // A hidden button lets go of its key; it takes it again if it comes back while still held.
     else if (held_[i] && !usableButton(buttons[i]))
       releaseAll(i, false);
-    else if (!held_[i] && in.key(keys[i]))
+    else if (!held_[i] && held(i))
       press(i);
   }
 }

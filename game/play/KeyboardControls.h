@@ -16,14 +16,18 @@ class KeyboardControls : public gs::Component {
   GS_COMPONENT(KeyboardControls)
  public:
   static void reflect(gs::Reflector<KeyboardControls>& r);
-  // Parallel lists: keys[i] (SDL key names, "Up", "W", "Space") presses buttons[i].
+  // Parallel lists: keys[i] (SDL key names, "Up", "W", "Space") presses buttons[i]; where
+  // actions[i] names a driving action ("horn"), the player's keys for it do instead.
   std::vector<std::string> keys;
   std::vector<gs::Ref<gs::SceneObject>> buttons;
+  std::vector<std::string> actions;
+  void start() override;
   void update() override;
   void onDisable() override;
 
  private:
   gs::Button* pressable(size_t i) const;
+  bool held(size_t i) const;
   void press(size_t i);
   void releaseAll(size_t i, bool click);
   std::vector<bool> held_;

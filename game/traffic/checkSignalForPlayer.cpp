@@ -18,12 +18,20 @@ bool lampOn(const gs::SceneObject* sigstop, size_t lamp) {
 bool isSigstop(const gs::RaycastHit& h) { return h.collider && h.collider->compareTag("sigstop"); }
 }  // namespace
 
+// "chalta reh" (drive on) is said once when the road ahead turns clear, not every frame it stays so.
+void checkSignalForPlayer::sayClear(bool& said) {
+  if (said) return;
+  said = true;
+  gs::logLine("chalta reh");
+}
+
 void checkSignalForPlayer::firstRay(bool hitSomething) {
   if (!hitSomething) {
-    gs::logLine("chalta reh");
+    sayClear(firstClear_);
     detctSignal = false;
     return;
   }
+  firstClear_ = false;
   if (!isSigstop(hit) || detctSignal) return;
   detctSignal = true;
   gs::logLine("stop now");
@@ -38,10 +46,11 @@ void checkSignalForPlayer::firstRay(bool hitSomething) {
 void checkSignalForPlayer::secondRay(bool hitSomething) {
   if (!hitSomething) {
     if (detctSignal) return;
-    gs::logLine("chalta reh");
+    sayClear(secondClear_);
     detctSignal1 = false;
     return;
   }
+  secondClear_ = false;
   if (!isSigstop(hit) || detctSignal1) return;
   detctSignal1 = true;
   gs::logLine(lampOn(hit.collider, 0) ? "gameover" : "gameover not");

@@ -16,7 +16,9 @@ class checkSignalForPlayer : public gs::Component {
  private:
   void firstRay(bool hitSomething);
   void secondRay(bool hitSomething);
+  void sayClear(bool& said);
   gs::RaycastHit hit;
   bool detctSignal = false;
   bool detctSignal1 = false;
+  bool firstClear_ = false, secondClear_ = false;  // "chalta reh" said since the ray last hit
 };

@@ -19,6 +19,7 @@
 #include "game/state/MixLevels.h"
 #include "game/state/SoundManager.h"
 #include "game/traffic/checkSignalForPlayer.h"
+#include "game/world/BusBody.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
@@ -37,8 +38,7 @@ using namespace townbuild;
 
 namespace {
 
-constexpr float kSkirtY = 0.35f;  // underside of the body
-constexpr float kWaistY = 1.5f;   // bottom of the windows
+using busart::kSkirtY;
 
 Vec3 wheelCentre(const BusData& b) {
   return b.hasSteeringWheel ? b.steeringWheel : Vec3(-b.width * 0.25f, 1.55f, b.length * 0.5f - 0.7f);
@@ -53,111 +53,6 @@ Vec3 driverSeat(const BusData& b) {
   Vec3 w = wheelCentre(b);
   Vec3 rig{w.x, w.y + kShoulderAboveWheel - kShoulderOverRig, w.z - kShoulderBehindWheel - 0.01f};
   return rig + Vec3(0, 0.5f, 0.05f);
-}
-
-struct Shell {
-  const BusData& bus;
-  gs::MeshData mesh;
-  void box(const Vec3& centre, const Vec3& size, const Vec4& c) {
-    mesh.append(gs::mesh::box(size, c), glm::translate(gs::Mat4(1), centre));
-  }
-};
-
-bool inDoor(const BusData& bus, float side, float z0, float z1) {
-  for (const auto& d : bus.doors)
-    if ((d.side == "right") == (side > 0) && z1 > d.pos.z - d.width * 0.5f && z0 < d.pos.z + d.width * 0.5f)
-      return true;
-  return false;
-}
-
-// One side wall: the lower panel cut round the doors, the stripe, window pillars.
-void sideWall(Shell& s, float side, const Vec4& body, const Vec4& stripe) {
-  const BusData& b = s.bus;
-  float x = side * (b.width * 0.5f - 0.04f), half = b.length * 0.5f;
-  const float step = 0.25f;
-  for (float z = -half; z < half - 0.01f; z += step) {
-    float z1 = std::min(z + step, half);
-    if (inDoor(b, side, z, z1)) continue;
-    s.box({x, (kSkirtY + kWaistY) * 0.5f, (z + z1) * 0.5f}, {0.08f, kWaistY - kSkirtY, z1 - z}, body);
-    s.box({x + side * 0.02f, 1.15f, (z + z1) * 0.5f}, {0.06f, 0.2f, z1 - z}, stripe);
-  }
-  float top = b.height - 0.2f;
-  // Tinted side glass, left open over the doors and beside the driver.
-  const Vec4 glass{0.17f, 0.22f, 0.26f, 1};
-  for (float z = -half + 0.1f; z < half - 1.4f; z += step) {
-    float z1 = std::min(z + step, half - 1.4f);
-    if (!inDoor(b, side, z, z1))
-      s.box({x * 0.99f, (kWaistY + top) * 0.5f, (z + z1) * 0.5f}, {0.03f, top - kWaistY, z1 - z}, glass);
-  }
-  for (float z = -half + 0.06f; z < half - 0.5f; z += 1.25f)
-    if (!inDoor(b, side, z - 0.06f, z + 0.06f))
-      s.box({x, (kWaistY + top) * 0.5f, z}, {0.08f, top - kWaistY, 0.12f}, body);
-  s.box({x, top + 0.1f, 0}, {0.08f, 0.2f, b.length}, body);
-}
-
-void endsAndRoof(Shell& s, const Vec4& body, const Vec4& dark) {
-  const BusData& b = s.bus;
-  float half = b.length * 0.5f, w = b.width;
-  s.box({0, b.height - 0.06f, 0}, {w, 0.12f, b.length}, body * Vec4(1.1f, 1.1f, 1.1f, 1));
-  s.box({0, 0.6f, 0}, {w - 0.1f, 0.1f, b.length - 0.1f}, {0.25f, 0.24f, 0.22f, 1});  // floor
-  for (float e : {1.0f, -1.0f}) {
-    float z = e * (half - 0.04f);
-    s.box({0, (kSkirtY + kWaistY) * 0.5f, z}, {w, kWaistY - kSkirtY, 0.08f}, body);
-    s.box({0, 0.5f, e * (half + 0.08f)}, {w + 0.06f, 0.28f, 0.16f}, dark);  // bumper
-    for (float x : {-1.0f, 1.0f})
-      s.box({x * (w * 0.5f - 0.07f), (kWaistY + b.height) * 0.5f, z}, {0.14f, b.height - kWaistY, 0.1f},
-            body);
-  }
-  // A rear wall with a window, a destination board over the windscreen.
-  s.box({0, b.height - 0.45f, -(half - 0.04f)}, {w, 0.5f, 0.08f}, body);
-  s.box({0, (kWaistY + b.height - 0.7f) * 0.5f, -(half - 0.03f)},
-        {w - 0.2f, b.height - 0.7f - kWaistY, 0.03f}, {0.17f, 0.22f, 0.26f, 1});
-  s.box({0, b.height - 0.32f, half - 0.03f}, {w * 0.7f, 0.26f, 0.06f}, {0.1f, 0.1f, 0.1f, 1});
-  s.box({0, b.height - 0.32f, half}, {w * 0.5f, 0.14f, 0.02f}, {1, 0.75f, 0.2f, 1});
-  for (float x : {-1.0f, 1.0f}) {
-    s.box({x * (w * 0.5f - 0.35f), 0.8f, half + 0.01f}, {0.35f, 0.18f, 0.04f},
-          {1, 0.97f, 0.85f, 1});  // headlight
-    s.box({x * (w * 0.5f - 0.3f), 0.9f, -half - 0.01f}, {0.3f, 0.2f, 0.04f},
-          {0.35f, 0.05f, 0.05f, 1});  // tail lamp
-  }
-}
-
-void interior(Shell& s) {
-  const BusData& b = s.bus;
-  const Vec4 seat{0.55f, 0.18f, 0.14f, 1}, frame{0.3f, 0.3f, 0.3f, 1};
-  for (size_t i = 0; i < b.seats.size(); ++i) {
-    Vec3 p = seatPlace(b, i);
-    s.box({p.x, p.y - 0.3f, p.z}, {0.08f, 0.5f, 0.08f}, frame);
-    s.box({p.x, p.y, p.z}, {kSeatWidth, 0.12f, 0.46f}, seat);
-    s.box({p.x, p.y + 0.35f, p.z - 0.24f}, {kSeatWidth, 0.6f, 0.08f}, seat);
-  }
-  if (b.hasDriver) {
-    const Vec3 d = driverSeat(b);
-    s.box({d.x, d.y - 0.08f, d.z}, {0.55f, 0.14f, 0.5f}, {0.15f, 0.15f, 0.15f, 1});
-    s.box({d.x, d.y + 0.35f, d.z - 0.28f}, {0.55f, 0.75f, 0.1f}, {0.15f, 0.15f, 0.15f, 1});
-    s.box({d.x, d.y - 0.3f, d.z}, {0.3f, 0.4f, 0.3f}, frame);
-  }
-  // Dashboard across the front, under the windscreen.
-  float front = b.length * 0.5f;
-  s.box({0, 1.25f, front - 0.3f}, {b.width - 0.2f, 0.45f, 0.5f}, {0.16f, 0.16f, 0.17f, 1});
-  s.box({0, 1.48f, front - 0.45f}, {b.width - 0.3f, 0.04f, 0.25f}, {0.22f, 0.22f, 0.23f, 1});
-}
-
-gs::MeshPtr steeringWheelMesh(float radius) {
-  auto data = std::make_shared<gs::MeshData>();
-  const Vec4 black{0.07f, 0.07f, 0.07f, 1};
-  const int n = 14;
-  for (int i = 0; i < n; ++i) {
-    float a = 2 * 3.14159265f * i / n;
-    gs::Mat4 m = glm::rotate(gs::Mat4(1), a, Vec3(0, 1, 0)) * glm::translate(gs::Mat4(1), Vec3(0, 0, radius));
-    data->append(gs::mesh::box({2 * radius * 3.14159f / n + 0.01f, 0.035f, 0.035f}, black), m);
-  }
-  data->append(gs::mesh::cylinder(0.05f, 0.06f, 10, {0.2f, 0.2f, 0.2f, 1}));
-  data->append(gs::mesh::box({radius * 2, 0.02f, 0.04f}, black));
-  data->append(gs::mesh::box({0.04f, 0.02f, radius}, black),
-               glm::translate(gs::Mat4(1), Vec3(0, 0, -radius * 0.5f)));
-  data->recomputeBounds();
-  return data;
 }
 
 SceneObject* child(gs::Engine& e, SceneObject* parent, const std::string& name, const Vec3& pos = Vec3(0)) {
@@ -199,6 +94,7 @@ hands* addHandTargets(gs::Engine& e, SceneObject* owner, SceneObject* parent, fl
     return t;
   };
   auto* h = owner->addComponent<hands>();
+  h->rimRadius = r;
   const float rim[5] = {60, 120, 170, 45, 30};
   gs::Ref<SceneObject>* right[5] = {&h->rightIkTarget, &h->rightIkTarget2, &h->rightIkTarget3,
                                     &h->rightIkTarget4, &h->rightIkTarget5};
@@ -212,8 +108,36 @@ hands* addHandTargets(gs::Engine& e, SceneObject* owner, SceneObject* parent, fl
   return h;
 }
 
+// One first-person hand in its grip frame (x along the rim, y towards the driver, z out from the
+// wheel's centre; the rim runs 3 cm in front of the origin): the back of the hand and the thumb on
+// the driver's side, the fingers (a child the hand animation curls round the rim) from the
+// knuckles at the rim's outer edge, and the wrist.
+gs::MeshPtr palmMesh(float side, const Vec4& skin) {
+  auto m = std::make_shared<gs::MeshData>();
+  auto put = [&](const Vec3& size, const Vec3& at, const Vec4& c = Vec4(1)) {
+    m->append(gs::mesh::box(size, c * skin), glm::translate(gs::Mat4(1), at));
+  };
+  put({0.085f, 0.03f, 0.07f}, {0, -0.004f, 0.018f});  // the back of the hand
+  put({0.022f, 0.022f, 0.055f},
+      {-side * 0.038f, 0.004f, -0.012f});  // the thumb, towards the top of the wheel
+  put({0.068f, 0.05f, 0.06f}, {0, 0.04f, 0.03f}, Vec4(0.95f, 0.95f, 0.95f, 1));  // the wrist
+  m->recomputeBounds();
+  return m;
+}
+
+gs::MeshPtr fingersMesh(const Vec4& skin) {
+  auto m = std::make_shared<gs::MeshData>();
+  for (int i = 0; i < 4; ++i) {
+    float x = -0.03f + 0.02f * static_cast<float>(i), len = i == 0 || i == 3 ? 0.06f : 0.07f;
+    m->append(gs::mesh::box({0.017f, len, 0.021f}, skin),
+              glm::translate(gs::Mat4(1), Vec3(x, -len * 0.5f, 0)));
+  }
+  m->recomputeBounds();
+  return m;
+}
+
 // The first-person hands: on their goals round the rim, fingers closed on it or open while a
-// hand slides to its next grip, forearms running back and down towards the driver.
+// hand slides to its next grip, forearms running back and down towards the driver's elbows.
 SceneObject* buildCockpitHands(gs::Engine& e, SceneObject* column, float r) {
   auto* holder = child(e, column, "Hands");
   auto* anim = holder->addComponent<gs::Animator>();
@@ -223,15 +147,12 @@ SceneObject* buildCockpitHands(gs::Engine& e, SceneObject* column, float r) {
   const Vec4 skin{0.8f, 0.62f, 0.47f, 1}, sleeve{0.25f, 0.3f, 0.4f, 1};
   for (float side : {-1.0f, 1.0f}) {
     bool left = side < 0;
-    auto* hand =
-        meshChild(e, holder, left ? "Left" : "Right", sharedBox({0.09f, 0.06f, 0.1f}, skin), Vec3(0));
-    auto* fingers = meshChild(e, hand, left ? "FingersL" : "FingersR",
-                              sharedBox({0.085f, 0.03f, 0.07f}, skin), {0, 0.02f, 0.06f});
-    fingers->setLocalEulerDegrees({70, 0, 0});
-    auto* arm =
-        meshChild(e, hand, "Forearm", sharedBox({0.09f, 0.09f, 0.4f}, sleeve), {side * 0.04f, 0.08f, -0.22f});
-    arm->setLocalEulerDegrees({-25, side * -12, 0});
+    auto* hand = meshChild(e, holder, left ? "Left" : "Right", palmMesh(side, skin), Vec3(0));
+    meshChild(e, hand, left ? "FingersL" : "FingersR", fingersMesh(skin), {0, -0.045f, 0.042f});
+    auto* arm = meshChild(e, holder, left ? "ForearmL" : "ForearmR", sharedBox({0.075f, 0.07f, 0.3f}, sleeve),
+                          Vec3(0));
     (left ? follow->leftHand : follow->rightHand) = hand;
+    (left ? follow->leftArm : follow->rightArm) = arm;
   }
   holder->setActive(false);
   return holder;
@@ -245,7 +166,8 @@ SceneObject* buildCab(gs::Engine& e, SceneObject* bus, const BusData& b, SceneOb
   auto* column = child(e, cab, "Column", wheelCentre(b));
   column->setLocalEulerDegrees({-b.steeringWheelTiltDeg, 0, 0});
   meshChild(e, column, "Shaft", sharedBox({0.06f, 0.5f, 0.06f}, {0.12f, 0.12f, 0.12f, 1}), {0, -0.27f, 0});
-  auto* wheel = meshChild(e, column, "SteeringWheel", steeringWheelMesh(r), Vec3(0));
+  auto* wheel = meshChild(e, column, "SteeringWheel",
+                          std::make_shared<gs::MeshData>(busart::steeringWheel(r)), Vec3(0));
   wheel->addComponent<CabWheel>();
   *handsOut = buildCockpitHands(e, column, r);
   return wheel;
@@ -280,7 +202,7 @@ CamView placedView(const BusData& b, size_t i) {
   if (i == 1 && b.hasDriver) {
     // The driver's eyes, a head over the shoulders, looking down enough to see the wheel and hands.
     v.pos = driverSeat(b) + Vec3(0, 0.98f, -0.1f);
-    v.pitch = std::max(v.pitch, 20.0f);
+    v.pitch = std::max(v.pitch, 23.0f);
   } else if (i == 2 && !b.doors.empty()) {
     float out = b.doors[0].side == "right" ? 1.0f : -1.0f;
     v.pos = b.doors[0].pos + Vec3(out * 0.5f, 0.4f, 0);
@@ -380,15 +302,9 @@ void wireMission(gs::Engine& e, BusWorking& w) {
 
 // The painted shell with its interior, as one mesh under "Body"; returns the body colour.
 Vec4 buildBody(gs::Engine& engine, SceneObject* bus, const BusData& b) {
-  Vec4 body = colour(b.bodyColour), stripe = colour(b.stripeColour);
-  Shell shell{b, {}};
-  sideWall(shell, 1, body, stripe);
-  sideWall(shell, -1, body, stripe);
-  endsAndRoof(shell, body, {0.1f, 0.1f, 0.1f, 1});
-  interior(shell);
-  shell.mesh.recomputeBounds();
-  meshChild(engine, bus, "Body", std::make_shared<gs::MeshData>(std::move(shell.mesh)), Vec3(0));
-  return body;
+  meshChild(engine, bus, "Body", std::make_shared<gs::MeshData>(busart::busShell(b, driverSeat(b))), Vec3(0));
+  meshChild(engine, bus, "Mirrors", std::make_shared<gs::MeshData>(busart::busMirrors(b)), Vec3(0));
+  return colour(b.bodyColour);
 }
 
 }  // namespace

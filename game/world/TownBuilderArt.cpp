@@ -1,11 +1,9 @@
-// Shared procedural art of the town builder: colours, merged static meshes, trigger boxes, people.
+// Shared procedural art of the town builder: colours, merged static meshes, trigger boxes.
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 
 #include "game/world/TownBuilderParts.h"
-#include "platform/anim/animator.h"
-#include "platform/anim/humanoid.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -54,6 +52,7 @@ int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
     auto* r = obj->addComponent<gs::MeshRenderer>();
     r->mesh = mesh;
     r->castShadows = key.shadows;
+    r->maxDistance = maxDistance_;
     ++made;
   }
   meshes_.clear();
@@ -113,64 +112,6 @@ gs::MeshPtr wheelMesh(float radius) {
                              {0.45f, 0.45f, 0.43f, 1}));  // spokes show the spin
   data->recomputeBounds();
   return m = data;
-}
-
-namespace {
-
-// One white box per bone, offset to where the bone's box sits; tinted per outfit by the renderer.
-gs::MeshPtr boneMesh(const gs::HumanoidBone& b) {
-  static std::map<std::string, gs::MeshPtr> cache;
-  auto& m = cache[b.name];
-  if (!m) {
-    auto data = std::make_shared<gs::MeshData>();
-    data->append(gs::mesh::box(b.boxSize), glm::translate(gs::Mat4(1), b.boxCenter));
-    data->recomputeBounds();
-    m = data;
-  }
-  return m;
-}
-
-enum class Part { Skin, Top, Legs, Boots };
-
-Part partOf(const std::string& bone) {
-  if (bone == "head" || bone == "neck" || bone.rfind("hand", 0) == 0) return Part::Skin;
-  if (bone.rfind("foot", 0) == 0) return Part::Boots;
-  if (bone.rfind("thigh", 0) == 0 || bone.rfind("shin", 0) == 0) return Part::Legs;
-  return Part::Top;
-}
-
-Vec4 outfitColour(Outfit outfit, Part part, int variant) {
-  static const Vec4 skins[] = {{0.80f, 0.62f, 0.47f, 1}, {0.62f, 0.45f, 0.32f, 1}, {0.90f, 0.74f, 0.60f, 1}};
-  static const Vec4 shirts[] = {
-      {0.45f, 0.50f, 0.30f, 1}, {0.55f, 0.48f, 0.33f, 1}, {0.36f, 0.42f, 0.26f, 1}, {0.62f, 0.58f, 0.42f, 1}};
-  if (part == Part::Skin) return skins[variant % 3];
-  if (part == Part::Boots) return {0.12f, 0.1f, 0.08f, 1};
-  switch (outfit) {
-    case Outfit::Soldier:
-      return part == Part::Top ? Vec4(0.30f, 0.36f, 0.20f, 1) : Vec4(0.26f, 0.31f, 0.18f, 1);
-    case Outfit::Driver:
-      return part == Part::Top ? Vec4(0.25f, 0.30f, 0.40f, 1) : Vec4(0.2f, 0.22f, 0.25f, 1);
-    case Outfit::Passenger:
-      break;
-  }
-  return part == Part::Top ? shirts[variant % 4] : Vec4(0.30f, 0.34f, 0.22f, 1);
-}
-
-}  // namespace
-
-SceneObject* buildPerson(gs::Engine& engine, SceneObject* parent, const std::string& name, Outfit outfit,
-                         const std::string& controller, int variant) {
-  auto* root = engine.createObject(name, parent);
-  gs::buildHumanoidRig(engine, root, [&](SceneObject* bone, const std::string& boneName) {
-    const auto* b = gs::humanoidBone(boneName);
-    if (!b) return;
-    auto* r = bone->addComponent<gs::MeshRenderer>();
-    r->mesh = boneMesh(*b);
-    r->color = outfitColour(outfit, partOf(boneName), variant);
-  });
-  auto* anim = root->addComponent<gs::Animator>();
-  if (const auto* c = gs::AnimatorController::find(controller)) anim->setController(*c);
-  return root;
 }
 
 }  // namespace townbuild

@@ -27,7 +27,9 @@ inline Vec3 ground(const Vec2& p, float y = 0) { return {p.x, y, p.y}; }
 // Static geometry merged per grid cell: a few big meshes instead of one renderer per prop.
 class MeshBatch {
  public:
-  explicit MeshBatch(float cellSize = 320) : cell_(cellSize) {}
+  // maxDistance: metres from the camera beyond which its meshes are not drawn (0: always).
+  explicit MeshBatch(float cellSize = 320, float maxDistance = 0)
+      : cell_(cellSize), maxDistance_(maxDistance) {}
   // Adds `mesh` moved by `model`; the cell is chosen by the moved mesh's centre.
   void add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows = true);
   // A box of full size `size` centred at `centre`, turned by heading.
@@ -44,6 +46,7 @@ class MeshBatch {
     bool operator<(const Key& o) const;
   };
   float cell_;
+  float maxDistance_;
   std::map<Key, std::shared_ptr<gs::MeshData>> meshes_;
 };
 
@@ -73,6 +76,10 @@ gs::MeshPtr wheelMesh(float radius);
 void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, const Vec2& centre,
            float heading, float length, float width);
 
+// A building's body and roof into body (they cast shadows), its facade's windows, doors, shop
+// fronts and balconies into detail (they do not).
+void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail);
+
 // Town pieces (roots they make are named in each function's comment in its file).
 struct TownStats {
   int staticMeshes = 0;
@@ -85,8 +92,9 @@ void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, 
 // and starts on level 1's marker), under "Traffic".
 void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLevel);
 // A car's look (body, lamps, wheels under "Tyres") and its solid box; the wheels get rotateTyres
-// and, when tc is given, become its Tyres.
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc);
+// and, when tc is given, become its Tyres. `variant` sets the footprint (so the box); `draw`, a
+// random draw (0: the fixed look), picks the body and paint (carart::carLook).
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint32_t draw = 0);
 // The damageable cars a level shows (free drive: all of them) under parent, each with its
 // trigger and its inactive "Fire".
 void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);

@@ -16,11 +16,20 @@ namespace {
 
 constexpr float kRoadY = 0.03f;  // carriageway just above the grass
 constexpr float kGridStep = 8;   // terrain resolution, metres
+constexpr float kCell = 128;     // metres of a merged static cell
+constexpr float kDetailCell = 80;
+constexpr float kDetailDistance = 160;  // facade details: windows, doors, shop fronts
+constexpr float kPropCell = 128;
+constexpr float kPropDistance = 240;  // lamps, walls, fences, signs, bollards
 const Vec4 kGrass{0.36f, 0.47f, 0.24f, 1};
 const Vec4 kMud{0.36f, 0.31f, 0.22f, 1};
 const Vec4 kWater{0.20f, 0.38f, 0.48f, 1};
 const Vec4 kAsphalt{0.22f, 0.22f, 0.24f, 1};
 const Vec4 kWhite{0.92f, 0.92f, 0.88f, 1};
+const Vec4 kVerge{0.58f, 0.52f, 0.4f, 1};
+const Vec4 kYard{0.62f, 0.56f, 0.44f, 1};
+constexpr float kVergeWidth = 4;  // metres of dust beyond each footpath
+constexpr float kVergeY = 0.012f;
 
 gs::Mat4 placeAt(const Vec3& p, float headingDeg) {
   return glm::translate(gs::Mat4(1), p) * glm::mat4_cast(yaw(headingDeg));
@@ -59,6 +68,25 @@ float terrainHeight(const TownData& town, const Vec2& p) {
   return h;
 }
 
+// What grows on a block of open ground: farm fields (wheat, mustard, ploughed earth, a green
+// crop) beyond the streets' grid, dry scrub and grass within it, and green banks by the water.
+Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
+  static const Vec4 fields[] = {{0.74f, 0.64f, 0.38f, 1},
+                                {0.5f, 0.4f, 0.28f, 1},
+                                {0.8f, 0.72f, 0.3f, 1},
+                                {0.4f, 0.5f, 0.25f, 1},
+                                {0.66f, 0.58f, 0.4f, 1}};
+  static const Vec4 scrub{0.56f, 0.53f, 0.37f, 1};
+  auto hash = static_cast<unsigned>(x * 73856093 ^ z * 19349663) >> 4;
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (const auto& n : town.nodes) lo = glm::min(lo, n.pos), hi = glm::max(hi, n.pos);
+  bool outside = p.x < lo.x - 30 || p.x > hi.x + 30 || p.y < lo.y - 70 || p.y > hi.y + 70;
+  if (outside) return fields[(hash / 3 + static_cast<unsigned>(x / 8 + z / 8)) % 5];
+  for (const auto& w : town.water)  // green banks
+    if (w.kind == "river" && nearestOnPolyline(p, w.points).distance < w.width * 0.5f + 45) return kGrass;
+  return hash % 3 == 0 ? kGrass : scrub;
+}
+
 void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
   Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
   int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
@@ -85,7 +113,8 @@ void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town
     float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
     Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
     float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
-    Vec4 c4 = (lowest < -0.3f ? kMud : kGrass) * Vec4(n, n, n, 1);
+    Vec4 c4 = (lowest < -0.3f ? kMud : groundCover(town, Vec2(pa.x + pd.x, pa.z + pd.z) * 0.5f, x0, z0)) *
+              Vec4(n, n, n, 1);
     Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
     uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
     uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);
@@ -154,6 +183,63 @@ float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
   return r;
 }
 
+// Dusty verges beyond the footpaths: the road's line cut into dry runs, wherever the ground beside
+// it is flat (not where it dips to the water under a bridge).
+void buildVerges(const TownData& town, MeshBatch& batch) {
+  gs::mesh::RoadStyle s;
+  s.lanes = 1, s.kerbWidth = 0, s.pavementWidth = 0, s.edgeInset = -1;
+  s.asphalt = kVerge;
+  for (const Road& r : town.roads) {
+    float half = r.width() * 0.5f + r.pavementWidth + kVergeWidth;
+    s.width = 2 * half;
+    std::vector<Vec3> run;
+    auto flush = [&] {
+      if (run.size() >= 2) batch.add(gs::mesh::road(run, s), gs::Mat4(1), false);
+      run.clear();
+    };
+    for (size_t i = 0; i + 1 < r.points.size(); ++i) {
+      Vec2 a = r.points[i], b = r.points[i + 1];
+      int steps = std::max(1, static_cast<int>(glm::length(b - a) / 6.0f));
+      Vec2 side = rightOf(headingOf(a, b)) * half;
+      for (int k = (i == 0 ? 0 : 1); k <= steps; ++k) {
+        Vec2 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(steps));
+        bool dry = terrainHeight(town, p + side) > -0.05f && terrainHeight(town, p - side) > -0.05f &&
+                   terrainHeight(town, p) > -0.05f;
+        if (!dry) {
+          flush();
+          continue;
+        }
+        run.push_back(ground(p, kVergeY));
+      }
+    }
+    flush();
+  }
+  // Packed earth round every building: yards, forecourts and front gardens.
+  for (const Building& b : town.buildings)
+    batch.add(gs::mesh::plane(b.size.x + 4, b.size.y + 12, kYard), placeAt(ground(b.pos, kVergeY), b.heading),
+              false);
+}
+
+// A zebra across the whole road between the stop line and the junction, and an arrow in the
+// lane a little before the stop line.
+void markApproach(const Road& road, const Vec2& node, const Approach& ap, MeshBatch& batch) {
+  Vec2 back = -headingDir(ap.heading), right = rightOf(ap.heading);
+  float toStop = glm::dot(ap.stopLine - node, back);
+  Vec2 zebra = node + back * (toStop - 2.6f);
+  float half = road.width() * 0.5f - 0.4f;
+  for (float x = -half + 0.3f; x <= half - 0.3f; x += 1.1f)
+    batch.add(gs::mesh::plane(0.55f, 3.0f, kWhite),
+              placeAt(ground(zebra + right * x, kRoadY + 0.022f), ap.heading), false);
+  Vec2 arrow = ap.stopLine + back * 9.0f;
+  batch.add(gs::mesh::plane(0.22f, 2.6f, kWhite), placeAt(ground(arrow, kRoadY + 0.022f), ap.heading), false);
+  for (float side : {-1.0f, 1.0f}) {  // the head: two strokes meeting at the tip
+    Vec2 tip = arrow - back * 1.6f;
+    Vec2 stroke = tip + (back * 0.45f + right * (side * 0.35f));
+    batch.add(gs::mesh::plane(0.2f, 1.1f, kWhite),
+              placeAt(ground(stroke, kRoadY + 0.023f), ap.heading - side * 38.0f), false);
+  }
+}
+
 void buildRoads(const TownData& town, MeshBatch& batch) {
   RoadGraph graph(town);
   std::vector<float> radius(graph.nodeCount(), 0);
@@ -183,6 +269,7 @@ void buildRoads(const TownData& town, MeshBatch& batch) {
       float lane = road ? road->laneWidth : 3.5f;
       batch.add(gs::mesh::plane(lane - 0.3f, 0.4f, kWhite),
                 placeAt(ground(ap.stopLine, kRoadY + 0.025f), ap.heading), false);
+      if (road) markApproach(*road, node->pos, ap, batch);
     }
   }
 }
@@ -208,42 +295,6 @@ void buildPavements(const TownData& town, MeshBatch& batch) {
     m.recomputeBounds();
     batch.add(m, gs::Mat4(1), false);
   }
-}
-
-void buildingBody(const Building& b, MeshBatch& batch) {
-  Vec4 wall = colour(b.colour);
-  Vec3 c = ground(b.pos);
-  if (b.kind == "waterTower") {
-    gs::Mat4 m = placeAt(c, b.heading);
-    float legH = b.height * 0.65f, r = std::min(b.size.x, b.size.y) * 0.5f;
-    for (int i = 0; i < 4; ++i) {
-      Vec3 leg((i % 2 ? 1 : -1) * r * 0.6f, legH * 0.5f, (i / 2 ? 1 : -1) * r * 0.6f);
-      batch.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}),
-                m * glm::translate(gs::Mat4(1), leg));
-    }
-    float tankH = b.height - legH;
-    batch.add(gs::mesh::cylinder(r, tankH, 16, wall),
-              m * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
-    return;
-  }
-  batch.box(c + Vec3(0, b.height * 0.5f, 0), {b.size.x, b.height, b.size.y}, b.heading, wall);
-  // A roof slab and a band of windows per storey.
-  Vec4 roof = b.kind == "hangar" ? Vec4(0.42f, 0.45f, 0.42f, 1) : wall * Vec4(0.55f, 0.5f, 0.48f, 1);
-  batch.box(c + Vec3(0, b.height + 0.2f, 0), {b.size.x + 0.6f, 0.4f, b.size.y + 0.6f}, b.heading, roof);
-  if (b.kind == "hangar") {
-    batch.box(c + Vec3(0, b.height * 0.4f, 0), {b.size.x * 0.7f, b.height * 0.8f, b.size.y + 0.1f}, b.heading,
-              {0.3f, 0.32f, 0.3f, 1});
-    return;
-  }
-  int storeys = std::max(1, static_cast<int>(b.height / 3.2f));
-  for (int s = 0; s < storeys; ++s) {
-    float y = (s + 0.55f) * b.height / storeys;
-    batch.box(c + Vec3(0, y, 0), {b.size.x + 0.08f, 0.9f, b.size.y * 0.8f}, b.heading,
-              {0.16f, 0.2f, 0.24f, 1});
-    batch.box(c + Vec3(0, y, 0), {b.size.x * 0.8f, 0.9f, b.size.y + 0.08f}, b.heading,
-              {0.16f, 0.2f, 0.24f, 1});
-  }
-  batch.box(c + Vec3(0, 1.1f, 0), {1.4f, 2.2f, b.size.y + 0.12f}, b.heading, {0.32f, 0.22f, 0.14f, 1});
 }
 
 void buildTrees(const TownData& town, MeshBatch& batch) {
@@ -278,7 +329,7 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
   for (const auto& f : town.furniture) {
     gs::Mat4 m = placeAt(ground(f.pos, kRoadY + 0.15f), f.heading);
     auto put = [&](const gs::MeshData& mesh, const Vec3& at) {
-      batch.add(mesh, m * glm::translate(gs::Mat4(1), at));
+      batch.add(mesh, m * glm::translate(gs::Mat4(1), at), false);
     };
     if (f.kind == "lamp") {
       put(gs::mesh::box({0.14f, 6, 0.14f}, metal), {0, 3, 0});
@@ -293,6 +344,33 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
     } else if (f.kind == "flag") {
       put(gs::mesh::box({0.12f, 9, 0.12f}, {0.85f, 0.85f, 0.82f, 1}), {0, 4.5f, 0});
       put(gs::mesh::box({0.04f, 1.1f, 1.8f}, {0.25f, 0.45f, 0.2f, 1}), {0, 8.3f, 0.9f});
+    } else if (f.kind == "wall" || f.kind == "hedge") {
+      Vec3 size = furnitureSize(f);
+      bool hedge = f.kind == "hedge";
+      Vec4 c = hedge ? Vec4(0.2f, 0.36f, 0.16f, 1) : Vec4(0.88f, 0.84f, 0.74f, 1);
+      put(gs::mesh::box({size.x, size.y, size.z}, c), {0, size.y * 0.5f - 0.15f, 0});
+      if (!hedge)  // the coping along its top
+        put(gs::mesh::box({size.x + 0.12f, 0.1f, size.z}, {0.7f, 0.66f, 0.58f, 1}), {0, size.y - 0.12f, 0});
+    } else if (f.kind == "gate") {
+      Vec3 size = furnitureSize(f);
+      for (float s : {-0.5f, 0.5f})
+        put(gs::mesh::box({0.45f, size.y + 0.3f, 0.45f}, {0.8f, 0.76f, 0.66f, 1}),
+            {0, size.y * 0.5f, s * size.z});
+      put(gs::mesh::box({0.06f, size.y * 0.7f, size.z - 0.5f}, {0.2f, 0.24f, 0.22f, 1}),
+          {0, size.y * 0.4f, 0});
+    } else if (f.kind == "bollard") {
+      put(gs::mesh::cylinder(0.11f, 0.9f, 6, {0.2f, 0.2f, 0.2f, 1}), {0, 0.45f, 0});
+      put(gs::mesh::cylinder(0.12f, 0.12f, 6, {0.95f, 0.85f, 0.2f, 1}), {0, 0.75f, 0});
+    } else if (f.kind == "bin") {
+      put(gs::mesh::cylinder(0.24f, 0.8f, 8, {0.2f, 0.35f, 0.22f, 1}), {0, 0.4f, 0});
+      put(gs::mesh::box({0.06f, 1.0f, 0.06f}, metal), {0, 0.5f, -0.3f});
+    } else if (f.kind == "sign") {
+      put(gs::mesh::box({0.08f, 2.6f, 0.08f}, metal), {0, 1.3f, 0});
+      // A round red-rimmed limit sign facing the traffic.
+      gs::Mat4 face = m * glm::translate(gs::Mat4(1), Vec3(0, 2.3f, 0.07f)) *
+                      glm::rotate(gs::Mat4(1), glm::radians(90.0f), Vec3(1, 0, 0));
+      batch.add(gs::mesh::cylinder(0.36f, 0.05f, 12, {0.8f, 0.12f, 0.1f, 1}), face, false);
+      batch.add(gs::mesh::cylinder(0.28f, 0.06f, 12, kWhite), face, false);
     } else if (f.kind == "fence") {
       float len = std::max(f.length, 1.0f);
       put(gs::mesh::box({0.06f, 1.6f, len}, {0.5f, 0.5f, 0.48f, 1}), {0, 0.8f, 0});
@@ -358,7 +436,8 @@ namespace {
 
 // A shelter behind each stop's waiting spot and a sign at the head of its bay.
 void buildStops(const TownData& town, MeshBatch& batch) {
-  const Vec4 frame{0.32f, 0.36f, 0.26f, 1}, roof{0.25f, 0.3f, 0.2f, 1}, sign{1, 0.82f, 0.1f, 1};
+  const Vec4 frame{0.42f, 0.44f, 0.46f, 1}, roof{0.86f, 0.86f, 0.82f, 1}, sign{1, 0.82f, 0.1f, 1};
+  const Vec4 glass{0.55f, 0.66f, 0.72f, 1}, board{0.16f, 0.3f, 0.2f, 1};
   for (const auto& st : town.busStops) {
     Vec2 out = st.waitingSpot - st.pos;
     Vec2 away = glm::length(out) > 0.01f ? glm::normalize(out) : rightOf(st.heading);
@@ -366,9 +445,13 @@ void buildStops(const TownData& town, MeshBatch& batch) {
     float y = kRoadY + 0.15f;
     if (st.shelter) {
       Vec2 c = st.waitingSpot + away * 1.4f;
-      batch.box(ground(c + away * 0.9f, y + 1.2f), {4.2f, 2.4f, 0.12f}, st.heading + 90,
-                {0.55f, 0.6f, 0.5f, 1});
+      batch.box(ground(c + away * 0.9f, y + 1.3f), {4.2f, 2.0f, 0.06f}, st.heading + 90, glass);
+      batch.box(ground(c + away * 0.9f, y + 0.15f), {4.2f, 0.3f, 0.1f}, st.heading + 90, frame);
+      batch.box(ground(c + away * 0.9f, y + 2.35f), {4.3f, 0.12f, 0.12f}, st.heading + 90, frame);
       batch.box(ground(c, y + 2.5f), {4.6f, 0.15f, 2.2f}, st.heading + 90, roof);
+      batch.box(ground(c - away * 1.05f, y + 2.62f), {4.6f, 0.32f, 0.1f}, st.heading + 90, board);
+      batch.box(ground(c + along * 1.6f + away * 0.8f, y + 1.5f), {0.8f, 1.1f, 0.08f}, st.heading + 90,
+                {0.95f, 0.93f, 0.85f, 1});  // the timetable on the back panel
       for (float s : {-2.1f, 2.1f})
         batch.box(ground(c + along * s, y + 1.25f), {0.12f, 2.5f, 2.0f}, st.heading + 90, frame);
       batch.box(ground(c + away * 0.4f, y + 0.45f), {3.4f, 0.1f, 0.5f}, st.heading + 90,
@@ -378,6 +461,7 @@ void buildStops(const TownData& town, MeshBatch& batch) {
     Vec2 post = st.pos + along * (st.bay.length * 0.5f + 1) + away * (st.bay.width * 0.5f + 1.2f);
     batch.box(ground(post, y + 1.4f), {0.1f, 2.8f, 0.1f}, st.heading, {0.3f, 0.3f, 0.3f, 1});
     batch.box(ground(post, y + 2.7f), {0.06f, 0.6f, 0.6f}, st.heading + 90, sign);
+    batch.box(ground(post, y + 2.55f), {0.08f, 0.14f, 0.62f}, st.heading + 90, board);
   }
 }
 
@@ -414,30 +498,36 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
 TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   TownStats stats;
   auto* root = engine.createObject("Town");
-  MeshBatch batch, grass;
+  // Small cells so the renderer culls them and draws the nearest first; within a cell the big
+  // occluders (walls, roofs, trees) go first and the ground last, so a rasteriser that tests
+  // depth before shading skips what they hide. Facade details and street props stop at a distance
+  // where fog and size would hide them anyway, and cast no shadows.
+  MeshBatch solids(kCell), streets(kCell), grass(kCell), detail(kDetailCell, kDetailDistance),
+      props(kPropCell, kPropDistance);
   buildGround(engine, root, town, grass);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
-  buildRoads(town, batch);
-  buildPavements(town, batch);
   for (const auto& b : town.buildings) {
-    buildingBody(b, batch);
+    buildBuilding(b, solids, detail);
     staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y},
               b.heading);
     ++stats.colliders;
   }
-  buildStops(town, batch);
+  buildTrees(town, solids);
+  buildRoads(town, streets);
+  buildVerges(town, streets);
+  buildPavements(town, streets);
+  buildStops(town, streets);
   for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
-    layBy(town, batch, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
-  buildTrees(town, batch);
-  buildFurniture(town, batch);
-  buildWater(town, batch);
-  stats.colliders += buildBridges(engine, town, batch, colliders);
-  buildTownProps(engine, town, batch, colliders);
-  // The ground goes after what stands on it: a rasteriser that tests depth before shading then
-  // skips the grass under every road, pavement and building instead of shading it first.
-  batch.append(grass);
-  stats.staticMeshes = batch.emit(engine, statics);
+    layBy(town, streets, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
+  buildFurniture(town, props);
+  buildWater(town, streets);
+  stats.colliders += buildBridges(engine, town, streets, colliders);
+  buildTownProps(engine, town, streets, colliders);
+  solids.append(streets);
+  solids.append(grass);
+  stats.staticMeshes =
+      solids.emit(engine, statics) + detail.emit(engine, statics) + props.emit(engine, statics);
   return stats;
 }
 

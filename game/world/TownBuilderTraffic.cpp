@@ -11,6 +11,7 @@
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/CarArt.h"
 #include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
@@ -23,50 +24,8 @@
 namespace townbuild {
 namespace {
 
-// A few shapes and paints so the traffic does not look cloned.
-struct CarShape {
-  const char* name;
-  float length, width, bodyHeight, cabinHeight, cabinLength, wheelRadius;
-};
-constexpr CarShape kShapes[] = {{"Hatch", 3.9f, 1.75f, 0.75f, 0.65f, 2.0f, 0.31f},
-                                {"Saloon", 4.5f, 1.8f, 0.7f, 0.6f, 2.3f, 0.33f},
-                                {"Van", 4.9f, 1.9f, 1.05f, 0.75f, 3.2f, 0.36f}};
-constexpr const char* kPaints[] = {"#b3262b", "#2f5fa8", "#e8e4da", "#3d6b3a",
-                                   "#d9a420", "#4a4a50", "#7a3e8c"};
-
-gs::MeshPtr carBody(const CarShape& s) {
-  static std::map<const CarShape*, gs::MeshPtr> cache;
-  auto& shared = cache[&s];
-  if (shared) return shared;
-  auto m = std::make_shared<gs::MeshData>();
-  auto put = [&](const Vec3& size, const Vec3& at, const Vec4& c) {
-    m->append(gs::mesh::box(size, c), glm::translate(gs::Mat4(1), at));
-  };
-  float base = s.wheelRadius * 0.9f, top = base + s.bodyHeight;
-  put({s.width, s.bodyHeight, s.length}, {0, base + s.bodyHeight * 0.5f, 0}, Vec4(1));
-  put({s.width - 0.15f, s.cabinHeight, s.cabinLength}, {0, top + s.cabinHeight * 0.5f, -0.15f},
-      {0.55f, 0.6f, 0.65f, 1});  // glass, tinted darker by the paint
-  put({s.width - 0.25f, 0.06f, s.cabinLength - 0.2f}, {0, top + s.cabinHeight, -0.15f}, Vec4(1));
-  m->recomputeBounds();
-  return shared = m;
-}
-
-// Head lamps at the front, tail lamps at the back; not painted.
-gs::MeshPtr carLamps(const CarShape& s) {
-  static std::map<const CarShape*, gs::MeshPtr> cache;
-  auto& shared = cache[&s];
-  if (shared) return shared;
-  auto m = std::make_shared<gs::MeshData>();
-  float y = s.wheelRadius * 0.9f + s.bodyHeight * 0.6f, z = s.length * 0.5f;
-  for (float x : {-s.width * 0.33f, s.width * 0.33f}) {
-    m->append(gs::mesh::box({0.4f, 0.16f, 0.06f}, {1, 0.97f, 0.8f, 1}),
-              glm::translate(gs::Mat4(1), Vec3(x, y, z)));
-    m->append(gs::mesh::box({0.4f, 0.14f, 0.06f}, {0.85f, 0.08f, 0.06f, 1}),
-              glm::translate(gs::Mat4(1), Vec3(x, y, -z)));
-  }
-  m->recomputeBounds();
-  return shared = m;
-}
+using carart::CarShape;
+using carart::kShapes;
 
 void addWheels(gs::Engine& engine, SceneObject* car, const CarShape& s, TrafficCars* tc) {
   auto* tyres = engine.createObject("Tyres", car);
@@ -179,11 +138,11 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
 }  // namespace
 
 // A solid box for the physics and the rays of others.
-void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc) {
-  const CarShape& s = kShapes[variant % std::size(kShapes)];
-  auto* look = meshChild(engine, car, "Body", carBody(s), Vec3(0),
-                         colour(kPaints[(variant * 5 + variant / 3) % std::size(kPaints)]));
-  meshChild(engine, look, "Lamps", carLamps(s), Vec3(0), Vec4(1), false);
+void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc, uint32_t draw) {
+  const carart::CarLook look = carart::carLook(variant, draw);
+  const CarShape& s = *look.shape;
+  auto* body = meshChild(engine, car, "Body", carart::carBodyMesh(s, look.body), Vec3(0), look.paint);
+  meshChild(engine, body, "Lamps", carart::carTrimMesh(s, look.body), Vec3(0), Vec4(1), false);
   auto* box = car->addComponent<gs::BoxCollider>();
   float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
   box->size = {s.width, h, s.length};

@@ -22,6 +22,9 @@ void setLogEcho(bool echo);
 // Debug lines reach the console too.
 void setLogVerbose(bool verbose);
 // Appends every line to this file from now on; "" closes it. False when it cannot be opened.
+// While a file is open, a crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) writes out the
+// buffered lines and a last one naming the signal ("crashed: signal SIGSEGV ...") before the
+// signal's own action.
 bool setLogFile(const std::string& path);
 // Opens DIR/garrison.log for this run, first shifting the older runs' logs along
 // (garrison.log -> garrison.1.log ...) so the last `keep` runs stay. False when it cannot.

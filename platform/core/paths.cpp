@@ -36,16 +36,25 @@ std::string findContentDir() {
 }
 
 void setContentDir(const std::string& dir) { current() = dir; }
+
+namespace {
+std::string& config() {
+  static std::string dir;
+  return dir;
+}
+}  // namespace
+void setConfigDir(const std::string& dir) { config() = dir; }
+const std::string& configDir() { return config(); }
 const std::string& contentDir() { return current(); }
 
 std::string userDir(const char* kind, const char* fallback) {
   std::string var = std::string("XDG_") + kind + "_HOME";
-  if (const char* xdg = std::getenv(var.c_str()); xdg && *xdg) return std::string(xdg) + "/garrison-shuttle";
-  if (const char* home = std::getenv("HOME"); home && *home)
+  // The base-directory rules: a relative path in an XDG variable is invalid and ignored.
+  if (const char* xdg = std::getenv(var.c_str()); xdg && *xdg == '/')
+    return std::string(xdg) + "/garrison-shuttle";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
     return std::string(home) + "/" + fallback + "/garrison-shuttle";
-  std::string lower = kind;
-  for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-  return "garrison-shuttle-" + lower;
+  return "";
 }
 
 }  // namespace gs

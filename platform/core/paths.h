@@ -14,8 +14,14 @@ std::string findContentDir();
 void setContentDir(const std::string& dir);
 const std::string& contentDir();
 
-// $XDG_<kind>_HOME/garrison-shuttle, else ~/<fallback>/garrison-shuttle; kind is DATA, STATE or
-// CACHE and fallback ".local/share", ".local/state" or ".cache".
+// The folder for settings that are not progress (the window, the key bindings); set once at
+// start-up, "" when the run keeps none (tests).
+void setConfigDir(const std::string& dir);
+const std::string& configDir();
+
+// $XDG_<kind>_HOME/garrison-shuttle, else ~/<fallback>/garrison-shuttle; kind is DATA, STATE,
+// CACHE or CONFIG and fallback ".local/share", ".local/state", ".cache" or ".config". A relative
+// XDG path is ignored; "" when there is no absolute one and no absolute HOME either.
 std::string userDir(const char* kind, const char* fallback);
 
 }  // namespace gs

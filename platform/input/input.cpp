@@ -68,15 +68,16 @@ bool Input::NoCase::operator()(const std::string& a, const std::string& b) const
       [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
-bool Input::key(const std::string& name) const { return held_keys_.count(name) != 0; }
-bool Input::keyDown(const std::string& name) const { return down_.count(name) != 0; }
-bool Input::keyUp(const std::string& name) const { return up_.count(name) != 0; }
+bool Input::key(const std::string& name) const { return !keysTaken_ && held_keys_.count(name) != 0; }
+bool Input::keyDown(const std::string& name) const { return !keysTaken_ && down_.count(name) != 0; }
+bool Input::keyUp(const std::string& name) const { return !keysTaken_ && up_.count(name) != 0; }
 
 float Input::keysHorizontal() const {
   return (key("Right") || key("D") ? 1.f : 0.f) - (key("Left") || key("A") ? 1.f : 0.f);
 }
 
 float Input::axis(const std::string& name) const {
+  if (keysTaken_) return 0;
   if (name == "Horizontal") return std::abs(stickX_) > 0.15f ? stickX_ : rampedX_;
   if (name == "Vertical") return (key("Up") || key("W") ? 1.f : 0.f) - (key("Down") || key("S") ? 1.f : 0.f);
   return 0;
@@ -112,11 +113,17 @@ std::string Input::padKey(const std::string& button) {
   return "";
 }
 
+std::string Input::keyOfPad(const std::string& button) const {
+  auto it = padKeys_.find(button);
+  return it != padKeys_.end() ? it->second : padKey(button);
+}
+
 void Input::pressPad(const std::string& button) {
-  if (auto k = padKey(button); !k.empty()) pressKey(k);
+  padsQueued_.insert(button);
+  if (auto k = keyOfPad(button); !k.empty()) pressKey(k);
 }
 void Input::releasePad(const std::string& button) {
-  if (auto k = padKey(button); !k.empty()) releaseKey(k);
+  if (auto k = keyOfPad(button); !k.empty()) releaseKey(k);
 }
 
 // Keys are all or nothing; the axis goes there at a stick's pace so a tap is a nudge, and comes
@@ -158,6 +165,7 @@ void Input::recordChanges() {
 }
 
 void Input::input() {
+  keysTaken_ = false;
   down_.clear();
   up_.clear();
   frameEvents_.clear();
@@ -173,6 +181,8 @@ void Input::input() {
     }
   }
   queuedKeys_.clear();
+  padsDown_.swap(padsQueued_);
+  padsQueued_.clear();
   if (focusLostQueued_) record("focus lost");
   focusLost_ = focusLostQueued_;
   focusLostQueued_ = false;

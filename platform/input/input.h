@@ -39,6 +39,9 @@ class Input : public Subsystem {
   float axis(const std::string& name) const;
   static constexpr float kAxisRiseSeconds = 0.3f;
   static constexpr float kAxisFallSeconds = 0.1f;
+  // The rest of this frame's keys and axes belong to an overlay that owns every input (the
+  // full-screen advert): read as nothing held, pressed or released until the next input phase.
+  void takeKeys() { keysTaken_ = true; }
   // The device's back key (Escape on desktop), went down this frame.
   bool backKeyDown() const { return keyDown("Escape"); }
   // Device acceleration in g: x is the sideways tilt the game steers with.
@@ -69,6 +72,17 @@ class Input : public Subsystem {
   // Gamepad buttons press and release the keys they stand for; unknown buttons do nothing.
   void pressPad(const std::string& button);
   void releasePad(const std::string& button);
+  // Points a button at another key ("" : none), over padKey's default (the player's bindings).
+  void setPadKey(const std::string& button, const std::string& key) { padKeys_[button] = key; }
+  // The gamepad buttons that went down this frame, by SDL's names (the controls screen listens).
+  const std::set<std::string>& padsDown() const { return padsDown_; }
+  // Key names match without case: "BackSpace" in a script is the window's "Backspace".
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  using KeySet = std::set<std::string, NoCase>;
+  // The keys that went down this frame.
+  const KeySet& keysDown() const { return down_; }
 
   // Another source polled at the start of every input phase (the SDL window, the script player).
   class Source {
@@ -99,11 +113,10 @@ class Input : public Subsystem {
   std::vector<Source*> sources_;
   std::vector<KeyEvent> queuedKeys_;
   std::vector<PointerEvent> queuedPointers_;
-  // Key names match without case: "BackSpace" in a script is the window's "Backspace".
-  struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
-  std::set<std::string, NoCase> held_keys_, down_, up_;
+  KeySet held_keys_, down_, up_;
+  std::map<std::string, std::string> padKeys_;
+  std::set<std::string> padsQueued_, padsDown_;
+  std::string keyOfPad(const std::string& button) const;
   std::vector<PointerEvent> frameEvents_;
   std::map<int, Vec2> held_;
   void record(const std::string& line) {
@@ -117,6 +130,7 @@ class Input : public Subsystem {
   float rampedX_ = 0;  // the keyboard's Horizontal, on its way to the keys' value
   std::optional<Vec2> hover_;
   bool focusLost_ = false, focusLostQueued_ = false;
+  bool keysTaken_ = false;
   Vec3 recordedTilt_{0};
   float recordedStickX_ = 0;
 };

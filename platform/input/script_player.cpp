@@ -14,15 +14,11 @@
 namespace gs {
 namespace {
 
-struct Arity {
-  size_t min, max;
-};
-const std::map<std::string, Arity> kCommands = {
-    {"wait", {1, 1}},  {"frames", {1, 1}},    {"call", {1, 2}},       {"key", {1, 1}},  {"keydown", {1, 1}},
-    {"keyup", {1, 1}}, {"down", {1, 4}},      {"move", {3, 4}},       {"up", {1, 4}},   {"click", {1, 1}},
-    {"tilt", {1, 3}},  {"stick", {1, 1}},     {"screenshot", {1, 1}}, {"quit", {0, 0}}, {"pad", {1, 1}},
-    {"hover", {1, 3}}, {"focuslost", {0, 0}},
-};
+const ScriptCommandInfo* findCommand(const std::string& name) {
+  for (auto& c : ScriptPlayer::commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
 
 // Numbers were checked when the script was read.
 float num(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
@@ -63,6 +59,34 @@ std::string checkNumbers(const std::string& op, const std::vector<std::string>& 
 
 }  // namespace
 
+// The one list of commands: the parser checks against it and --help prints it.
+const std::vector<ScriptCommandInfo>& ScriptPlayer::commands() {
+  static const std::vector<ScriptCommandInfo> kCommands = {
+      {"wait", 1, 1, "wait S", "wait S real seconds (60 frames a second, whatever the time scale)"},
+      {"frames", 1, 1, "frames N", "wait N frames"},
+      {"call", 1, 2, "call CLASS.HANDLER [ARG]",
+       "call a handler of the first active component, as its button would"},
+      {"key", 1, 1, "key NAME", "press a key now, release it next frame (SDL names: Return, Left, Space, A)"},
+      {"keydown", 1, 1, "keydown NAME", "hold a key down"},
+      {"keyup", 1, 1, "keyup NAME", "let a held key go"},
+      {"click", 1, 1, "click PATH", "pointer down and up on the UI object at PATH"},
+      {"down", 1, 4, "down PATH [DX DY [ID]]",
+       "pointer ID (default 1) down at the object's centre, moved by DX DY"},
+      {"move", 3, 4, "move PATH DX DY [ID]", "drag the pointer there"},
+      {"up", 1, 4, "up PATH [DX DY [ID]]", "let the pointer go there"},
+      {"hover", 1, 3, "hover PATH [DX DY]", "the mouse rests over the UI object at PATH"},
+      {"tilt", 1, 3, "tilt X [Y Z]", "the device's acceleration in g"},
+      {"stick", 1, 1, "stick X", "the gamepad stick's sideways position, -1 to 1"},
+      {"pad", 1, 1, "pad BUTTON",
+       "a gamepad button for one frame (a b x y back start dpup dpdown dpleft dpright leftshoulder "
+       "rightshoulder)"},
+      {"focuslost", 0, 0, "focuslost", "the window loses the focus (the game pauses as the back key would)"},
+      {"screenshot", 1, 1, "screenshot FILE", "write a PNG of the window now (window runs only)"},
+      {"quit", 0, 0, "quit", "end the run"},
+  };
+  return kCommands;
+}
+
 std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
   std::string text;
   if (auto err = readFileLimited(path, kMaxInputFile, text); !err.empty()) {
@@ -97,15 +121,15 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, const s
     } else {
       for (std::string w; words >> w;) c.args.push_back(w);
     }
-    auto it = kCommands.find(c.op);
+    const ScriptCommandInfo* it = findCommand(c.op);
     auto where = name + ":" + std::to_string(number) + ": ";
-    if (it == kCommands.end()) {
+    if (!it) {
       error = where + "unknown command \"" + c.op + "\"";
       return std::nullopt;
     }
-    if (c.args.size() < it->second.min || c.args.size() > it->second.max) {
-      error = where + c.op + " takes " + std::to_string(it->second.min) + " to " +
-              std::to_string(it->second.max) + " arguments";
+    if (c.args.size() < it->minArgs || c.args.size() > it->maxArgs) {
+      error = where + c.op + " takes " + std::to_string(it->minArgs) + " to " + std::to_string(it->maxArgs) +
+              " arguments";
       return std::nullopt;
     }
     if (auto err = checkNumbers(c.op, c.args); !err.empty()) {

@@ -26,12 +26,23 @@
 
 namespace gs {
 
+// One script command: its name, how many arguments it takes, and its line in --help.
+struct ScriptCommandInfo {
+  const char* name;
+  size_t minArgs, maxArgs;
+  const char* usage;  // "down PATH [DX DY [ID]]"
+  const char* help;
+};
+
 class ScriptPlayer : public Input::Source {
  public:
   // Reads the file; on a bad line returns nullopt with "FILE:LINE: what" in error.
   static std::optional<ScriptPlayer> load(const std::string& path, std::string& error);
   static std::optional<ScriptPlayer> parse(const std::string& text, const std::string& name,
                                            std::string& error);
+
+  // Every command the parser accepts, in the order --help lists them.
+  static const std::vector<ScriptCommandInfo>& commands();
 
   void poll(Input& in) override;
   bool finished() const { return pc_ >= commands_.size() && waitFrames_ == 0 && !releasePending_; }

@@ -175,6 +175,14 @@ void main() {
   float s512 = s64 * s64;
   s512 *= s512;
   s512 *= s512;
+  // Fair-weather clouds on a plane overhead: a few sines, cheaper per pixel than a noise texture.
+  if (d.y > 0.015) {
+    vec2 uv = d.xz / (d.y + 0.12) * 0.8;
+    float n = sin(uv.x * 1.7 + sin(uv.y * 1.3) * 1.4) + sin(uv.y * 2.3 + sin(uv.x * 1.1) * 1.5) +
+              0.5 * sin((uv.x - uv.y) * 4.3);
+    float cloud = clamp((n - 0.75) * 0.9, 0.0, 1.0) * min(d.y * 5.0, 1.0);
+    c = mix(c, vec3(0.97, 0.97, 0.95) - 0.12 * cloud, cloud * 0.8);
+  }
   c += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
   fragColor = vec4(c, 1.0);
 }

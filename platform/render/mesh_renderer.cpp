@@ -19,7 +19,8 @@ void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
       .field("color", &MeshRenderer::color)
       .field("castShadows", &MeshRenderer::castShadows)
       .field("visible", &MeshRenderer::visible)
-      .field("layer", &MeshRenderer::layer);
+      .field("layer", &MeshRenderer::layer)
+      .field("maxDistance", &MeshRenderer::maxDistance);
 }
 
 }  // namespace gs

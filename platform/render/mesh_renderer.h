@@ -18,7 +18,8 @@ class MeshRenderer : public Component {
   Vec4 color{1};          // multiplies the per-vertex colours
   bool castShadows = true;
   bool visible = true;
-  int layer = 0;  // 0..31, matched against Camera::cullingMask
+  int layer = 0;          // 0..31, matched against Camera::cullingMask
+  float maxDistance = 0;  // metres from the camera to the bounds beyond which it is not drawn; 0 = always
 
   // The mesh drawn: `mesh`, else the primitive (nullptr when neither).
   MeshPtr meshData() const;

@@ -112,7 +112,7 @@ void Renderer::Impl::collect() {
     if (!r->visible || !m || m->empty()) continue;
     Mat4 model = r->modelMatrix();
     Vec3 c = Vec3(model * Vec4(m->boundsCenter(), 1));
-    items.push_back({std::move(m), model, r->color, c, 0, r->layer, r->castShadows});
+    items.push_back({std::move(m), model, r->color, c, 0, r->layer, r->castShadows, r->maxDistance});
     items.back().radius = items.back().mesh->boundsRadius() * maxScale(model);
   }
   cameras.clear();
@@ -141,6 +141,7 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
   for (uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (shadowPass ? !it.shadows : !((cullingMask >> (it.layer & 31)) & 1)) continue;
+    if (it.maxDistance > 0 && glm::length(it.center - eye) - it.radius > it.maxDistance) continue;
     if (frustum.intersectsSphere(it.center, it.radius)) order.push_back(i);
   }
   if (order.empty()) return;

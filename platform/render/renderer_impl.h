@@ -27,6 +27,7 @@ struct DrawItem {
   float radius;
   int layer;
   bool shadows;
+  float maxDistance;  // 0 = no limit
 };
 
 struct DrawGroup {

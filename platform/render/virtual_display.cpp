@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace gs {
@@ -20,6 +21,13 @@ bool exists(const std::string& path) {
 
 bool displayFree(int n) {
   return !exists("/tmp/.X" + std::to_string(n) + "-lock") && !exists("/tmp/.X11-unix/X" + std::to_string(n));
+}
+
+// The process id an X server writes into its lock file, or 0.
+pid_t lockOwner(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long pid = 0;
+  return lock >> pid ? static_cast<pid_t>(pid) : 0;
 }
 
 }  // namespace
@@ -52,7 +60,9 @@ bool VirtualDisplay::tryStart(int number, int width, int height) {
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+    // -noreset: by default the server resets when its last client leaves, and a game started
+    // during the reset finds no display.
+    ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
              (char*)nullptr);
     ::_exit(127);
   }
@@ -64,7 +74,10 @@ bool VirtualDisplay::tryStart(int number, int width, int height) {
       error_ = missing ? "Xvfb is not installed (package xvfb)" : "Xvfb " + name + " exited at start";
       return false;
     }
-    if (exists(socket)) {
+    // Two test processes may start a server on the same number at once: the display is ours only
+    // when the lock file names our server, else the other's socket would pass for ours and vanish
+    // when that test ends.
+    if (exists(socket) && lockOwner(number) == pid) {
       pid_ = pid;
       display_ = name;
       error_.clear();

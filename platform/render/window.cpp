@@ -13,6 +13,7 @@
 namespace gs {
 namespace {
 
+constexpr char kWindowClass[] = "garrison-shuttle";
 constexpr float kStickDeadZone = 0.12f;
 constexpr float kTriggerPress = 0.5f;
 
@@ -26,6 +27,18 @@ bool onSomeDisplay(int x, int y, int w, int h) {
         overlap.w >= 64 && overlap.h >= 64)
       return true;
   return false;
+}
+
+// The usable area of the display showing most of the rectangle (the first display when none does).
+ScreenArea usableAreaAt(int x, int y, int w, int h) {
+  SDL_Rect want{x, y, w, h}, best{0, 0, 0, 0}, bounds, overlap;
+  int bestArea = -1;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+    int area = SDL_IntersectRect(&want, &bounds, &overlap) ? overlap.w * overlap.h : 0;
+    if (area > bestArea) bestArea = area, best = bounds;
+  }
+  return {best.x, best.y, best.w, best.h};
 }
 
 const char kNoDisplay[] = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
@@ -67,6 +80,20 @@ const char* keyName(SDL_Keycode sym) {
 
 }  // namespace
 
+WindowPlacement fitInside(WindowPlacement p, const ScreenArea& area, const int border[4]) {
+  if (area.width <= 0 || area.height <= 0) return p;
+  int top = border ? border[0] : 0, left = border ? border[1] : 0;
+  int frameW = border ? border[1] + border[3] : 0, frameH = border ? border[0] + border[2] : 0;
+  p.width = std::max(std::min(p.width, area.width - frameW), std::min(320, area.width));
+  p.height = std::max(std::min(p.height, area.height - frameH), std::min(240, area.height));
+  if (p.x < 0 && p.y < 0) return p;  // centred by the window system
+  p.x = std::clamp(p.x, area.x + left,
+                   std::max(area.x + left, area.x + area.width - (frameW - left) - p.width));
+  p.y =
+      std::clamp(p.y, area.y + top, std::max(area.y + top, area.y + area.height - (frameH - top) - p.height));
+  return p;
+}
+
 std::string Window::checkDisplay() {
   try {
     requireDisplay(false);
@@ -80,8 +107,13 @@ std::string Window::checkDisplay() {
   return "";
 }
 
-Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
+Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine), focusIsInput_(o.focusIsInput) {
   requireDisplay(false);
+  // The class the desktop entry's StartupWMClass names, so the task bar files the window under
+  // the game's icon (SDL reads them from the environment; ones already set still win).
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Garrison Shuttle", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     throw std::runtime_error(std::string("no display to open a window on (") + SDL_GetError() + ")" +
                              kUseHeadless);
@@ -96,9 +128,24 @@ Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   bool placed = o.x >= 0 && o.y >= 0 && onSomeDisplay(o.x, o.y, o.width, o.height);
-  window_ = SDL_CreateWindow(o.title.c_str(), placed ? o.x : SDL_WINDOWPOS_CENTERED,
-                             placed ? o.y : SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  // A size or place that would not fit (a --window larger than the screen, a record from a bigger
+  // monitor) is brought inside the usable area before the window shows.
+  ScreenArea area = usableAreaAt(placed ? o.x : 0, placed ? o.y : 0, o.width, o.height);
+  WindowPlacement want = fitInside({placed ? o.x : -1, placed ? o.y : -1, o.width, o.height, false}, area);
+  if (!placed && area.width > 0) {
+    want.x = area.x + (area.width - want.width) / 2;
+    want.y = area.y + (area.height - want.height) / 2;
+  }
+  window_ = SDL_CreateWindow(o.title.c_str(), want.x, want.y, want.width, want.height, flags);
   if (!window_) fail("no window");
+  // The frame a window manager adds is only known now: keep it inside as well.
+  int border[4] = {0, 0, 0, 0};
+  if (SDL_GetWindowBordersSize(window_, &border[0], &border[1], &border[2], &border[3]) == 0) {
+    WindowPlacement framed = fitInside(want, area, border);
+    if (framed.width != want.width || framed.height != want.height)
+      SDL_SetWindowSize(window_, framed.width, framed.height);
+    if (framed.x != want.x || framed.y != want.y) SDL_SetWindowPosition(window_, framed.x, framed.y);
+  }
   setIcon(window_, o.iconPath);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
@@ -109,28 +156,49 @@ Window::Window(Engine& engine, const WindowOptions& o) : engine_(engine) {
   setVsync(o.vsync);
   SDL_GetWindowSize(window_, &width_, &height_);
   rememberWindowed();
+  logf("window: ", width_, "x", height_, " at ", windowed_.x, ",", windowed_.y, " in the usable area ",
+       area.width, "x", area.height, " at ", area.x, ",", area.y);
   if (o.fullscreen) setFullscreen(true);
   lastTicks_ = SDL_GetTicks();
 }
 
 void Window::rememberWindowed() {
-  if (fullscreen_) return;
+  // While fullscreen, or when the window system still reports the fullscreen size just after
+  // leaving it, the windowed size kept is the one from before.
+  if (fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
+WindowPlacement Window::placement() const {
+  int border[4] = {0, 0, 0, 0};
+  SDL_GetWindowBordersSize(window_, &border[0], &border[1], &border[2], &border[3]);
+  return fitInside(windowed_, usableAreaAt(windowed_.x, windowed_.y, windowed_.width, windowed_.height),
+                   border);
+}
+
 // Fullscreen takes the desktop's own mode, so no display mode change and the UI just relays out.
+// Without a window manager nothing restores the windowed size on the way back, so it is set here.
 void Window::setFullscreen(bool on) {
   if (on == fullscreen_) return;
   rememberWindowed();
+  WindowPlacement back = windowed_;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     logf("fullscreen could not be switched: ", SDL_GetError());
     return;
   }
   fullscreen_ = on;
+  if (!on) {
+    SDL_SetWindowSize(window_, back.width, back.height);
+    if (back.x >= 0 && back.y >= 0) SDL_SetWindowPosition(window_, back.x, back.y);
+  }
+  windowed_ = back;
   windowed_.fullscreen = on;
-  SDL_GetWindowSize(window_, &width_, &height_);
+  refreshSize();
 }
+
+// The UI is laid out for what the window is now; a size change need not come with an event.
+void Window::refreshSize() { SDL_GetWindowSize(window_, &width_, &height_); }
 
 Window::~Window() {
   if (pad_) SDL_GameControllerClose(pad_);
@@ -169,7 +237,7 @@ void Window::handleWindowEvent(const void* event, Input& in) {
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-      SDL_GetWindowSize(window_, &width_, &height_);
+      refreshSize();
       rememberWindowed();
       break;
     case SDL_WINDOWEVENT_MOVED:
@@ -177,7 +245,7 @@ void Window::handleWindowEvent(const void* event, Input& in) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-      in.loseFocus();
+      if (focusIsInput_) in.loseFocus();
       break;
     case SDL_WINDOWEVENT_LEAVE:
       in.setHover(std::nullopt);
@@ -322,6 +390,7 @@ void Window::poll(Input& in) {
         break;
     }
   }
+  refreshSize();
   updateTilt(in);
 }
 

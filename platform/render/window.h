@@ -23,6 +23,15 @@ struct WindowPlacement {
   bool fullscreen = false;
 };
 
+// A display's usable area (without panels and docks), desktop coordinates.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The placement brought inside `area`: no larger than it (nor smaller than 320x240 when it has
+// room), no edge outside it; a centred (-1) place stays centred. `border` is the window frame's
+// top, left, bottom and right thickness, kept inside too.
+WindowPlacement fitInside(WindowPlacement p, const ScreenArea& area, const int border[4] = nullptr);
+
 struct WindowOptions {
   std::string title = "Garrison Shuttle";
   int width = 1280;  // window coordinates
@@ -34,6 +43,10 @@ struct WindowOptions {
   bool resizable = true;
   bool gles = false;     // an OpenGL ES 3.0 context instead (the phones' API; tests check the shaders on it)
   std::string iconPath;  // a PNG for the title bar and task switcher; none when empty or unreadable
+  // The window losing the focus (or being minimised) reaches the game as input, which pauses a
+  // level. Off for runs whose input is a script or a recording: on an X server without a window
+  // manager any other client's new window takes the focus, and a scripted run must not pause for it.
+  bool focusIsInput = true;
 };
 
 class Window : public Input::Source {
@@ -59,7 +72,9 @@ class Window : public Input::Source {
   void setVsync(bool on);
   void setFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
-  WindowPlacement placement() const { return windowed_; }
+  // The windowed size and place, brought inside its display's usable area (what is kept for the
+  // next run).
+  WindowPlacement placement() const;
   // Keys held down move the sideways tilt towards ±1 g at this rate, g per second.
   float tiltKeyRate = 2.5f;
 
@@ -67,6 +82,7 @@ class Window : public Input::Source {
   void handleWindowEvent(const void* event, Input& in);
   bool handleShortcut(const void* event);
   void rememberWindowed();
+  void refreshSize();
   void handleGamepad(const void* event, Input& in);
   void updateTilt(Input& in);
   int touchId(long long finger, bool create);
@@ -76,6 +92,7 @@ class Window : public Input::Source {
   void* context_ = nullptr;
   SDL_GameController* pad_ = nullptr;
   int width_ = 0, height_ = 0;
+  bool focusIsInput_ = true;
   bool fullscreen_ = false;
   WindowPlacement windowed_;
   bool mouseHeld_ = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -61,6 +62,12 @@ void AdvertOverlay::input() {
     build();
   }
   refresh(view);
+  // The advert owns every key: while it counts down they do nothing; once it can close, Return
+  // (gamepad A) on its focused close button or the back key (B) closes it.
+  Input& in = Input::get();
+  bool closeKey = in.keyDown("Return") || in.keyDown("Keypad Enter") || in.backKeyDown();
+  in.takeKeys();
+  if (view.canClose && closeKey) ads_.closeAdvert();
 }
 
 // The house advert: the game's own name and pitch on a full-screen panel that swallows presses.
@@ -85,7 +92,9 @@ void AdvertOverlay::build() {
         "Park in the bay, board the troops, beat the fuel.", 22, kKhaki);
   auto* cta = node(e, "PlayNow", panel, {0.5f, 0}, {0, 70}, {320, 80});
   picture(cta, kGreen, "rounded", true);
-  cta->addComponent<Button>()->clicked.add(this, [this] { ads_.clickAdvert(); });
+  auto* ctaButton = cta->addComponent<Button>();
+  ctaButton->focusable = false;  // the keys are for closing; the pitch is for the mouse and touch
+  ctaButton->clicked.add(this, [this] { ads_.clickAdvert(); });
   label(node(e, "Label", cta, {0.5f, 0.5f}, {0, 0}, {300, 70}), "PLAY NOW", 34, kSand, true);
   auto* count = node(e, "Countdown", root, {1, 1}, {-150, -50}, {260, 56});
   picture(count, kDark, "rounded");
@@ -98,7 +107,9 @@ void AdvertOverlay::build() {
   progress_->fillMethod = "horizontal";
   auto* close = node(e, "Close", root, {1, 1}, {-50, -50}, {72, 72});
   picture(close, kDark, "circle", true);
-  close->addComponent<Button>()->clicked.add(this, [this] { ads_.closeAdvert(); });
+  auto* closeButton = close->addComponent<Button>();
+  closeButton->defaultFocus = true;
+  closeButton->clicked.add(this, [this] { ads_.closeAdvert(); });
   picture(node(e, "Icon", close, {0.5f, 0.5f}, {0, 0}, {40, 40}), kSand, "close");
   close->setActive(false);
   close_ = close;

@@ -19,6 +19,7 @@ Vec4 Button::tint() const {
 void Button::pointerDown(const PointerData&) {
   if (!interactable) return;
   ++holders_;
+  if (pressLook) object().setLocalScale(Vec3(0.8f));
   invokeBindings(onPointerDown);
   pressed.raise();
 }
@@ -26,6 +27,7 @@ void Button::pointerDown(const PointerData&) {
 void Button::pointerUp(const PointerData&) {
   holders_ = std::max(0, holders_ - 1);
   if (!interactable) return;
+  if (pressLook && holders_ == 0) object().setLocalScale(Vec3(1));
   invokeBindings(onPointerUp);
   released.raise();
 }
@@ -35,6 +37,7 @@ void Button::onDisable() {
   holders_ = 0;
   // Going down with its scene: whatever it controlled goes too.
   if (!interactable || object().destroyPending()) return;
+  if (pressLook) object().setLocalScale(Vec3(1));
   invokeBindings(onPointerUp);
   released.raise();
 }
@@ -50,6 +53,7 @@ void Button::reflect(Reflector<Button>& r) {
       .field("transition", &Button::transition)
       .field("focusable", &Button::focusable)
       .field("defaultFocus", &Button::defaultFocus)
+      .field("pressLook", &Button::pressLook)
       .field("onClick", &Button::onClick)
       .field("onPointerDown", &Button::onPointerDown)
       .field("onPointerUp", &Button::onPointerUp);

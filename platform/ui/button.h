@@ -18,6 +18,9 @@ class Button : public Component, public PointerReceiver {
   // is the one focused first when its screen or dialog comes up.
   bool focusable = true;
   bool defaultFocus = false;
+  // Shrinks the button to 0.8 while a pointer (or the Return key) holds it, back to 1 on release:
+  // the press look, seen for as long as the press lasts.
+  bool pressLook = false;
   std::vector<Binding> onClick;
   std::vector<Binding> onPointerDown;
   std::vector<Binding> onPointerUp;

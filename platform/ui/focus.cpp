@@ -108,6 +108,7 @@ size_t alongRow(const std::vector<Reach>& ahead) {
 
 void FocusNavigator::reset() {
   focus_ = nullptr;
+  covered_.clear();
   pressing_ = false;
 }
 
@@ -133,6 +134,21 @@ size_t FocusNavigator::step(const std::vector<Target>& targets, size_t from, Vec
   bool forward = dir.x > 0 || dir.y > 0;
   size_t n = targets.size();
   return forward ? (from + 1) % n : (from + n - 1) % n;
+}
+
+// A focus that is still on screen but out of reach has a dialog over it: it is kept, to come back
+// to when the dialog goes. Coming back to a covered control forgets it and what came over it.
+void FocusNavigator::remember(const std::vector<Target>& targets, SceneObject* now) {
+  SceneObject* was = focus_.get();
+  bool reached =
+      std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.object == was; });
+  if (was && !reached && was->activeInHierarchy() && (covered_.empty() || covered_.back().get() != was))
+    covered_.push_back(was);
+  constexpr size_t kKept = 8;
+  if (covered_.size() > kKept) covered_.erase(covered_.begin());
+  auto back = std::find_if(covered_.begin(), covered_.end(),
+                           [&](const Ref<SceneObject>& c) { return c.get() == now; });
+  covered_.erase(back, covered_.end());
 }
 
 bool FocusNavigator::stepSlider(const Input& in, SceneObject* o) {
@@ -167,8 +183,11 @@ bool FocusNavigator::wantsKeys(const Input& in) const {
 }
 
 size_t FocusNavigator::resolveIndex(const std::vector<Target>& targets) const {
-  auto at =
-      std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.object == focus_.get(); });
+  auto find = [&](const SceneObject* o) {
+    return std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return o && t.object == o; });
+  };
+  auto at = find(focus_.get());
+  for (auto c = covered_.rbegin(); at == targets.end() && c != covered_.rend(); ++c) at = find(c->get());
   if (at == targets.end())
     at = std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.preferred; });
   return at == targets.end() ? 0 : static_cast<size_t>(at - targets.begin());  // 0 of none: none
@@ -188,6 +207,7 @@ void FocusNavigator::update(const Input& in, const std::vector<UiNode>& nodes) {
     focus_ = nullptr;
     return;
   }
+  remember(targets, targets[i].object);
   bool slider = stepSlider(in, targets[i].object);
   Vec2 dir{0};
   if (in.keyDown("Up")) dir = {0, -1};

@@ -24,6 +24,7 @@ class FocusNavigator {
   // Keeps, finds or moves the focus among this frame's layout and presses it.
   void update(const Input& in, const std::vector<UiNode>& nodes);
   // The control the next key would act on: the focus while a touch still reaches it, else the
+  // control that had it before a dialog covered it (back on it once the dialog closes), else the
   // screen's preferred control, else the first in reading order (what the ring is drawn on).
   SceneObject* resolve(const std::vector<UiNode>& nodes) const;
   void reset();
@@ -46,8 +47,10 @@ class FocusNavigator {
   void release();                                                 // the key pointer lets go where it pressed
   size_t resolveIndex(const std::vector<Target>& targets) const;  // targets.size(): none
   bool stepSlider(const Input& in, SceneObject* o);
+  void remember(const std::vector<Target>& targets, SceneObject* now);
   UiSystem& ui_;
   Ref<SceneObject> focus_;
+  std::vector<Ref<SceneObject>> covered_;  // focused controls a dialog came over, the latest last
   bool pressing_ = false;
   Vec2 pressAt_{0};
 };

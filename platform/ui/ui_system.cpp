@@ -42,7 +42,9 @@ Vec4 UiSystem::tintOf(const SceneObject* o, const SceneObject* hovered) const {
 
 std::optional<Vec2> UiSystem::hoverPosition() const {
   auto* in = engine_.subsystem<Input>();
-  return in ? in->hoverPosition() : std::nullopt;
+  std::optional<Vec2> at = in ? in->hoverPosition() : std::nullopt;
+  if (keysActed_ && at == hoverWhenKeysActed_) return std::nullopt;
+  return at;
 }
 
 SceneObject* UiSystem::focused() const { return focus_.resolve(layoutAll(engine_, screen_)); }
@@ -246,7 +248,12 @@ void UiSystem::uiEvents() {
   std::vector<PointerEvent> events = in->pointerEvents();
   for (auto& e : events) handlePointer(e);
   // The keys act after this frame's pointers; the layout is made only on a frame they act in.
-  if (focus_.wantsKeys(*in)) focus_.update(*in, layoutAll(engine_, screen_));
+  if (keysActed_ && in->hoverPosition() != hoverWhenKeysActed_) keysActed_ = false;  // the mouse moved
+  if (focus_.wantsKeys(*in)) {
+    focus_.update(*in, layoutAll(engine_, screen_));
+    keysActed_ = true;
+    hoverWhenKeysActed_ = in->hoverPosition();
+  }
 }
 
 }  // namespace gs

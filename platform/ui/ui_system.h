@@ -93,6 +93,8 @@ class UiSystem : public Subsystem {
   void fingerprint(const std::vector<UiNode>& nodes, SceneObject* ringed, SceneObject* lit,
                    std::string& out) const;
   Vec4 tintOf(const SceneObject* o, const SceneObject* hovered) const;
+  // Where the mouse rests, unless it has not moved since the keys last moved or pressed the focus
+  // (the keyboard took over: the tile under a still mouse stays unlit).
   std::optional<Vec2> hoverPosition() const;
   SceneObject* pressTargetAt(Vec2 screen, const std::vector<UiNode>& nodes, bool handlerOnly) const;
 
@@ -100,6 +102,8 @@ class UiSystem : public Subsystem {
   Vec2 screen_{1280, 720};
   std::map<int, Press> presses_;
   FocusNavigator focus_{*this};
+  bool keysActed_ = false;
+  std::optional<Vec2> hoverWhenKeysActed_;
   std::vector<OverlayItem> overlay_;
   UiDrawList list_;
   std::string fingerprint_, nextFingerprint_;

@@ -1,10 +1,13 @@
 // The game as a desktop program: what it says about itself, what it prints, where it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "app/options.h"
+#include "app/watch.h"
+#include "platform/input/script_player.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
@@ -26,20 +29,53 @@ TEST(Desktop, VersionAndHelpDescribeTheProgram) {
   RunResult h = runProgram({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_TRUE(h.stderrText.empty()) << h.stderrText;
-  // Every flag the help names is one the game takes.
+  const std::string& help = h.stdoutText;
+  // A usage at the start of a help line, followed by its text or by a line break.
+  auto listed = [&help](const std::string& usage) {
+    for (size_t at = help.find("\n  " + usage); at != std::string::npos;
+         at = help.find("\n  " + usage, at + 1)) {
+      char next = at + 3 + usage.size() < help.size() ? help[at + 3 + usage.size()] : '\n';
+      if (next == ' ' || next == '\n' || next == ',') return true;
+    }
+    return false;
+  };
+  // Everything the parser, the watches and the script player take is in the help.
+  std::vector<std::string> flags = app::flagNames();
+  EXPECT_NE(std::find(flags.begin(), flags.end(), "--fullscreen"), flags.end());
+  for (auto& f : flags) EXPECT_TRUE(listed(f)) << f;
+  for (auto& w : app::watchForms()) EXPECT_TRUE(listed(w.usage)) << w.usage;
+  for (auto& c : ScriptPlayer::commands()) EXPECT_TRUE(listed(c.usage)) << c.usage;
+  for (auto& e : app::exitStatuses()) EXPECT_TRUE(listed(std::to_string(e.status))) << e.status;
+  // And every flag the help names is one the game takes.
   std::smatch m;
-  std::string text = h.stdoutText;
-  int flags = 0;
-  for (std::regex flag("--[a-z-]+"); std::regex_search(text, m, flag); text = m.suffix(), ++flags) {
-    std::string err, value = m.str() == "--window" ? "640x480" : "a=1";
-    if (m.str() == "--seed" || m.str() == "--scene" || m.str() == "--seconds" || m.str() == "--hash-every")
-      value = "1";
-    EXPECT_TRUE(app::parseOptions({m.str()}, err) || app::parseOptions({m.str(), value}, err))
-        << m.str() << ": " << err;
+  std::string text = help;
+  for (std::regex flag("--[a-z-]+"); std::regex_search(text, m, flag); text = m.suffix())
+    EXPECT_NE(std::find(flags.begin(), flags.end(), m.str()), flags.end()) << m.str();
+}
+
+TEST(Desktop, AFlagsValueFollowsItOrAnEqualsSign) {
+  std::string err;
+  auto o = app::parseOptions(
+      {"--seed=3", "--window=640x480", "--set-pref=levelno=2", "--fullscreen", "--scene", "4"}, err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->seed, 3u);
+  EXPECT_EQ(o->windowWidth, 640);
+  EXPECT_TRUE(o->windowGiven && o->fullscreen);
+  ASSERT_EQ(o->prefs.size(), 1u);
+  EXPECT_EQ(o->prefs[0].key, "levelno");
+  EXPECT_EQ(o->prefs[0].intValue, 2);
+  EXPECT_EQ(o->scene, 4);
+  struct Bad {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Bad& b : std::vector<Bad>{{{"--headless=1"}, "--headless takes no value"},
+                                       {{"--seed="}, "--seed needs a whole number"},
+                                       {{"--sead=3"}, "unknown flag \"--sead\""},
+                                       {{"--dump"}, "--dump needs a value"}}) {
+    EXPECT_FALSE(app::parseOptions(b.args, err)) << b.args[0];
+    EXPECT_NE(err.find(b.says), std::string::npos) << err;
   }
-  EXPECT_GE(flags, 18);
-  for (const char* command : {"wait", "frames", "call", "keydown", "click", "move", "tilt", "stick", "quit"})
-    EXPECT_NE(h.stdoutText.find("\n  " + std::string(command) + " "), std::string::npos) << command;
 }
 
 TEST(Desktop, ANormalRunIsQuietAndLogsToTheStateFolder) {
@@ -71,6 +107,15 @@ TEST(Desktop, WithoutADisplayAWindowRunSaysSoInOneLine) {
   EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
   EXPECT_NE(r.stderrText.find("no display"), std::string::npos) << r.stderrText;
   EXPECT_NE(r.stderrText.find("--headless"), std::string::npos) << r.stderrText;
+}
+
+TEST(Desktop, WithoutAHomeTheGameSaysSoInsteadOfWritingHere) {
+  std::string here = freshDir("no-home");
+  RunResult r = runProgram({"--headless", "--seconds", "0.1"},
+                           "cd " + here + " && env -u HOME XDG_DATA_HOME=relative XDG_CONFIG_HOME=");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.stderrText.find("HOME is not set"), std::string::npos) << r.stderrText;
+  EXPECT_TRUE(fs::is_empty(here)) << "nothing is written in the current folder";
 }
 
 TEST(Desktop, ContentComesFromTheEnvironmentOrTheFlag) {

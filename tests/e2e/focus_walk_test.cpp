@@ -42,6 +42,20 @@ const std::string kFuelOffer =
 const std::string kLevelStarted = "frames 2\nkey Return\nframes 3\nkey Return\nframes 3\n";
 
 const std::vector<Walk> kWalks = {
+    {"ControlsScreenDownTheColumnAndAcross",
+     "1",
+     std::string(kSettings) + "call MainMenuScipt.OpenControls\nframes 3\n",
+     "Canvas/ControlsScreen/Panel/Row0Key",
+     {{"key Down", "Canvas/ControlsScreen/Panel/Row1Key"},
+      {"key Right", "Canvas/ControlsScreen/Panel/Row1Pad"},
+      {"key Right", "Canvas/ControlsScreen/Panel/Row8Key"},
+      {"pad dpdown", "Canvas/ControlsScreen/Panel/Row9Key"},
+      {"key Left", "Canvas/ControlsScreen/Panel/Row2Pad"}}},
+    {"AboutScreen",
+     "1",
+     "frames 2\ncall MainMenuScipt.OpenAbout\nframes 3\n",
+     "Canvas/AboutScreen/Panel/Close",
+     {{"key Down", "Canvas/AboutScreen/Panel/Close"}}},
     {"SettingsDownTheRowsAndBackUp",
      "1",
      kSettings,

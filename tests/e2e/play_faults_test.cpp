@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
+#include "game/state/ControlBindings.h"
+#include "platform/io/json.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
@@ -165,12 +169,11 @@ TEST(PlayFaults, AWholeNumberTiltSensitivitySteers) {
   EXPECT_NEAR(watched(r, "VehicleInputBridge.steerInput").asNumber(), 0.6, 0.11);
 }
 
-// Driving straight off the town (level 15's start, accelerator held) ends at the bank around
-// the ground: the bus stays on the world, on its wheels, and the level goes on.
+// Driving straight off the town (level 4's start, north up West Avenue and on past the perimeter
+// road, accelerator held) ends at the bank around the ground: the bus stays on the world, on its
+// wheels, and the level goes on.
 TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
   std::string dir = freshDir("pf_edge");
-  // Level 4 starts heading north on the west road, which runs straight out of the town: a bus
-  // held on the accelerator with the wheel centred goes on past the town and meets the bank.
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=4", "--watch",
                     "tag:Player", "--watch", "Constants.LevelOver", "--script",
                     script(dir, kPlay + "keydown Up\nwait 120\n")});
@@ -185,8 +188,133 @@ TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
   EXPECT_LT(z, 850);
   EXPECT_GT(y, -1) << "on the ground";
   EXPECT_LT(y, 1);
-  EXPECT_GT(z, 780) << "it drove all the way out to the bank";
+  EXPECT_GT(z, 800) << "it drove all the way out to the bank";
   EXPECT_EQ(watched(r, "Constants.LevelOver"), Value(false));
+}
+
+// The dialog or overlay on top owns the keys; the focus comes back where it was when a dialog
+// closes; a button shows its press look for as long as it is held.
+TEST(PlayFaults, KeysBelongToWhatIsOnTop) {
+  struct Case {
+    const char* name;
+    const char* scene;
+    std::string steps;
+    int sceneAfter;
+    std::string watch;  // an object path, or "focus"
+    Value expected;     // its "active", its scale's x, or the focus's path
+  };
+  const std::string toGarage =
+      "wait 2.5\nclick Canvas/Menu/Play\nframes 3\nclick Canvas/Free\nclick Canvas/Play\nframes 5\n";
+  const std::string toLevel = toGarage + "click Canvas/Play\nwait 2\n";
+  const Case cases[] = {
+      {"back key under the garage's advert", "0",
+       toGarage + "click Canvas/WatchVideo\nwait 2\nkey Escape\nframes 3\n", 4, "AdvertOverlay", Value(true)},
+      {"back key under the fuel advert", "0",
+       toLevel +
+           "key Return\nframes 3\nkey Return\nframes 3\ncall GameControl.FuelWatchVideo\nwait 1\nkey Escape\n"
+           "frames 3\n",
+       5, "Canvas/PauseDialog", Value(false)},
+      {"the fuel advert is up", "0",
+       toLevel + "key Return\nframes 3\nkey Return\nframes 3\ncall GameControl.FuelWatchVideo\nwait 1\n", 5,
+       "AdvertOverlay", Value(true)},
+      {"back key over the lock dialog", "3",
+       "frames 2\nclick Canvas/Locks/Lock4\nframes 2\nkey Escape\nframes 2\n", 3, "Canvas/LockDialog",
+       Value(false)},
+      {"focus back on SETTINGS", "1",
+       "frames 2\nkey Down\nframes 2\nkey Return\nframes 3\nkey Down\nframes 2\n"
+       "key Escape\nframes 3\n",
+       1, "focus", Value("Canvas/Menu/Settings")},
+      {"press look while the mouse holds", "1", "frames 2\ndown Canvas/Menu/Play\nframes 3\n", 1,
+       "Canvas/Menu/Play", Value(0.8)},
+      {"press look while Return holds", "1", "frames 2\nkeydown Return\nframes 3\n", 1, "Canvas/Menu/Play",
+       Value(0.8)},
+      {"and back on release", "1",
+       "frames 2\ncall MainMenuScipt.SettngBtn\nframes 2\nclick Canvas/Menu/Play\nframes 2\n", 1,
+       "Canvas/Menu/Play", Value(1.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = freshDir("pf_keys");
+    auto r = runGame({"--data-dir", dir + "/data", "--scene", c.scene, "--set-pref", "levelno=1", "--watch",
+                      c.watch, "--script", script(dir, c.steps)});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(at(r.dump, "scene"), Value(c.sceneAfter));
+    const Value& w = watched(r, c.watch);
+    if (c.watch == "focus")
+      EXPECT_EQ(at(w, "path"), c.expected);
+    else if (c.expected.isNumber())
+      EXPECT_NEAR(at(w, "scale").items().at(0).asNumber(), c.expected.asNumber(), 1e-4);
+    else
+      EXPECT_EQ(at(w, "active"), c.expected);
+  }
+}
+
+// The mode card's "chosen" mark is a ticked badge and a bar, not an outline like the focus ring.
+TEST(PlayFaults, TheChosenModeLooksUnlikeTheFocusRing) {
+  std::string dir = freshDir("pf_chosen");
+  const std::string mark = "Canvas/Career/Chosen";
+  auto r =
+      runGame({"--data-dir", dir + "/data", "--scene", "2", "--watch", mark, "--watch", mark + "/Badge/Tick",
+               "--script", script(dir, "frames 2\nclick Canvas/Career\nframes 2\n")});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(watched(r, mark), "active"), Value(true));
+  EXPECT_EQ(at(watched(r, mark + "/Badge/Tick"), "active"), Value(true));
+  Value scene = parseJsonFile(std::string(GS_CONTENT_DIR) + "/scenes/modeselection.json");
+  std::string text = scene.toString();
+  size_t chosen = text.find("\"Chosen\"");
+  ASSERT_NE(chosen, std::string::npos);
+  size_t icon = text.find("\"Icon\"", chosen);
+  EXPECT_EQ(text.substr(chosen, icon - chosen).find("rounded-outline"), std::string::npos)
+      << "the mark is drawn with the focus ring's outline";
+}
+
+// Every key the README's controls table lists does something: it is one of the HUD's key
+// bindings (to a button the game really shows) or a key the game reads itself. The door opens by
+// itself at a bay, so its button (shown and hidden in the same frame) has no key.
+TEST(PlayFaults, EveryKeyTheReadmeListsIsLive) {
+  std::string readme = readAll(std::string(GS_TEST_DIR) + "/../README.md");
+  size_t from = readme.find("| key | does |");
+  ASSERT_NE(from, std::string::npos);
+  size_t to = readme.find("\n\n", from);
+  std::istringstream table(readme.substr(from, to - from));
+  Value scene = parseJsonFile(std::string(GS_CONTENT_DIR) + "/scenes/gameplay.json");
+  std::set<std::string> bound = {"Backspace", "Escape", "F11", "Alt+Return"};  // read by the game itself
+  std::function<void(const Value&)> walk = [&](const Value& v) {
+    if (v.isObject()) {
+      const Value* type = v.find("type");
+      if (type && type->isString() && type->asString() == "KeyboardControls") {
+        const auto& keys = v.find("keys")->items();
+        const auto& buttons = v.find("buttons")->items();
+        const Value* actions = v.find("actions");
+        for (size_t i = 0; i < keys.size(); ++i) {
+          EXPECT_NE(buttons[i].asString(), "Canvas/Hud/Door")
+              << keys[i].asString() << " presses a button never seen";
+          bound.insert(keys[i].asString());
+          // An entry with an action answers to that action's keys (by default, W as well as Up).
+          std::string action = actions && i < actions->items().size() ? actions->items()[i].asString() : "";
+          for (const ControlAction& a : ControlBindings::defaults())
+            if (action == a.id) bound.insert(a.keys.begin(), a.keys.end());
+        }
+      }
+      for (const auto& [k, m] : v.members()) walk(m);
+    } else if (v.isArray()) {
+      for (const auto& m : v.items()) walk(m);
+    }
+  };
+  walk(scene);
+  std::string line;
+  std::getline(table, line);  // the header
+  std::getline(table, line);  // its rule
+  int rows = 0;
+  while (std::getline(table, line)) {
+    std::string keys = line.substr(2, line.find(" |", 2) - 2);
+    for (char& ch : keys)
+      if (ch == '/' || ch == ',') ch = ' ';
+    std::istringstream names(keys);
+    for (std::string k; names >> k;) EXPECT_TRUE(bound.count(k)) << "the README lists " << k << ": " << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 10);
 }
 
 }  // namespace

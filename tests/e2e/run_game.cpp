@@ -63,7 +63,8 @@ RunResult runProgram(const std::vector<std::string>& args, const std::string& en
   // Without --data-dir a run keeps its saves, logs and caches in its own folder too, never in
   // the user's.
   std::string cmd = "XDG_DATA_HOME=" + quote(base) + " XDG_STATE_HOME=" + quote(base) +
-                    " XDG_CACHE_HOME=" + quote(base) + " " + env + " " + quote(GS_BINARY);
+                    " XDG_CACHE_HOME=" + quote(base) + " XDG_CONFIG_HOME=" + quote(base) + " " + env + " " +
+                    quote(GS_BINARY);
   for (auto& a : args) cmd.append(" ").append(quote(a));
   cmd.append(" 2>").append(quote(errPath)).append(" >").append(quote(outPath));
   RunResult r;

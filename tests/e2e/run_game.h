@@ -17,7 +17,7 @@ struct RunResult {
   int status = -1;
   std::string stderrText;
   std::string stdoutText;
-  std::string home;  // the run's own folder: $XDG_DATA_HOME, $XDG_STATE_HOME and $XDG_CACHE_HOME
+  std::string home;  // the run's own folder: $XDG_DATA_HOME, _STATE_, _CACHE_ and _CONFIG_HOME
   Value dump;        // null when no dump was written
 };
 

@@ -49,7 +49,9 @@ TEST(ShippedContent, BusesDifferInSizeHandlingAndStats) {
   const auto& buses = content().buses.buses;
   ASSERT_GE(buses.size(), 4u);
   std::set<float> lengths, steering, speedBars;
+  std::set<std::string> styles;
   for (auto& b : buses) {
+    styles.insert(b.style);
     lengths.insert(b.length);
     steering.insert(b.steerMaxDeg);
     speedBars.insert(b.garage.speed);
@@ -58,6 +60,7 @@ TEST(ShippedContent, BusesDifferInSizeHandlingAndStats) {
   EXPECT_EQ(lengths.size(), buses.size());
   EXPECT_EQ(steering.size(), buses.size());
   EXPECT_EQ(speedBars.size(), buses.size());
+  EXPECT_EQ(styles.size(), buses.size()) << "each bus its own silhouette";
 }
 
 // Difficulty rises: longer routes, tighter first bays, less spare fuel per kilometre.

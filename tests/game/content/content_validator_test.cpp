@@ -169,6 +169,8 @@ const Case kMalformed[] = {
     {"bad_bay_width.json", "content/town.json: busStops[1].bay.width: expected a number"},
     {"bad_level_heading.json", "content/levels.json: levels[2].start.heading: missing"},
     {"bad_bus_position.json", "content/buses.json: buses[1].doors[0].pos: expected [x, y, z]"},
+    {"bad_bus_style.json",
+     "content/buses.json: buses[1].style: unknown bus style \"tram\" (minibus, city, coach or army)"},
 };
 
 class MalformedContent : public ::testing::TestWithParam<Case> {};

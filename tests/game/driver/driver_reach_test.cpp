@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -42,6 +43,38 @@ void expectCockpitHandsFollow(Engine& engine, SceneObject& bus) {
     EXPECT_EQ(anim->inTransition() ? anim->nextState() : anim->currentState(), c.state);
     EXPECT_LT(glm::length(cockpit->findChild("Right")->position() - h->rightIkTarget->position()), 1e-4f);
     EXPECT_LT(glm::length(cockpit->findChild("Left")->position() - h->leftIkTarget->position()), 1e-4f);
+  }
+  cockpit->setActive(false);
+}
+
+// How far a hand goal is from the rim, across the wheel's plane: the goal's distance from the
+// column's axis against the rim's radius.
+float offRim(const SceneObject& column, const SceneObject& goal, float rim) {
+  Vec3 p = column.inverseTransformPoint(goal.position());
+  return std::abs(std::hypot(p.x, p.z) - rim);
+}
+
+// Both hands, the seated driver's and the cockpit view's, hold the rim through a sweep from full
+// lock to full lock: between grips they slide along it rather than cutting across the wheel.
+void expectHandsOnRim(Engine& engine, SceneObject& bus, float rim) {
+  auto* column = bus.findChild("Cab/Column");
+  auto* cockpit = bus.findChild("Cab/Column/Hands");
+  ASSERT_TRUE(column && cockpit);
+  cockpit->setActive(true);
+  auto* vp = bus.getComponent<VehiclePhysics>();
+  for (auto* owner : {bus.findChild("Driver"), cockpit}) {
+    SCOPED_TRACE(owner->name());
+    auto* h = owner->getComponent<hands>();
+    float worst = 0, worstAt = 0;
+    for (float w = -200; w <= 200; w += 2.5f) {
+      vp->steeringAngle = w / hands::kWheelPerSteer;
+      engine.frame(1 / 60.f);
+      for (auto* goal : {h->leftIkTarget.get(), h->rightIkTarget.get()}) {
+        float d = offRim(*column, *goal, rim);
+        if (d > worst) worst = d, worstAt = w;
+      }
+    }
+    EXPECT_LT(worst, 0.005f) << "worst at wheel angle " << worstAt;
   }
   cockpit->setActive(false);
 }
@@ -90,6 +123,7 @@ TEST(DriverReach, BothHandsReachTheirGoalsAtEveryWheelAngleAndTheCabWheelTurnsWi
     EXPECT_LT(worst, 0.02f) << "worst at wheel angle " << worstAt;
     EXPECT_FLOAT_EQ(cab->angle(), hands::kWheelLimit) << "full lock";
     expectCockpitHandsFollow(engine, *bus);
+    expectHandsOnRim(engine, *bus, loadValidContent(GS_CONTENT_DIR).buses.buses[i].steeringWheelRadius);
     Time::setTimeScale(1);
   }
   Time::setTimeScale(1);

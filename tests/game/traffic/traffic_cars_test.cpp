@@ -356,5 +356,20 @@ TEST_F(TrafficTest, TheSignalProbeSaysRukJaoOncePerRedSignal) {
   EXPECT_EQ(count("gooooooooo"), 1) << "reported again after a frame of nothing ahead";
 }
 
+// Nothing ahead for a minute is one line per ray, not two a frame (megabytes of log an hour).
+TEST_F(TrafficTest, TheSignalProbeSaysTheRoadIsClearOncePerChange) {
+  bus->setPosition(Vec3(0));
+  bus->addComponent<checkSignalForPlayer>();
+  frames(3600);
+  EXPECT_EQ(count("chalta reh"), 2) << "each ray once";
+  auto* wall = engine.createObject("Wall");
+  wall->setPosition({0, 1, 8});
+  wall->addComponent<BoxCollider>()->size = {3, 2, 1};
+  frames(5);
+  wall->setActive(false);
+  frames(60);
+  EXPECT_EQ(count("chalta reh"), 4) << "said again once the road ahead is clear again";
+}
+
 }  // namespace
 }  // namespace gs::test

@@ -275,7 +275,10 @@ TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
   auto* statics = engine().find("Town/Static");
   ASSERT_NE(statics, nullptr);
   EXPECT_GT(statics->childCount(), 0u);
-  EXPECT_LT(statics->childCount(), 80u);
+  // Cells small enough to cull and draw near to far, yet far fewer meshes than the pieces merged.
+  const auto& town = content_->town;
+  EXPECT_LT(statics->childCount(), (town.buildings.size() + town.trees.size() + town.furniture.size()) / 3)
+      << statics->childCount();
   gs::NavMesh* nav = townNavMesh();
   ASSERT_TRUE(nav && nav->ready());
   const auto& levels = content_->levels.levels;

@@ -1,7 +1,10 @@
 // The log file's rotation and the folders the game reads from and writes to.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +58,39 @@ struct Env {
   ~Env() { had ? ::setenv(name.c_str(), old.c_str(), 1) : ::unsetenv(name.c_str()); }
 };
 
+// A warning is in the file at once; a crash writes what was buffered and names its signal last.
+TEST(LogFile, AWarningIsWrittenAtOnceAndACrashLeavesALastLineNamingItsSignal) {
+  test::ScratchDir scratch("log_crash");
+  const std::string& dir = scratch.path();
+  for (int sig : {SIGSEGV, SIGABRT}) {
+    std::string path = dir + "/crash" + std::to_string(sig) + ".log";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setLogEcho(false);
+      setLogFile(path);
+      logLine("a debug line, still buffered");
+      logWarning("a warning");
+      // The parent reads the file now: the warning (and the line before it) must be there.
+      if (slurp(path).find("warning: a warning") == std::string::npos) ::_exit(3);
+      logLine("the last debug line");
+      ::raise(sig);
+      ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(WIFEXITED(status) &&
+                 (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4 || WEXITSTATUS(status) == 0))
+        << "exit " << WEXITSTATUS(status);
+    std::string text = slurp(path);
+    std::string last = std::string("crashed: signal ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT");
+    EXPECT_NE(text.find("the last debug line\n" + last), std::string::npos) << text;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig) << "the signal's own action follows";
+    }
+  }
+}
+
 TEST(UserDirs, FollowTheXdgHomesThenHome) {
   Env home("HOME", "/home/player");
   {
@@ -65,6 +101,16 @@ TEST(UserDirs, FollowTheXdgHomesThenHome) {
   EXPECT_EQ(userDir("STATE", ".local/state"), "/home/player/.local/state/garrison-shuttle");
   Env cache("XDG_CACHE_HOME", nullptr);
   EXPECT_EQ(userDir("CACHE", ".cache"), "/home/player/.cache/garrison-shuttle");
+  Env config("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+  EXPECT_EQ(userDir("CONFIG", ".config"), "/home/player/.config/garrison-shuttle");
+}
+
+TEST(UserDirs, WithoutAHomeThereIsNoFolderRatherThanTheCurrentOne) {
+  Env home("HOME", nullptr);
+  Env data("XDG_DATA_HOME", "here");
+  EXPECT_EQ(userDir("DATA", ".local/share"), "");
+  Env relativeHome("HOME", "home/player");
+  EXPECT_EQ(userDir("DATA", ".local/share"), "");
 }
 
 TEST(ContentDir, FoundBesideTheExecutableOrNamedByTheEnvironment) {

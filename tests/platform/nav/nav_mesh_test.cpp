@@ -83,7 +83,9 @@ TEST(NavMesh, UnreachableTargetGivesAPartialPath) {
 }
 
 TEST(NavMesh, SecondBuildLoadsTheCachedBakeAndAnswersTheSame) {
-  auto dir = std::filesystem::temp_directory_path() / "gs_nav_cache_test";
+  // A folder of this process alone: engineers and ctest run these side by side.
+  test::ScratchDir scratch("nav-cache-test");
+  auto dir = std::filesystem::path(scratch.path());
   std::filesystem::remove_all(dir);
   NavInput in = floorWithWall(NavArea::NotWalkable);
   NavMesh first;
@@ -110,7 +112,8 @@ TEST(NavMesh, SecondBuildLoadsTheCachedBakeAndAnswersTheSame) {
 }
 
 TEST(NavMesh, DamagedCacheFileIsIgnored) {
-  auto path = std::filesystem::temp_directory_path() / "gs_nav_damaged.bin";
+  test::ScratchDir scratch("nav");
+  auto path = std::filesystem::path(scratch.file("gs_nav_damaged.bin"));
   NavInput in = floorWithWall(NavArea::NotWalkable);
   NavMesh nav;
   ASSERT_TRUE(nav.build(in).ok);
@@ -145,7 +148,9 @@ void put(std::string& b, size_t at, T v) {
 }
 
 TEST(NavMesh, DamagedCacheIsDeletedAndRebakedWithOneLogLine) {
-  auto dir = std::filesystem::temp_directory_path() / "gs_nav_damage_table";
+  // A folder of this process alone: engineers and ctest run these side by side.
+  test::ScratchDir scratch("nav-damage-table");
+  auto dir = std::filesystem::path(scratch.path());
   NavInput in = floorWithWall(NavArea::NotWalkable);
   const float nan = std::nanf("");
   struct Case {
@@ -229,7 +234,8 @@ TEST(NavMesh, RandomlyDamagedCachesNeverCrashTheLoader) {
   NavInput in = floorWithWall(NavArea::NotWalkable);
   NavMesh baked;
   ASSERT_TRUE(baked.build(in).ok);
-  auto path = std::filesystem::temp_directory_path() / "gs_nav_random_damage.bin";
+  test::ScratchDir scratch("nav");
+  auto path = std::filesystem::path(scratch.file("gs_nav_random_damage.bin"));
   uint64_t h = NavMesh::inputHash(in, {});
   ASSERT_TRUE(baked.save(path.string(), h));
   const std::string good = readFile(path);
@@ -250,7 +256,9 @@ TEST(NavMesh, RandomlyDamagedCachesNeverCrashTheLoader) {
 }
 
 TEST(NavMesh, SaveReplacesAPlantedLinkInsteadOfWritingThroughIt) {
-  auto dir = std::filesystem::temp_directory_path() / "gs_nav_symlink";
+  // A folder of this process alone: engineers and ctest run these side by side.
+  test::ScratchDir scratch("nav-symlink");
+  auto dir = std::filesystem::path(scratch.path());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   writeFile(dir / "victim", "keep");

@@ -174,5 +174,22 @@ TEST_F(UiFocus, HoverFollowsTheMouseWhereATouchWouldLand) {
   EXPECT_EQ(ui.hovered(), nullptr);
 }
 
+// Once the keys move the focus, the tile under a mouse that has not moved stays unlit (two tiles
+// would look chosen); the mouse moving lights what it is over again.
+TEST_F(UiFocus, AStillMouseLightsNothingAfterTheKeysTookOver) {
+  auto* b = button("B", {0, 0});
+  button("C", {0, 200});
+  input.setHover(centre());
+  frame();
+  EXPECT_EQ(ui.hovered(), b);
+  key("Down");
+  EXPECT_EQ(ui.hovered(), nullptr) << "the keyboard has taken over";
+  frame();
+  EXPECT_EQ(ui.hovered(), nullptr) << "still, while the mouse rests";
+  input.setHover(centre({2, 1}));
+  frame();
+  EXPECT_EQ(ui.hovered(), b) << "the mouse moved";
+}
+
 }  // namespace
 }  // namespace gs::uitest
