@@ -834,7 +834,9 @@ def leg(a, b):
 
 
 def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, wheelbase, seats, stats, colours, doors,
-        style):
+        ride, style):
+    """brake: full-pedal deceleration in m/s²; ride: (roll influence, centre of mass height, engine voice)."""
+    roll, com, voice = ride
     half_l = length / 2
     seat_rows = []
     cols = [-0.55 * width / 2, -0.2 * width / 2, 0.2 * width / 2, 0.55 * width / 2]
@@ -854,9 +856,9 @@ def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, whee
     ]
     return {
         "id": bid, "name": name, "length": length, "width": width, "height": height, "mass": mass,
-        "engineForce": engine, "brakeForce": brake, "maxSpeedKmh": vmax, "steerMaxDeg": steer,
+        "engineForce": engine, "brakeForce": round(brake * mass), "maxSpeedKmh": vmax, "steerMaxDeg": steer,
         "wheelbase": wheelbase, "track": r2(width - 0.3), "wheelRadius": 0.5 if length > 9 else 0.42,
-        "stabilityRatio": 0.35, "camDistance": r2(length * 1.2 + 4.0), "camHeight": r2(height + 2.5),
+        "stabilityRatio": 0.35, "rollInfluence": roll, "centreOfMassHeight": com, "camDistance": r2(length * 1.2 + 4.0), "camHeight": r2(height + 2.5),
         "doors": [{"pos": [r2(width / 2), 1.1, r2(z)], "width": 1.1, "height": 2.1, "side": "right",
                    "animation": {"open": "dooropen", "close": "doorclose", "seconds": 1.2}} for z in doors],
         "driver": {"seat": [r2(-width / 2 + 0.7), 1.0, r2(half_l - 1.4)]},
@@ -865,25 +867,25 @@ def bus(bid, name, length, width, height, mass, engine, brake, vmax, steer, whee
         "backlights": [[r2(-width / 2 + 0.25), 0.9, r2(-half_l)], [r2(width / 2 - 0.25), 0.9, r2(-half_l)]],
         "carsignals": {"left": [[r2(-width / 2), 0.9, r2(-half_l)], [r2(-width / 2), 0.9, r2(half_l)]],
                        "right": [[r2(width / 2), 0.9, r2(-half_l)], [r2(width / 2), 0.9, r2(half_l)]]},
-        "audio": {"engine": "diesel", "idleRpm": 700, "maxRpm": 2600 if mass > 10000 else 3200, "horn": "horn"},
+        "audio": {"engine": voice, "idleRpm": 700, "maxRpm": 2600 if mass > 10000 else 3200, "horn": "horn"},
         "campos": cam, "garage": stats, "colours": colours, "style": style,
     }
 
 
 def make_buses():
     return [
-        bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 12000, 95, 38, 4.2, 16,
+        bus("scout", "Scout Minibus", 7.6, 2.2, 2.8, 4200, 9000, 7.5, 95, 38, 4.2, 16,
             {"speed": 0.9, "handling": 0.95, "braking": 0.85, "capacity": 0.35},
-            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6], "minibus"),
-        bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 17000, 85, 35, 5.2, 24,
+            {"body": "#a8915a", "stripe": "#4a3f26", "windows": "#28323a"}, [2.6], (0.5, 1.0, "engine_scout"), "minibus"),
+        bus("platoon", "Platoon Carrier", 9.6, 2.4, 3.0, 7600, 13500, 7.1, 85, 35, 5.2, 24,
             {"speed": 0.75, "handling": 0.75, "braking": 0.7, "capacity": 0.55},
-            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5], "city"),
-        bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 24000, 80, 32, 6.3, 40,
+            {"body": "#4b5a3c", "stripe": "#e3e0cf", "windows": "#252d33"}, [3.6, -1.5], (0.8, 1.2, "engine_platoon"), "city"),
+        bus("company", "Company Coach", 12.0, 2.55, 3.4, 12500, 19000, 6.9, 80, 32, 6.3, 40,
             {"speed": 0.65, "handling": 0.55, "braking": 0.6, "capacity": 0.85},
-            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], "coach"),
-        bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 26000, 70, 30, 5.8, 32,
+            {"body": "#5b6670", "stripe": "#b33a2e", "windows": "#20272c"}, [4.9, -1.2], (0.85, 1.35, "engine_company"), "coach"),
+        bus("bastion", "Bastion Armoured Bus", 11.0, 2.6, 3.3, 16000, 21000, 6.6, 70, 30, 5.8, 32,
             {"speed": 0.5, "handling": 0.45, "braking": 0.5, "capacity": 0.7},
-            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], "army"),
+            {"body": "#2f3a26", "stripe": "#9a8a52", "windows": "#1a2024"}, [4.3], (0.75, 1.3, "engine_bastion"), "army"),
     ]
 
 

@@ -226,6 +226,10 @@ def hud():
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("R", 32, (0.6, 0.6, 0.5, 1))])])]))
     kids.append(obj("Controls", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], controls))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
+    # Shown for a moment when the reset key is pressed while the bus is neither tipped nor stuck.
+    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
+                                    text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
+                    active=False))
     return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
 
 

@@ -10,6 +10,7 @@ void SmoothFollow1::reflect(gs::Reflector<SmoothFollow1>& r) {
       .field("height", &SmoothFollow1::height)
       .field("heightDamping", &SmoothFollow1::heightDamping)
       .field("rotationDamping", &SmoothFollow1::rotationDamping)
+      .field("positionDamping", &SmoothFollow1::positionDamping)
       .field("cameraSwitch", &SmoothFollow1::cameraSwitch)
       .field("cameraSwitchView", &SmoothFollow1::cameraSwitchView)
       .handler("CamBtn", &SmoothFollow1::CamBtn);
@@ -40,11 +41,21 @@ void SmoothFollow1::lateUpdate() {
   float wantedHeading = headingOf(target->rotation());
   float wantedHeight = target->position().y + height;
   gs::SceneObject& self = object();
-  float heading = lerpAngle(headingOf(self.rotation()), wantedHeading, rotationDamping * dt);
+  // The damped heading is kept, not read back from the view, which the position spring bends.
+  float heading =
+      lerpAngle(placed_ ? heading_ : headingOf(self.rotation()), wantedHeading, rotationDamping * dt);
+  heading_ = heading;
   float y = gs::lerpf(self.position().y, wantedHeight, gs::clampf(heightDamping * dt, 0.0f, 1.0f));
   float rad = glm::radians(heading);
   gs::Vec3 back{std::sin(rad), 0, std::cos(rad)};
   gs::Vec3 pos = target->position() - distance * back;
+  // A small spring on the ground position takes the edge off bumps and knocks; a jump (a new
+  // level, another view) is taken at once.
+  gs::Vec3 was = self.position();
+  was.y = pos.y;
+  if (placed_ && glm::length(pos - was) < kJumpMetres)
+    pos = was + (pos - was) * (1.0f - std::exp(-positionDamping * dt));
+  placed_ = true;
   pos.y = y;
   self.setPosition(pos);
   gs::Vec3 look = target->position() - pos;

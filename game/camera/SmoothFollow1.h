@@ -14,6 +14,7 @@ class SmoothFollow1 : public gs::Component {
   float height = 5;
   float heightDamping = 3;
   float rotationDamping = 3;
+  float positionDamping = 12;  // rate of the ground position's approach, per second
   bool cameraSwitch = false;
   std::vector<gs::Ref<gs::SceneObject>> cameraSwitchView;
 
@@ -27,4 +28,7 @@ class SmoothFollow1 : public gs::Component {
  private:
   gs::Ref<gs::SceneObject> vehicle;
   int Switch = 0;
+  bool placed_ = false;
+  float heading_ = 0;
+  static constexpr float kJumpMetres = 25;
 };

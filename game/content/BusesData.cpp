@@ -63,6 +63,8 @@ BusData readBus(const ContentReader& r) {
   b.track = r.num("track", b.width - 0.3f);
   b.wheelRadius = r.num("wheelRadius", 0.5f);
   b.stabilityRatio = r.num("stabilityRatio", 0.35f);
+  b.rollInfluence = r.num("rollInfluence", 0.15f);
+  b.centreOfMassHeight = r.num("centreOfMassHeight", 0.9f);
   b.camDistance = r.num("camDistance");
   b.camHeight = r.num("camHeight");
   readParts(r, b);

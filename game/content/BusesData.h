@@ -37,6 +37,8 @@ struct BusData {
   float steerMaxDeg = 35;
   float wheelbase = 5, track = 2.2f, wheelRadius = 0.5f;
   float stabilityRatio = 0.35f;
+  float rollInfluence = 0.15f;            // 0..1: how much of the sideways grip leans the body
+  float centreOfMassHeight = 0.9f;        // m above the bus's floor origin
   float camDistance = 15, camHeight = 5;  // chase camera
   std::vector<BusDoor> doors;
   gs::Vec3 driverSeat;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "game/content/RoadGraph.h"
@@ -10,6 +11,11 @@
 namespace {
 
 std::string whole(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+std::string tenths(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
 
 // A bus that must be able to meet every bay: the pieces the gameplay scene takes by name.
 void busParts(const BusData& b, const std::string& place, const std::string& file, ValidationProblems& out) {
@@ -35,6 +41,8 @@ void busParts(const BusData& b, const std::string& place, const std::string& fil
   if (!b.hasSteeringWheel) add(".steeringWheel", "bus '" + b.id + "' has no cab steering wheel");
 }
 
+constexpr float kMinBrakeDecel = 5.5f, kMaxBrakeDecel = 7.5f;  // m/s²
+
 void busPhysics(const BusData& b, const std::string& place, const std::string& file,
                 ValidationProblems& out) {
   auto add = [&](const std::string& where, const std::string& text) { out.add(file, place + where, text); };
@@ -53,6 +61,13 @@ void busPhysics(const BusData& b, const std::string& place, const std::string& f
     if (v <= 0) add(name, "must be positive");
   if (b.wheelbase >= b.length) add(".wheelbase", "wheelbase must be shorter than the bus");
   if (b.steerMaxDeg <= 0 || b.steerMaxDeg > 60) add(".steerMaxDeg", "expected 0..60 degrees");
+  // A full foot brake between a laden coach's and a minibus's.
+  if (b.mass > 0 && (b.brakeForce / b.mass < kMinBrakeDecel || b.brakeForce / b.mass > kMaxBrakeDecel))
+    add(".brakeForce", "brakeForce / mass gives " + tenths(b.brakeForce / b.mass) +
+                           " m/s² at full pedal; expected 5.5..7.5");
+  if (b.rollInfluence < 0 || b.rollInfluence > 1) add(".rollInfluence", "expected 0..1");
+  if (b.centreOfMassHeight <= 0 || b.centreOfMassHeight >= b.height)
+    add(".centreOfMassHeight", "must lie inside the bus's height");
   const std::pair<const char*, float> bars[] = {{".garage.speed", b.garage.speed},
                                                 {".garage.handling", b.garage.handling},
                                                 {".garage.braking", b.garage.braking},

@@ -33,7 +33,19 @@ class VehicleInputBridge : public gs::Component {
   void onEnable() override;
   void update() override;
   void physicsStep() override;
+  // The reset key puts back a bus that is tipped (past 45 degrees of roll or pitch) or stuck
+  // (under 1 km/h for 3 s with the accelerator held); otherwise it only says so on the HUD.
+  bool canReset() const;
+  // The steer input the keyboard's axis (-1..1) asks for at a speed, moved on by one step.
+  static float keyboardSteer(float current, float axis, float kmh, float dt);
+  static constexpr float kKeysFullLockKmh = 10, kKeysSlowKmh = 60, kKeysLockAtSpeed = 0.45f;
+  static constexpr float kStuckSeconds = 3;
+  static constexpr const char* resetNoticePath = "Canvas/Hud/ResetNotice";
+  static constexpr double resetNoticeSeconds = 3;
 
  private:
   bool resetRequested = false;
+  float stuckFor_ = 0;  // seconds under 1 km/h with the accelerator held
+  double noticeUntil_ = -1;
+  void showResetNotice(bool on);
 };

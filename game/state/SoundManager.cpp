@@ -4,6 +4,7 @@
 
 #include "game/state/GameEvents.h"
 #include "game/state/Keys.h"
+#include "game/state/MixLevels.h"
 #include "platform/audio/audio_system.h"
 #include "platform/prefs/prefs.h"
 
@@ -53,6 +54,7 @@ float SoundManager::savedVolume(const char* key) {
 
 void SoundManager::applyVolumes() {
   if (source1) source1->music = true;
+  if (source1) source1->volume = MixLevels::radio;
   gs::AudioSystem* audio = engine().subsystem<gs::AudioSystem>();
   if (!audio) return;
   audio->mixer().setGroupVolume(gs::Mixer::Group::effects, savedVolume(Keys::soundVolume));
@@ -80,16 +82,18 @@ void SoundManager::ButtonClickSound() { oneShot(buttonclick); }
 void SoundManager::signalBlinkSounds() { oneShot(blinksound); }
 void SoundManager::BusDoorOpenSound(bool) { oneShot(busdoorOpen); }
 
+// The horn is the effects channel's own clip: pressing and releasing it leaves the one-shots
+// (a door, the checkpost's call) playing, and its short fades keep it from clicking.
 void SoundManager::HornSound() {
   if (!effectsAllowed() || !source2) return;
   source2->setClip(HornSoundclip);
-  source2->play();
+  source2->fadeIn(kHornFadeSeconds);
 }
 
 void SoundManager::HornSoundoff() {
   if (!effectsAllowed() || !source2) return;
   source2->setClip(HornSoundclip);
-  source2->stop();
+  source2->fadeOut(kHornFadeSeconds);
 }
 
 // After the last track one press is silent; the next starts the first track again.
@@ -100,7 +104,9 @@ void SoundManager::RadioSounds() {
     source1->play();
     ++count;
   } else {
+    // The silent press turns the radio off.
     count = 0;
+    source1->fadeOut(kRadioOffFadeSeconds);
   }
 }
 

@@ -44,4 +44,6 @@ class SoundManager : public gs::Component {
   static bool musicAllowed();
   void oneShot(const gs::AudioClip& clip);
   int count = 0;
+  static constexpr float kHornFadeSeconds = 0.01f;
+  static constexpr float kRadioOffFadeSeconds = 0.15f;
 };

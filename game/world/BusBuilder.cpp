@@ -16,6 +16,7 @@
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/MixLevels.h"
 #include "game/state/SoundManager.h"
 #include "game/traffic/checkSignalForPlayer.h"
 #include "game/world/BusBody.h"
@@ -26,6 +27,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
 
@@ -248,7 +250,7 @@ void buildDoors(gs::Engine& e, SceneObject* bus, const BusData& b, const Vec4& b
 void addPhysics(SceneObject* o, const BusData& b) {
   auto* rb = o->addComponent<gs::RigidBody>();
   rb->mass = b.mass;
-  rb->centerOfMass = {0, 0.9f, 0};
+  rb->centerOfMass = {0, b.centreOfMassHeight, 0};
   rb->angularDrag = 0.3f;
   auto* box = o->addComponent<gs::BoxCollider>();
   float h = b.height - 0.55f;
@@ -261,6 +263,7 @@ void addPhysics(SceneObject* o, const BusData& b) {
   vp->maxSteerAngle = b.steerMaxDeg;
   vp->lowSpeedSteerAngle = b.steerMaxDeg;
   vp->stabilityControlRatio = b.stabilityRatio;
+  vp->rollInfluence = b.rollInfluence;
   vp->wheelbase = b.wheelbase;
   vp->track = b.track;
   vp->wheelRadius = b.wheelRadius;
@@ -316,12 +319,15 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   buildDoors(engine, bus, b, body);
   auto* audio = child(engine, bus, "Audio");
   auto* src = audio->addComponent<gs::AudioSource>();
-  src->clip = gs::AudioClip("engine");
+  src->clip = gs::AudioClip(b.engineSound.empty() ? std::string("engine") : b.engineSound);
   src->loop = true;
   src->playOnAwake = true;
   src->volume = 0.5f;
   src->spatial = true;  // the player's own bus stays full within the follow camera's reach
   src->minDistance = 15;
+  auto* knocks = child(engine, bus, "Knocks")->addComponent<gs::AudioSource>();
+  knocks->spatial = true;
+  knocks->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);
   auto* signals = child(engine, bus, "carsignals");
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);
@@ -334,6 +340,15 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   buildWheels(engine, bus, b, *vp);
   auto* sound = bus->addComponent<gs::VehicleSound>();
   sound->audioSource = audio;
+  sound->minVolume = MixLevels::busEngineIdle;
+  sound->maxVolume = MixLevels::busEngineFull;
+  sound->brakeReleaseClip = gs::AudioClip("brakeair");
+  sound->effectsSource = &knocks->object();
+  sound->brakeReleaseVolume = MixLevels::brakeAir;
+  auto* impacts = bus->addComponent<gs::VehicleImpacts>();
+  impacts->audioSource = &knocks->object();
+  impacts->clip = gs::AudioClip("impact");
+  impacts->volume = MixLevels::impactFull;
   auto* bridge = bus->addComponent<VehicleInputBridge>();
   bridge->steeringWheel = hud.steeringWheel;
   auto* work = bus->addComponent<BusWorking>();

@@ -6,6 +6,7 @@
 #include "game/play/TimeerScript.h"
 #include "game/state/Keys.h"
 #include "game/world/BusBuilder.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "game/world/WorldEdge.h"
 #include "platform/core/log.h"
@@ -85,6 +86,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
   townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildStreetColliders(engine, content.town);
   townbuild::buildWorldEdge(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
   townbuild::buildMarchingSquads(engine, content.town);

@@ -9,11 +9,13 @@
 
 #include "game/content/Geometry2D.h"
 #include "game/content/TownTraffic.h"
+#include "game/state/MixLevels.h"
 #include "game/traffic/DetectPlayerAhead.h"
 #include "game/traffic/TrafficCars.h"
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/rotateTyres.h"
 #include "game/world/CarArt.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
@@ -100,7 +102,12 @@ void addKitPhysics(SceneObject* car, const CarShape& s) {
 
 SceneObject* audioChild(gs::Engine& engine, SceneObject* car, const char* name, const char* clip) {
   auto* o = engine.createObject(name, car);
-  o->addComponent<gs::AudioSource>()->clip = gs::AudioClip(clip);
+  // A car is heard where it is: full within a few metres, fading with distance, gone past 250 m.
+  auto* src = o->addComponent<gs::AudioSource>();
+  src->clip = gs::AudioClip(clip);
+  src->spatial = true;
+  src->minDistance = 6;
+  src->maxDistance = 250;
   return o;
 }
 
@@ -120,8 +127,10 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
   auto* tracker = car->addComponent<gs::WaypointProgressTracker>();
   tracker->circuit = circuit;
   tracker->target = target;
-  car->addComponent<gs::CarMotorSound>()->source = audioChild(engine, car, "Motor", "engine");
-  audioChild(engine, car, "Horn", "horn");
+  SceneObject* motor = audioChild(engine, car, "Motor", "engine");
+  motor->getComponent<gs::AudioSource>()->volume = MixLevels::trafficMotor;
+  car->addComponent<gs::CarMotorSound>()->source = motor;
+  audioChild(engine, car, "Horn", "horn")->getComponent<gs::AudioSource>()->volume = MixLevels::trafficHorn;
   car->addComponent<gs::CarSelfRighting>();
   car->addComponent<gs::TrafficObstacle>()->length = s.length;
   car->addComponent<TrafficControler>();
@@ -143,6 +152,8 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
   float h = s.bodyHeight + s.cabinHeight + s.wheelRadius * 0.4f;
   box->size = {s.width, h, s.length};
   box->center = {0, s.wheelRadius * 0.5f + h * 0.5f, 0};
+  if (tc && kRouteCarsGive)
+    box->contactStiffness = kRouteCarStiffness, box->contactDamping = kRouteCarDamping;
   addWheels(engine, car, s, tc);
 }
 

@@ -57,15 +57,21 @@ std::shared_ptr<const ClipData> AudioSource::resolve(const AudioClip& c) const {
   return a ? a->clip(c.name()).data() : nullptr;
 }
 
-void AudioSource::play() {
+void AudioSource::play() { fadeIn(0); }
+
+void AudioSource::fadeIn(float seconds) {
   AudioSystem* a = audio();
   if (!a || !isActiveAndEnabled()) return;
   sync();
-  a->mixer().playMain(id_, resolve(clip), loop);
+  a->mixer().playMain(id_, resolve(clip), loop, seconds);
 }
 
 void AudioSource::stop() {
   if (AudioSystem* a = audio()) a->mixer().stop(id_);
+}
+
+void AudioSource::fadeOut(float seconds) {
+  if (AudioSystem* a = audio()) a->mixer().stopMain(id_, seconds);
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
@@ -95,6 +101,8 @@ void AudioSource::place(AudioSystem& a) {
   float d = glm::length(to);
   float near = std::max(minDistance, 0.01f);
   float gain = d <= near ? 1 : (d >= maxDistance ? 0 : near / d);
+  // The last fifth before maxDistance fades to nothing instead of cutting off.
+  gain *= std::clamp((maxDistance - d) / (0.2f * std::max(maxDistance, 0.01f)), 0.0f, 1.0f);
   // Sideways share of the direction; a source close by fills both ears.
   float pan = d > 1e-4f ? glm::dot(to, ears->object().right()) / d : 0;
   a.mixer().setPlacement(id_, pan * std::min(1.0f, d / near), gain);

@@ -42,7 +42,12 @@ class AudioSource : public Component {
 
   void setClip(const AudioClip& c) { clip = c; }
   void play();
+  // Everything it plays: its own clip and its one-shots.
   void stop();
+  // Its own clip, started over seconds of fade-in (a held horn without a click) / stopped over
+  // seconds of fade-out while its one-shots play on.
+  void fadeIn(float seconds);
+  void fadeOut(float seconds);
   // Plays c once over whatever is playing; volumeScale multiplies volume.
   void playOneShot(const AudioClip& c, float volumeScale = 1);
   // True while its own clip or any one-shot of it is sounding.

@@ -11,13 +11,15 @@ Mixer::Params Mixer::paramsOf(uint32_t source) const {
   return {};
 }
 
-void Mixer::playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool loop) {
+void Mixer::playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool loop, float attack) {
   std::lock_guard lock(mutex_);
   std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
   if (!clip || clip->length() <= 0) return;
   Params p = paramsOf(source);
-  voices_.push_back(
-      {source, true, std::move(clip), 0, loop, p.volume, 1, p.pitch, p.mute, p.pan, p.distanceGain, p.group});
+  Voice v{source, true,    std::move(clip), 0,     loop,           p.volume,
+          1,      p.pitch, p.mute,          p.pan, p.distanceGain, p.group};
+  if (attack > 0) v.fade = 0, v.fadeRate = 1 / attack;
+  voices_.push_back(std::move(v));
 }
 
 void Mixer::playOneShot(uint32_t source, std::shared_ptr<const ClipData> clip, float scale) {
@@ -33,20 +35,27 @@ void Mixer::stop(uint32_t source) {
   std::erase_if(voices_, [&](const Voice& v) { return v.source == source; });
 }
 
-void Mixer::stopMain(uint32_t source) {
+void Mixer::stopMain(uint32_t source, float release) {
   std::lock_guard lock(mutex_);
-  std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
+  if (release <= 0) {
+    std::erase_if(voices_, [&](const Voice& v) { return v.source == source && v.main; });
+    return;
+  }
+  for (Voice& v : voices_)
+    if (v.source == source && v.main) v.fadeRate = -1 / release;
 }
 
 bool Mixer::playing(uint32_t source) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; });
+  // A voice fading out after a stop is no longer playing.
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.source == source && v.fadeRate >= 0; });
 }
 
 bool Mixer::playingMain(uint32_t source) const {
   std::lock_guard lock(mutex_);
   return std::any_of(voices_.begin(), voices_.end(),
-                     [&](const Voice& v) { return v.source == source && v.main; });
+                     [&](const Voice& v) { return v.source == source && v.main && v.fadeRate >= 0; });
 }
 
 void Mixer::setParams(uint32_t source, float volume, float pitch, bool mute, bool loop) {
@@ -118,6 +127,13 @@ bool Mixer::step(Voice& v, double samples) {
   return true;
 }
 
+bool Mixer::fadeOn(Voice& v, float seconds) {
+  if (v.fadeRate == 0) return true;
+  v.fade += v.fadeRate * seconds;
+  if (v.fade >= 1) v.fade = 1, v.fadeRate = 0;
+  return v.fade > 0;
+}
+
 void Mixer::prune() {
   std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
 }
@@ -125,7 +141,8 @@ void Mixer::prune() {
 void Mixer::advance(double seconds) {
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_)
-    if (!step(v, seconds * v.pitch * v.clip->sampleRate())) v.clip.reset();
+    if (!step(v, seconds * v.pitch * v.clip->sampleRate()) || !fadeOn(v, static_cast<float>(seconds)))
+      v.clip.reset();
   prune();
 }
 
@@ -148,10 +165,10 @@ void Mixer::mixVoice(Voice& v, float* out, int frames, int rate) {
     if (at >= s.size()) at = s.size() - 1;
     size_t next = at + 1 < s.size() ? at + 1 : (v.loop ? 0 : at);
     float frac = static_cast<float>(v.pos - std::floor(v.pos));
-    float x = s[at] + (s[next] - s[at]) * frac;
+    float x = (s[at] + (s[next] - s[at]) * frac) * v.fade;
     out[2 * i] += x * left;
     out[2 * i + 1] += x * right;
-    if (!step(v, inc)) v.clip.reset();
+    if (!step(v, inc) || !fadeOn(v, 1.0f / static_cast<float>(rate))) v.clip.reset();
   }
 }
 

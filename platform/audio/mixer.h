@@ -14,13 +14,15 @@ namespace gs {
 
 class Mixer {
  public:
-  // The source's own clip, replacing what it played as its own clip.
-  void playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool loop);
+  // The source's own clip, replacing what it played as its own clip; attack is a fade-in in
+  // seconds (a held horn starts without a click).
+  void playMain(uint32_t source, std::shared_ptr<const ClipData> clip, bool loop, float attack = 0);
   // A clip that mixes with whatever the source already plays; scale multiplies the source volume.
   void playOneShot(uint32_t source, std::shared_ptr<const ClipData> clip, float scale);
   // Silences everything the source plays.
   void stop(uint32_t source);
-  void stopMain(uint32_t source);
+  // Its own clip only, faded out over release seconds (0: at once); one-shots play on.
+  void stopMain(uint32_t source, float release = 0);
   // Its own clip or any of its one-shots is still sounding.
   bool playing(uint32_t source) const;
   bool playingMain(uint32_t source) const;
@@ -56,6 +58,7 @@ class Mixer {
     bool mute = false;
     float pan = 0, distanceGain = 1;
     Group group = Group::effects;
+    float fade = 1, fadeRate = 0;  // envelope 0..1 and its change per second; ends at 0 when falling
   };
   struct Params {
     float volume = 1, pitch = 1;
@@ -67,6 +70,8 @@ class Mixer {
   Params& paramsSlot(uint32_t source);
   // Moves a voice on by clip samples; false when a one-pass voice ended.
   static bool step(Voice& v, double samples);
+  // Moves a voice's fade on by seconds; false when a fade-out has ended.
+  static bool fadeOn(Voice& v, float seconds);
   void prune();
   void mixVoice(Voice& v, float* out, int frames, int rate);
   // Scales the summed frames so no sample passes kCeiling: instant attack, smooth release.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -59,6 +60,12 @@ Input& Input::get() {
     if (auto* in = Engine::current().subsystem<Input>()) return *in;
   static Input quiet;
   return quiet;
+}
+
+bool Input::NoCase::operator()(const std::string& a, const std::string& b) const {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
 }
 
 bool Input::key(const std::string& name) const { return !keysTaken_ && held_keys_.count(name) != 0; }

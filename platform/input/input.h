@@ -76,8 +76,13 @@ class Input : public Subsystem {
   void setPadKey(const std::string& button, const std::string& key) { padKeys_[button] = key; }
   // The gamepad buttons that went down this frame, by SDL's names (the controls screen listens).
   const std::set<std::string>& padsDown() const { return padsDown_; }
+  // Key names match without case: "BackSpace" in a script is the window's "Backspace".
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  using KeySet = std::set<std::string, NoCase>;
   // The keys that went down this frame.
-  const std::set<std::string>& keysDown() const { return down_; }
+  const KeySet& keysDown() const { return down_; }
 
   // Another source polled at the start of every input phase (the SDL window, the script player).
   class Source {
@@ -108,7 +113,7 @@ class Input : public Subsystem {
   std::vector<Source*> sources_;
   std::vector<KeyEvent> queuedKeys_;
   std::vector<PointerEvent> queuedPointers_;
-  std::set<std::string> held_keys_, down_, up_;
+  KeySet held_keys_, down_, up_;
   std::map<std::string, std::string> padKeys_;
   std::set<std::string> padsQueued_, padsDown_;
   std::string keyOfPad(const std::string& button) const;

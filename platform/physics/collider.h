@@ -20,6 +20,11 @@ class Collider : public Component {
   ~Collider() override;
   Vec3 center{0};  // offset in the object's local space
   bool isTrigger = false;
+  // A contact that gives like a spring instead of a wall (N/m and N·s/m; 0 = rigid): a car's
+  // crumple zone or a tree that bends, so a bus hitting it slows over a few steps, not in one.
+  // On a body's collider it softens the whole body.
+  float contactStiffness = 0;
+  float contactDamping = 0;
 
   // The body this collider belongs to, or null for a static collider.
   RigidBody* attachedRigidBody() const { return body_; }
@@ -34,7 +39,9 @@ class Collider : public Component {
   static void reflectBase(Reflector<T>& r) {
     Vec3 T::*c = &T::center;
     bool T::*t = &T::isTrigger;
-    r.field("center", c).field("isTrigger", t);
+    float T::*k = &T::contactStiffness;
+    float T::*d = &T::contactDamping;
+    r.field("center", c).field("isTrigger", t).field("contactStiffness", k).field("contactDamping", d);
   }
   // A new shape in world units for this lossy scale; the world owns it afterwards.
   virtual btCollisionShape* makeShape(const Vec3& scale, bool dynamic) = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/physics/bullet_util.h"
 #include "platform/physics/contact_pairs.h"
+#include "platform/physics/pose_interpolation.h"
 
 namespace gs {
 namespace {
@@ -31,6 +32,10 @@ bool posesDiffer(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1)
 
 bool movedSince(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
   return !(p0 == p1 && q0 == q1) && posesDiffer(p0, q0, p1, q1);
+}
+
+void applySoftness(const Collider& c, btCollisionObject* o) {
+  if (c.contactStiffness > 0) o->setContactStiffnessAndDamping(c.contactStiffness, c.contactDamping);
 }
 
 // Only pairs with a body on at least one side are tested; solid pairs need a dynamic body.
@@ -157,6 +162,7 @@ struct PhysicsWorld::Impl {
   World world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<RigidBody*> bodies;
+  PoseInterpolation poses;
   std::vector<Collider*> colliders;
   std::vector<Collider*> dirty;
   struct Hooks {
@@ -224,6 +230,7 @@ struct PhysicsWorld::Impl {
     btTransform local = bodyFrame(*body).inverse() * colliderFrame(c);
     body->compound_->addChildShape(local, c.shape_);
     body->colliders_.push_back(&c);
+    applySoftness(c, body->body_);
     updateMass(*body);
   }
 
@@ -243,6 +250,7 @@ struct PhysicsWorld::Impl {
     obj->setUserIndex2(static_cast<int>(c.id_));
     obj->setUserPointer(&c);
     obj->setWorldTransform(colliderFrame(c));
+    applySoftness(c, obj);
     c.syncedPos_ = c.object().position();
     c.syncedRot_ = c.object().rotation();
     c.standalone_ = obj;
@@ -417,6 +425,7 @@ struct PhysicsWorld::Impl {
     b.colliders_.clear();
     b.world_ = nullptr;
     std::erase(bodies, &b);
+    poses.forget(&b);
   }
 
   // --- stepping --------------------------------------------------------------------------------
@@ -433,6 +442,7 @@ struct PhysicsWorld::Impl {
       b->body_->setWorldTransform(bodyFrame(*b));
       b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
       b->body_->activate(true);
+      poses.jumped(b);
       b->writtenPos_ = o.position();
       b->writtenRot_ = o.rotation();
     }
@@ -471,6 +481,7 @@ struct PhysicsWorld::Impl {
       b->writtenPos_ = b->object().position();
       b->writtenRot_ = b->object().rotation();
     }
+    poses.stepped(bodies);
   }
 
   static Collider* colliderOf(const btCollisionObject* o, int childIndex) {
@@ -638,6 +649,10 @@ void PhysicsWorld::simulate(float fixedDt) {
 }
 
 void PhysicsWorld::afterStep() { impl_->pairs.dispatch(); }
+
+void PhysicsWorld::beginPresent(float alpha) { impl_->poses.present(alpha); }
+
+void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 

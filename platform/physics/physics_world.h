@@ -47,6 +47,9 @@ class PhysicsWorld : public Subsystem {
 
   void simulate(float fixedDt) override;
   void afterStep() override;
+  // Bodies drawn between their last two steps (pose_interpolation.h).
+  void beginPresent(float alpha) override;
+  void endPresent() override;
   // Binds the new scene's colliders now, so the first step does not build the town's collision tree.
   void sceneLoaded() override;
   void engineDestroyed() override;

@@ -508,10 +508,15 @@ void Engine::frame(float unscaledDt) {
   runInvokes();
   // animation and the IK pass
   for (auto* s : subsystems_) s->animate(clock_.deltaTime);
+  // drawn poses between the last two physics steps, for the late updates (cameras) and the draw
+  const float alpha = accumulator_ / clock_.fixedDeltaTime;
+  for (auto* s : subsystems_) s->beginPresent(alpha);
   // late update
   forEachLive(lateUpdateList_, [](Component* c) { c->lateUpdate(); });
   // render
   for (auto* s : subsystems_) s->render();
+  // the simulated poses back before anything else reads them
+  for (auto* s : subsystems_) s->endPresent();
   // deferred destroys, then a requested scene load
   flushDestroys();
   if (requestedScene_ >= 0) {

@@ -25,6 +25,10 @@ class Subsystem {
   virtual void afterStep() {}
   virtual void animate(float /*dt*/) {}
   virtual void render() {}
+  // Around the late updates and the draw: alpha (0..1) is how far the clock has run into the next
+  // fixed step, for drawing moving things between their last two steps; endPresent undoes it.
+  virtual void beginPresent(float /*alpha*/) {}
+  virtual void endPresent() {}
   // After the old scene's objects are gone and before the new scene is built.
   virtual void sceneUnloaded() {}
   // A scene load has built its objects and run their creation and enable calls.

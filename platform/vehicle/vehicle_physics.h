@@ -56,7 +56,7 @@ class VehiclePhysics : public Component {
   float maxReverseSpeedKmh = 18;
   float brakeForce = 70000;
   float handbrakeForce = 40000;
-  float minBrakeDeceleration = 6.5f;              // m/s² a full foot brake gives at the least
+  float minBrakeDeceleration = 0;  // m/s² a full foot brake gives at the least; 0: brakeForce alone
   static constexpr float kHandbrakeShare = 0.6f;  // the hand brake's most, of the foot brake
   float rollingResistance = 0.012f;               // of the weight
   float dragArea = 4.5f;                          // drag coefficient × frontal area, m²

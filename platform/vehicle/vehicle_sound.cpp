@@ -16,7 +16,10 @@ void VehicleSound::reflect(Reflector<VehicleSound>& r) {
       .field("maxPitch", &VehicleSound::maxPitch)
       .field("minVolume", &VehicleSound::minVolume)
       .field("maxVolume", &VehicleSound::maxVolume)
-      .field("audioSource", &VehicleSound::audioSource);
+      .field("audioSource", &VehicleSound::audioSource)
+      .field("brakeReleaseClip", &VehicleSound::brakeReleaseClip)
+      .field("effectsSource", &VehicleSound::effectsSource)
+      .field("brakeReleaseVolume", &VehicleSound::brakeReleaseVolume);
 }
 
 float VehicleSound::engineVolume() const { return mute || !isActiveAndEnabled() ? 0.0f : volume_; }
@@ -33,6 +36,14 @@ void VehicleSound::update() {
     src->pitch = pitch_;
     src->volume = engineVolume();
   }
+  // Above walking pace it has rolled; standing again on the foot brake, the air goes.
+  float speed = std::abs(v->forwardSpeed());
+  if (speed > kRolledSpeed) rolled_ = true;
+  if (!rolled_ || speed > kStoppedSpeed || v->brakeInput <= 0) return;
+  rolled_ = false;
+  ++releases_;
+  auto* fx = effectsSource ? effectsSource->getComponent<AudioSource>() : nullptr;
+  if (fx && !brakeReleaseClip.empty() && !mute) fx->playOneShot(brakeReleaseClip, brakeReleaseVolume);
 }
 
 }  // namespace gs

@@ -139,6 +139,9 @@ const Case kProblems[] = {
     {"bus_without_right_signals.json", "buses[0].carsignals: needs left and right signal lamps"},
     {"bus_too_few_seats.json", "buses[0].seats: has 3 seats, the largest passenger group for it is 4"},
     {"garage_bar_over_one.json", "buses[1].garage.handling: a garage bar runs from 0 to 1"},
+    {"bus_brake_too_weak.json",
+     "content/buses.json: buses[0].brakeForce: brakeForce / mass gives 2.0 m/s² at full pedal; expected "
+     "5.5..7.5"},
     {"level_bay_out_of_range.json",
      "content/levels.json: levels[3].firstBay: bus stop 7 is out of range (2 bus stops)"},
     {"level_start_off_road.json", "levels[0].start: start marker is not on a road"},

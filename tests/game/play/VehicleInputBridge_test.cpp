@@ -159,6 +159,51 @@ TEST_F(BridgeTest, ResetKeyResetsTheBusOnce) {
   EXPECT_GT(glm::dot(bus->up(), gs::kUp), 0.99f);
 }
 
+// At speed the key is no brake: the bus drives on and the HUD says when the key works.
+TEST_F(BridgeTest, ResetKeyOnAnUprightMovingBusOnlyShowsWhenItWorks) {
+  auto* notice = engine.createObject("Canvas");
+  notice = engine.createObject("ResetNotice", engine.createObject("Hud", notice));
+  notice->setActive(false);
+  bridge->forwardInput = 1;
+  frames(60 * 8);
+  float kmh = vehicle->forwardSpeed() * 3.6f, y = bus->position().y;
+  ASSERT_GT(kmh, 30);
+  input.pressKey("BackSpace");  // as a script may write it
+  frames(2);
+  EXPECT_GT(vehicle->forwardSpeed() * 3.6f, kmh - 1) << "no instant stop";
+  EXPECT_NEAR(bus->position().y, y, 0.05f) << "no lift";
+  EXPECT_TRUE(notice->activeSelf());
+  frames(60 * 3 + 5);
+  EXPECT_FALSE(notice->activeSelf()) << "the notice goes after a few seconds";
+}
+
+TEST_F(BridgeTest, ABusStuckWithTheAcceleratorHeldCanBeResetAfterThreeSeconds) {
+  gs::createStaticBox(engine, "Wall", Vec3(0, 2, 6.2f), Vec3(20, 4, 1));
+  bridge->forwardInput = 1;
+  frames(60 * 2);
+  EXPECT_FALSE(bridge->canReset()) << "two seconds of pushing";
+  frames(60 * 2);
+  EXPECT_TRUE(bridge->canReset());
+  bridge->forwardInput = 0;
+  frames(3);  // a physics step or two
+  EXPECT_FALSE(bridge->canReset()) << "letting go of the accelerator is not stuck";
+}
+
+TEST(VehicleInputBridgeKeys, AtSpeedTheKeysSteerSlowerAndNotAsFar) {
+  struct Case {
+    float kmh, lock, secondsToLock;
+  } cases[] = {{0, 1, 0}, {30, 0.78f, 0.54f}, {50, 0.56f, 0.78f}, {90, 0.45f, 0.9f}};
+  for (const Case& c : cases) {
+    float steer = 0;
+    int steps = 0;
+    while (steps < 200 && std::abs(steer - c.lock) > 1e-4f)
+      steer = VehicleInputBridge::keyboardSteer(steer, 1, c.kmh, 0.02f), ++steps;
+    EXPECT_NEAR(steer, c.lock, 1e-3f) << c.kmh << " km/h";
+    EXPECT_NEAR(steps * 0.02f, c.secondsToLock * c.lock, 0.03f) << c.kmh << " km/h";
+    EXPECT_FLOAT_EQ(VehicleInputBridge::keyboardSteer(c.lock, -1, c.kmh, 10), -c.lock) << "either way";
+  }
+}
+
 TEST_F(BridgeTest, WithoutTargetItDoesNothing) {
   auto* lone = engine.createObject("Lone")->addComponent<VehicleInputBridge>();
   lone->reverseInput = 1;

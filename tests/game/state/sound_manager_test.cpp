@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "game/play/GameControl.h"
 #include "game/state/Keys.h"
 #include "game/state/SoundManager.h"
@@ -59,6 +63,53 @@ TEST(SoundCues, RadioPlaysEachTrackThenOneSilentPressThenStartsAgain) {
     heard.push_back(rig.music->isPlaying() ? rig.music->clip.name() : "-");
   }
   EXPECT_EQ(heard, (std::vector<std::string>{"radio1", "radio2", "radio3", "-", "radio1"}));
+}
+
+TEST(SoundCues, TheFourthRadioPressTurnsTheRadioOff) {
+  SoundRig rig;
+  for (int press = 0; press < 3; ++press) rig.sm->RadioSounds();
+  ASSERT_TRUE(rig.music->isPlaying());
+  rig.sm->RadioSounds();
+  EXPECT_FALSE(rig.music->isPlaying());
+}
+
+// The horn is held and let go while the door hisses: the door plays to its end, and the horn
+// itself rises and falls over a few milliseconds instead of clicking.
+TEST(SoundCues, TheHornStopsOnlyItselfAndWithoutAClick) {
+  SoundRig rig;
+  Mixer& mixer = rig.audio.mixer();
+  GameControl::BusDoorEvent.raise(true);
+  rig.sm->HornSound();
+  std::vector<float> onset(2 * 441, 0.0f);  // the first 10 ms
+  mixer.mix(onset.data(), 441, 44100);
+  rig.sm->HornSoundoff();
+  EXPECT_LT(std::fabs(onset[0]), 0.01f) << "the horn starts from silence";
+  EXPECT_TRUE(rig.effects->isPlaying()) << "the door cue goes on";
+  const float door = rig.audio.clip("door").data()->length();
+  for (float t = 0; t < door - 0.1f; t += 1 / 60.f) rig.engine.frame(1 / 60.f);
+  EXPECT_TRUE(rig.effects->isPlaying()) << "the door cue plays whole";
+  for (int i = 0; i < 12; ++i) rig.engine.frame(1 / 60.f);
+  EXPECT_FALSE(rig.effects->isPlaying());
+}
+
+// A main clip faded out keeps its one-shots and leaves the mix within the fade, gliding down.
+TEST(SoundCues, AFadedOutHornGlidesToSilence) {
+  SoundRig rig;
+  Mixer& mixer = rig.audio.mixer();
+  rig.sm->HornSound();
+  std::vector<float> held(2 * 4410, 0.0f);
+  mixer.mix(held.data(), 4410, 44100);
+  float level = 0;
+  for (size_t i = 2 * 4000; i < held.size(); ++i) level = std::max(level, std::fabs(held[i]));
+  rig.sm->HornSoundoff();
+  std::vector<float> tail(2 * 882, 0.0f);  // 20 ms
+  mixer.mix(tail.data(), 882, 44100);
+  float first = 0, last = 0;
+  for (size_t i = 0; i < 2 * 44; ++i) first = std::max(first, std::fabs(tail[i]));
+  for (size_t i = 2 * 441; i < tail.size(); ++i) last = std::max(last, std::fabs(tail[i]));
+  EXPECT_GT(first, 0.3f * level) << "no cut: it starts falling from where it was";
+  EXPECT_EQ(last, 0.0f) << "silent after the fade";
+  EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
 TEST(SoundCues, CheckpostCallWaitsForASilentChannelAndHalvesTheVolumeUntilLeft) {

@@ -66,17 +66,18 @@ float stopFrom50(BusScene& s, float brake, float handbrake) {
   return s.runUntil(30, [&] { return s.vehicle->forwardSpeed() <= 0.1f; });
 }
 
-TEST(BusDrive, AFullFootBrakeStopsAtFiveMetresPerSecondSquaredAndBeatsTheHandBrake) {
+TEST(BusDrive, AFullFootBrakeStopsAsItsDataSaysAndBeatsTheHandBrake) {
   const float v50 = 50 / 3.6f;
-  for (float brakeForce : {12000.f, 26000.f, 70000.f}) {  // the weakest of the garage's buses too
-    SCOPED_TRACE(brakeForce);
+  for (float decel : {5.5f, 7.5f}) {  // the garage's range, as brakeForce / mass
+    SCOPED_TRACE(decel);
     BusScene foot(Vec3(0, 0.3f, -500));
-    foot.vehicle->brakeForce = brakeForce;
+    foot.vehicle->brakeForce = decel * foot.body->mass;
     float footStop = stopFrom50(foot, 1, 0);
     ASSERT_GT(footStop, 0);
-    EXPECT_GE(v50 / footStop, 5.0f) << "m/s² over the stop";
+    EXPECT_GE(v50 / footStop, 0.75f * decel) << "m/s² over the stop";
+    EXPECT_LE(v50 / footStop, 1.05f * decel) << "no hidden floor or boost";
     BusScene hand(Vec3(0, 0.3f, -500));
-    hand.vehicle->brakeForce = brakeForce;
+    hand.vehicle->brakeForce = decel * hand.body->mass;
     float handStop = stopFrom50(hand, 0, 1);
     EXPECT_TRUE(handStop < 0 || handStop > footStop) << "the hand brake is the weaker one";
   }
