@@ -149,7 +149,8 @@ void ControlBindings::load(const std::string& path) {
     const gs::Value* list = v.isObject() ? v.find("actions") : nullptr;
     if (!list || !list->isObject()) problem = "no \"actions\" object";
     for (size_t i = 0; problem.empty() && i < list->members().size(); ++i) {
-      auto& [id, entry] = list->members()[i];
+      const std::string& id = list->members()[i].first;  // a named reference: lambdas take it
+      const gs::Value& entry = list->members()[i].second;
       auto it = std::find_if(read.begin(), read.end(), [&](const ControlAction& a) { return id == a.id; });
       const gs::Value* keys = entry.isObject() ? entry.find("keys") : nullptr;
       const gs::Value* pad = entry.isObject() ? entry.find("pad") : nullptr;
