@@ -249,6 +249,15 @@ class RouteReplay {
   std::optional<gs::app::ReplayPlayer> player_;
 };
 
+// The timed part alone (its own function, so a profiler can be told to count only it:
+// valgrind --tool=callgrind --toggle-collect='*timedFrames*').
+template <typename Frame>
+[[gnu::noinline]] double timedFrames(DriveTally::Run& run, int frames, Frame frame) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) run.frame(frame);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // Times `frames` frames of the route after its untimed lead-in, from a fresh load, as one
 // repetition; `frame` runs one frame (the engine's, or a drawn one).
 template <typename Frame>
@@ -256,9 +265,7 @@ template <typename Frame>
   RouteReplay replay(host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) frame();
   DriveTally::Run run(t, host.engine());
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) run.frame(frame);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = timedFrames(run, frames, frame);
   run.end(s);
   return s;
 }

@@ -97,11 +97,11 @@ void rememberTown(const TownData& town) {
 
 }  // namespace
 
-void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
+void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir, context.dataDir); }
 
 void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   (void)kRegistered;
-  GameContent content = loadValidContent(context.contentDir);
+  GameContent content = loadValidContent(context.contentDir, context.dataDir);
   townbuild::defineAnimations();
   auto* levelManager = need(engine, "LevelManager");
   auto* levels = need(engine, "Levels");
