@@ -8,6 +8,7 @@
 #include "game/world/TownBuilderParts.h"
 #include "game/content/TownNavGeometry.h"
 #include "platform/core/log.h"
+#include "platform/physics/bvh_cache.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
@@ -122,7 +123,10 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
 
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
-void forgetTownCaches() { navCache() = NavCache{}; }
+void forgetTownCaches() {
+  navCache() = NavCache{};
+  gs::forgetBvhs();
+}
 
 namespace {
 std::unique_ptr<TownData>& lastTown() {

@@ -337,6 +337,7 @@ struct PhysicsWorld::Impl {
     c.shape_ = nullptr;
     delete c.mesh_;
     c.mesh_ = nullptr;
+    c.shapeData_.reset();
     c.body_ = nullptr;
     c.bound_ = false;
     dropPairs(c.id_, runExits);

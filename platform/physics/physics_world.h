@@ -2,6 +2,7 @@
 // The rigid-body world of one engine (Bullet underneath). Steps once per fixed step, keeps the
 // bodies and their objects in sync, and reports triggers and collisions after the step.
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "platform/physics/collider.h"
@@ -44,6 +45,10 @@ class PhysicsWorld : public Subsystem {
   // Every body in the world, in the order they joined it.
   const std::vector<RigidBody*>& bodies() const;
   size_t colliderCount() const;
+  // Where the baked collision trees of static triangle meshes are kept between runs (beside the
+  // navigation mesh); empty keeps them in memory only.
+  void setCacheDir(const std::string& dir) { cacheDir_ = dir; }
+  const std::string& cacheDir() const { return cacheDir_; }
 
   void simulate(float fixedDt) override;
   void afterStep() override;
@@ -61,6 +66,7 @@ class PhysicsWorld : public Subsystem {
   struct Impl;
 
  private:
+  std::string cacheDir_;
   Engine* engine_;
   std::unique_ptr<Impl> impl_;
 };
