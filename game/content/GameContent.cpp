@@ -60,7 +60,7 @@ std::string recordText(uint64_t key) {
 
 }  // namespace
 
-GameContent loadValidContent(const std::string& dir, const std::string& cacheDir) {
+GameContent loadValidContent(const std::string& dir, const std::string& cacheDir, bool writeRecord) {
   const uint64_t key = cacheDir.empty() ? 0 : contentCheckKey(dir);
   if (key == 0) return loadValidContent(dir);
   char name[64];
@@ -69,6 +69,7 @@ GameContent loadValidContent(const std::string& dir, const std::string& cacheDir
   const std::string want = recordText(key);
   std::string bytes, why;
   if (gs::readCacheFile(path, 256, bytes, why) && bytes == want) return loadContent(dir);
+  if (!writeRecord) return loadValidContent(dir);
   if (!why.empty() || !bytes.empty()) {
     std::error_code ec;
     std::filesystem::remove(path, ec);

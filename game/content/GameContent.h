@@ -20,7 +20,8 @@ GameContent loadValidContent(const std::string& dir = gs::contentDir());
 // clean check leaves a record in cacheDir keyed by a hash of the three files and the executable
 // (content-checked-HASH.txt); a record that is missing, another build's, or damaged (not a plain
 // file, too big, not the text it should be) means the content is validated again. An empty
-// cacheDir always validates.
-GameContent loadValidContent(const std::string& dir, const std::string& cacheDir);
+// cacheDir always validates. With writeRecord false the record is only read (a check that runs
+// before the run may write anything leaves the folder as it is).
+GameContent loadValidContent(const std::string& dir, const std::string& cacheDir, bool writeRecord = true);
 // How many times this process has validated content (for tests of the record above).
 int contentValidations();

@@ -98,7 +98,11 @@ void rememberTown(const TownData& town) {
 
 }  // namespace
 
-void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir, context.dataDir); }
+// The start-up check runs before anything is written: it reads the record of a clean check but
+// leaves writing it to the load.
+void checkTownContent(const gs::SceneContext& context) {
+  loadValidContent(context.contentDir, context.dataDir, false);
+}
 
 void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   (void)kRegistered;

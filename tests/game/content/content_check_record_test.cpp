@@ -24,7 +24,13 @@ TEST(ContentCheckRecord, ACleanCheckIsRecordedAndSkippedUntilTheContentOrTheReco
   std::filesystem::copy(GS_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
   std::filesystem::create_directories(cache);
 
+  // A check that only reads the record validates and leaves the folder as it was.
   int before = contentValidations();
+  loadValidContent(content, cache, false);
+  EXPECT_EQ(contentValidations(), before + 1);
+  EXPECT_TRUE(records(cache).empty());
+
+  before = contentValidations();
   GameContent first = loadValidContent(content, cache);
   EXPECT_EQ(contentValidations(), before + 1);
   ASSERT_EQ(records(cache).size(), 1u);
@@ -32,6 +38,7 @@ TEST(ContentCheckRecord, ACleanCheckIsRecordedAndSkippedUntilTheContentOrTheReco
 
   before = contentValidations();
   GameContent again = loadValidContent(content, cache);
+  loadValidContent(content, cache, false);
   EXPECT_EQ(contentValidations(), before) << "unchanged content: the record stands";
   EXPECT_EQ(again.town.roads.size(), first.town.roads.size()) << "the content is still read";
 
