@@ -6,9 +6,11 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/io/cache_file.h"
@@ -17,44 +19,73 @@ namespace gs {
 namespace {
 
 constexpr uint32_t kMagic = 0x48564247;  // "GBVH"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr size_t kMaxFile = 256u << 20;  // bytes; a town's tree is a few megabytes
 
 // What a file must agree on with this build and this mesh before its tree is looked at.
 struct FileHeader {
   uint32_t magic = kMagic, version = kVersion;
   uint32_t bulletVersion = BT_BULLET_VERSION;
-  uint32_t bvhSize = sizeof(btQuantizedBvh), nodeSize = sizeof(btQuantizedBvhNode),
-           subtreeSize = sizeof(btBvhSubtreeInfo), pointerSize = sizeof(void*);
+  uint32_t nodeSize = sizeof(btQuantizedBvhNode), subtreeSize = sizeof(btBvhSubtreeInfo);
   uint32_t triangles = 0;
   uint64_t meshHash = 0;
   uint64_t payloadSize = 0;
   uint64_t payloadHash = 0;
 };
 
-BvhCounts counts;
-
-// Reads btQuantizedBvh's protected fields from a serialized image before Bullet trusts it.
-struct Peek : btQuantizedBvh {
-  static int nodes(const btQuantizedBvh* b) { return b->*(&Peek::m_curNodeIndex); }
-  static int subtrees(const btQuantizedBvh* b) { return b->*(&Peek::m_subtreeHeaderCount); }
-  static bool quantized(const btQuantizedBvh* b) { return b->*(&Peek::m_useQuantization); }
+// The tree's own fields, then its nodes and its subtree headers, as they are in memory.
+struct TreeHead {
+  float aabbMin[4], aabbMax[4], quantization[4];
+  int32_t curNodeIndex = 0, traversalMode = 0, nodeCount = 0, subtreeCount = 0;
 };
 
-// The tree in memory: its aligned buffer, the tree placed at its start.
-struct Blob {
-  void* buffer = nullptr;
-  btQuantizedBvh* bvh = nullptr;
-  btOptimizedBvh* owned = nullptr;  // a tree built here (not in a buffer)
-  ~Blob() {
-    if (bvh) bvh->~btQuantizedBvh();
-    if (buffer) btAlignedFree(buffer);
-    if (owned) {
-      owned->~btOptimizedBvh();
-      btAlignedFree(owned);
+BvhCounts counts;
+
+// A tree of Bullet's whose fields this file may read and fill in.
+struct Tree : btOptimizedBvh {
+  TreeHead head() const {
+    TreeHead h;
+    for (int k = 0; k < 4; ++k) {
+      h.aabbMin[k] = m_bvhAabbMin.m_floats[k];
+      h.aabbMax[k] = m_bvhAabbMax.m_floats[k];
+      h.quantization[k] = m_bvhQuantization.m_floats[k];
     }
+    h.curNodeIndex = m_curNodeIndex;
+    h.traversalMode = static_cast<int32_t>(m_traversalMode);
+    // The nodes in use: the array is made one longer than the tree fills.
+    h.nodeCount = std::min(m_curNodeIndex, m_quantizedContiguousNodes.size());
+    h.subtreeCount = m_SubtreeHeaders.size();
+    return h;
   }
-  btOptimizedBvh* tree() const { return owned ? owned : static_cast<btOptimizedBvh*>(bvh); }
+  void fill(const TreeHead& h, const char* nodes, const char* subtrees) {
+    for (int k = 0; k < 4; ++k) {
+      m_bvhAabbMin.m_floats[k] = h.aabbMin[k];
+      m_bvhAabbMax.m_floats[k] = h.aabbMax[k];
+      m_bvhQuantization.m_floats[k] = h.quantization[k];
+    }
+    m_useQuantization = true;
+    m_curNodeIndex = h.curNodeIndex;
+    m_traversalMode = static_cast<btTraversalMode>(h.traversalMode);
+    m_quantizedContiguousNodes.resize(h.nodeCount);
+    std::memcpy(&m_quantizedContiguousNodes[0], nodes, sizeof(btQuantizedBvhNode) * h.nodeCount);
+    m_SubtreeHeaders.resize(h.subtreeCount);
+    std::memcpy(&m_SubtreeHeaders[0], subtrees, sizeof(btBvhSubtreeInfo) * h.subtreeCount);
+    m_subtreeHeaderCount = h.subtreeCount;
+  }
+  bool quantized() const { return m_useQuantization; }
+};
+static_assert(sizeof(Tree) == sizeof(btOptimizedBvh), "Tree only gives access to btOptimizedBvh's fields");
+
+// A tree in memory, built here or read from a file.
+struct Blob {
+  Tree* tree = nullptr;
+  Blob() : tree(new (btAlignedAlloc(sizeof(Tree), 16)) Tree()) {}
+  ~Blob() {
+    tree->~Tree();
+    btAlignedFree(tree);
+  }
+  Blob(const Blob&) = delete;
+  Blob& operator=(const Blob&) = delete;
 };
 
 std::map<uint64_t, std::shared_ptr<Blob>>& kept() {
@@ -92,11 +123,11 @@ uint64_t meshHash(const btTriangleMesh& mesh, const btBvhTriangleMeshShape& shap
   return h;
 }
 
-// "" when every node of a placed tree stays inside it and names a triangle of the mesh.
+// "" when every node of a tree stays inside it and names a triangle of the mesh.
 std::string checkTree(btQuantizedBvh& bvh, int triangles) {
   const QuantizedNodeArray& nodes = bvh.getQuantizedNodeArray();
   const int n = nodes.size();
-  if (n != 2 * triangles - 1) return "node count";
+  if (n < 2 * triangles - 1) return "node count";
   for (int i = 0; i < n; ++i) {
     const btQuantizedBvhNode& node = nodes[i];
     if (node.isLeafNode()) {
@@ -124,41 +155,47 @@ std::shared_ptr<Blob> readTree(const std::string& path, uint64_t hash, int trian
   if (bytes.size() < sizeof got) return why = "shorter than its header", nullptr;
   std::memcpy(&got, bytes.data(), sizeof got);
   if (got.magic != want.magic || got.version != want.version || got.bulletVersion != want.bulletVersion ||
-      got.bvhSize != want.bvhSize || got.nodeSize != want.nodeSize || got.subtreeSize != want.subtreeSize ||
-      got.pointerSize != want.pointerSize)
+      got.nodeSize != want.nodeSize || got.subtreeSize != want.subtreeSize)
     return why = "another format", nullptr;
   if (got.triangles != want.triangles || got.meshHash != want.meshHash) return why = "another mesh", nullptr;
-  if (got.payloadSize != bytes.size() - sizeof got || got.payloadSize < sizeof(btQuantizedBvh))
+  if (got.payloadSize != bytes.size() - sizeof got || got.payloadSize < sizeof(TreeHead))
     return why = "its size does not match its header", nullptr;
-  if (hashBytes(bytes.data() + sizeof got, got.payloadSize) != got.payloadHash) return why = "checksum", nullptr;
-  auto blob = std::make_shared<Blob>();
-  blob->buffer = btAlignedAlloc(got.payloadSize, 16);
-  std::memcpy(blob->buffer, bytes.data() + sizeof got, got.payloadSize);
-  auto* image = static_cast<btQuantizedBvh*>(blob->buffer);
-  const int nodes = Peek::nodes(image), subtrees = Peek::subtrees(image);
-  if (!Peek::quantized(image) || nodes != 2 * triangles - 1 || subtrees < 1 || subtrees > nodes)
+  const char* payload = bytes.data() + sizeof got;
+  if (hashBytes(payload, got.payloadSize) != got.payloadHash) return why = "checksum", nullptr;
+  TreeHead head;
+  std::memcpy(&head, payload, sizeof head);
+  const int64_t nodes = 2 * static_cast<int64_t>(triangles) - 1;
+  if (head.nodeCount != nodes || head.curNodeIndex != nodes || head.subtreeCount < 1 ||
+      head.subtreeCount > nodes)
     return why = "its tree's counts", nullptr;
-  blob->bvh = btQuantizedBvh::deSerializeInPlace(blob->buffer, static_cast<unsigned>(got.payloadSize), false);
-  if (!blob->bvh) return why = "its tree does not fit its size", nullptr;
-  if (std::string bad = checkTree(*blob->bvh, triangles); !bad.empty()) return why = bad, nullptr;
+  if (got.payloadSize != sizeof head + sizeof(btQuantizedBvhNode) * static_cast<uint64_t>(head.nodeCount) +
+                             sizeof(btBvhSubtreeInfo) * static_cast<uint64_t>(head.subtreeCount))
+    return why = "its tree does not fill it", nullptr;
+  auto blob = std::make_shared<Blob>();
+  const char* nodeBytes = payload + sizeof head;
+  blob->tree->fill(head, nodeBytes, nodeBytes + sizeof(btQuantizedBvhNode) * head.nodeCount);
+  if (std::string bad = checkTree(*blob->tree, triangles); !bad.empty()) return why = bad, nullptr;
   return blob;
 }
 
-void writeTree(const std::string& path, const btOptimizedBvh& bvh, uint64_t hash, int triangles) {
+void writeTree(const std::string& path, const Tree& tree, uint64_t hash, int triangles) {
+  const TreeHead head = tree.head();
+  if (head.nodeCount < 1 || head.subtreeCount < 1) return;
   FileHeader h;
   h.triangles = static_cast<uint32_t>(triangles);
   h.meshHash = hash;
-  h.payloadSize = bvh.calculateSerializeBufferSize();
-  std::string bytes(sizeof h + h.payloadSize, '\0');
-  void* buffer = btAlignedAlloc(h.payloadSize, 16);
-  const bool ok = bvh.serializeInPlace(buffer, static_cast<unsigned>(h.payloadSize), false);
-  if (ok) {
-    std::memcpy(bytes.data() + sizeof h, buffer, h.payloadSize);
-    h.payloadHash = hashBytes(bytes.data() + sizeof h, h.payloadSize);
-    std::memcpy(bytes.data(), &h, sizeof h);
-  }
-  btAlignedFree(buffer);
-  if (ok && writeCacheFile(path, bytes.data(), bytes.size())) {
+  const size_t nodes = sizeof(btQuantizedBvhNode) * static_cast<size_t>(head.nodeCount),
+               subtrees = sizeof(btBvhSubtreeInfo) * static_cast<size_t>(head.subtreeCount);
+  const size_t payloadSize = sizeof head + nodes + subtrees;
+  h.payloadSize = payloadSize;
+  std::vector<char> bytes(sizeof h + payloadSize);
+  Tree& t = const_cast<Tree&>(tree);
+  std::memcpy(bytes.data() + sizeof h, &head, sizeof head);
+  std::memcpy(bytes.data() + sizeof h + sizeof head, &t.getQuantizedNodeArray()[0], nodes);
+  std::memcpy(bytes.data() + sizeof h + sizeof head + nodes, &t.getSubtreeInfoArray()[0], subtrees);
+  h.payloadHash = hashBytes(bytes.data() + sizeof h, payloadSize);
+  std::memcpy(bytes.data(), &h, sizeof h);
+  if (writeCacheFile(path, bytes.data(), bytes.size())) {
     const std::string name = std::filesystem::path(path).filename().string();
     removeCacheFiles(std::filesystem::path(path).parent_path().string(), "collision-", ".bin", name);
   }
@@ -172,7 +209,7 @@ std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& m
   auto& blobs = kept();
   if (auto it = blobs.find(hash); it != blobs.end()) {
     ++counts.fromMemory;
-    shape.setOptimizedBvh(it->second->tree());
+    shape.setOptimizedBvh(it->second->tree);
     return it->second;
   }
   char name[64];
@@ -191,12 +228,10 @@ std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& m
     }
     ++counts.built;
     blob = std::make_shared<Blob>();
-    void* mem = btAlignedAlloc(sizeof(btOptimizedBvh), 16);
-    blob->owned = new (mem) btOptimizedBvh();
-    blob->owned->build(&mesh, shape.usesQuantizedAabbCompression(), shape.getLocalAabbMin(), shape.getLocalAabbMax());
-    if (!path.empty()) writeTree(path, *blob->owned, hash, triangles);
+    blob->tree->build(&mesh, shape.usesQuantizedAabbCompression(), shape.getLocalAabbMin(), shape.getLocalAabbMax());
+    if (!path.empty() && blob->tree->quantized()) writeTree(path, *blob->tree, hash, triangles);
   }
-  shape.setOptimizedBvh(blob->tree());
+  shape.setOptimizedBvh(blob->tree);
   // Kept for the next load of the same mesh, which then needs no file either; one mesh's worth.
   blobs.clear();
   blobs.emplace(hash, blob);

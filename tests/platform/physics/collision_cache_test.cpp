@@ -109,34 +109,45 @@ TEST(CollisionCache, ALaterLoadTakesTheKeptTreeAndADamagedFileIsBuiltAgain) {
   damage([&] { std::filesystem::resize_file(file, (300u << 20)); }, "larger than a tree can be");
 }
 
-// The box given to Bullet is the one it would find itself, and the tree is the one it builds.
+// The box given to Bullet is the one it would find itself, and the tree, built here or read back
+// from the cache folder, is the one it builds, node for node.
 TEST(CollisionCache, TheGivenBoxAndTheKeptTreeAreWhatBulletBuildsItself) {
-  Engine engine;
-  PhysicsWorld world(engine);
-  auto* ground = engine.createObject("Ground")->addComponent<MeshCollider>();
-  bumpyGround(*ground);
-  engine.frame(1.0f / 60.0f);
-  btTriangleMesh mesh(true, false);
-  for (size_t i = 0; i + 2 < ground->indices.size(); i += 3) {
-    auto at = [&](size_t k) {
-      const Vec3 v = ground->vertices[ground->indices[k]];
-      return btVector3(v.x, v.y, v.z);
-    };
-    mesh.addTriangle(at(i), at(i + 1), at(i + 2));
+  test::ScratchDir dir("collision-tree");
+  for (const char* how : {"built", "read back"}) {
+    SCOPED_TRACE(how);
+    forgetBvhs();
+    Engine engine;
+    PhysicsWorld world(engine);
+    world.setCacheDir(dir.path());
+    auto* ground = engine.createObject("Ground")->addComponent<MeshCollider>();
+    bumpyGround(*ground);
+    engine.frame(1.0f / 60.0f);
+    btTriangleMesh mesh(true, false);
+    for (size_t i = 0; i + 2 < ground->indices.size(); i += 3) {
+      auto at = [&](size_t k) {
+        const Vec3 v = ground->vertices[ground->indices[k]];
+        return btVector3(v.x, v.y, v.z);
+      };
+      mesh.addTriangle(at(i), at(i + 1), at(i + 2));
+    }
+    btBvhTriangleMeshShape own(&mesh, true);
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0, 20, 0}, {0, -1, 0}, 50, hit)) << "binds the ground";
+    ASSERT_EQ(world.bulletWorld()->getNumCollisionObjects(), 1);
+    auto* shape = static_cast<btBvhTriangleMeshShape*>(
+        world.bulletWorld()->getCollisionObjectArray()[0]->getCollisionShape());
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(shape->getLocalAabbMin()[k], own.getLocalAabbMin()[k]) << k;
+      EXPECT_EQ(shape->getLocalAabbMax()[k], own.getLocalAabbMax()[k]) << k;
+    }
+    const auto& a = shape->getOptimizedBvh()->getQuantizedNodeArray();
+    const auto& b = own.getOptimizedBvh()->getQuantizedNodeArray();
+    const int used = 2 * mesh.getNumTriangles() - 1;
+    ASSERT_GE(a.size(), used);
+    ASSERT_GE(b.size(), used);
+    for (int i = 0; i < used; ++i) ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof a[i]), 0) << "node " << i;
+    ASSERT_EQ(shape->getOptimizedBvh()->getSubtreeInfoArray().size(), own.getOptimizedBvh()->getSubtreeInfoArray().size());
   }
-  btBvhTriangleMeshShape own(&mesh, true);
-  RaycastHit hit;
-  ASSERT_TRUE(world.raycast({0, 20, 0}, {0, -1, 0}, 50, hit));
-  auto* shape = static_cast<const btBvhTriangleMeshShape*>(
-      static_cast<const btCollisionObject*>(world.bulletWorld()->getCollisionObjectArray()[0])->getCollisionShape());
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(shape->getLocalAabbMin()[k], own.getLocalAabbMin()[k]) << k;
-    EXPECT_EQ(shape->getLocalAabbMax()[k], own.getLocalAabbMax()[k]) << k;
-  }
-  const auto& a = const_cast<btBvhTriangleMeshShape*>(shape)->getOptimizedBvh()->getQuantizedNodeArray();
-  const auto& b = own.getOptimizedBvh()->getQuantizedNodeArray();
-  ASSERT_EQ(a.size(), b.size());
-  for (int i = 0; i < a.size(); ++i) ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof a[i]), 0) << "node " << i;
 }
 
 }  // namespace
