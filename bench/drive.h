@@ -12,6 +12,8 @@
 // autopilot's own run ended (the same work).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -36,6 +38,14 @@
 #include "platform/time/time.h"
 
 namespace gsbench {
+
+// This thread's CPU seconds so far: on a machine shared with other work the wall time of a
+// repetition grows with the load, its CPU time much less.
+inline double threadCpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kGameplayScene = 5;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -134,7 +144,7 @@ inline int carsInView(gs::Engine& e, const std::vector<gs::SceneObject*>& cars) 
 
 // What one drive did, for the counters; the reads cost a few loads a frame.
 struct DriveTally {
-  double metres = 0, carsMoved = 0, carsSeen = 0, frames = 0, seconds = 0;
+  double metres = 0, carsMoved = 0, carsSeen = 0, frames = 0, seconds = 0, cpuSeconds = 0;
   int runs = 0;
   bool sameRoute = true;
   gs::Vec3 expectedEnd{0};
@@ -166,8 +176,9 @@ struct DriveTally {
       }
       if (frames++ % 10 == 0) t.carsSeen += 10.0 * carsInView(e, cars);
     }
-    void end(double seconds) {
+    void end(double seconds, double cpuSeconds) {
       t.seconds += seconds;
+      t.cpuSeconds += cpuSeconds;
       t.frames += frames;
         for (size_t i = 0; i < cars.size(); ++i) t.carsMoved += glm::length(cars[i]->position() - carStart[i]) > 1.0f;
       t.sameRoute = t.sameRoute && last == t.expectedEnd;
@@ -183,6 +194,8 @@ struct DriveTally {
     state.counters["same_route"] = sameRoute;
     state.counters["frames"] = frames / n;
     state.counters["frame_us"] = seconds * 1e6 / std::max(frames, 1.0);
+    // The same frames' CPU time on this thread.
+    state.counters["cpu_frame_us"] = cpuSeconds * 1e6 / std::max(frames, 1.0);
     state.counters["x_realtime"] = frames / 60.0 / std::max(seconds, 1e-9);
   }
 };
@@ -252,10 +265,13 @@ class RouteReplay {
 // The timed part alone (its own function, so a profiler can be told to count only it:
 // valgrind --tool=callgrind --toggle-collect='*timedFrames*').
 template <typename Frame>
-[[gnu::noinline]] double timedFrames(DriveTally::Run& run, int frames, Frame frame) {
+[[gnu::noinline]] double timedFrames(DriveTally::Run& run, int frames, Frame frame, double& cpuSeconds) {
+  const double c0 = threadCpuNow();
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) run.frame(frame);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cpuSeconds = threadCpuNow() - c0;
+  return s;
 }
 
 // Times `frames` frames of the route after its untimed lead-in, from a fresh load, as one
@@ -265,8 +281,9 @@ template <typename Frame>
   RouteReplay replay(host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) frame();
   DriveTally::Run run(t, host.engine());
-  const double s = timedFrames(run, frames, frame);
-  run.end(s);
+  double cpu = 0;
+  const double s = timedFrames(run, frames, frame, cpu);
+  run.end(s, cpu);
   return s;
 }
 

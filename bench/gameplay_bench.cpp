@@ -60,11 +60,13 @@ void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
     makeHost(true, 1, dir)->engine().loadSceneNow(kGameplayScene);
   }
   int frames = 0;
+  double cpu = 0;
   for (auto _ : state) {
     if (!warm) std::filesystem::remove_all(dir);
     forgetTownCaches();
     auto host = makeHost(true, 1, dir);
     gs::Engine& e = host->engine();
+    const double c0 = threadCpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     e.loadSceneNow(kGameplayScene);
     for (frames = 1; frames < 60; ++frames) {
@@ -73,8 +75,11 @@ void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
       if (std::chrono::steady_clock::now() - f0 < std::chrono::microseconds(500)) break;
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    cpu += threadCpuNow() - c0;
   }
   state.counters["frames"] = frames;
+  // The same part's CPU time on this thread, a repetition's mean.
+  state.counters["cpu_ms"] = cpu * 1e3 / std::max<double>(static_cast<double>(state.iterations()), 1);
 }
 BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->ArgName("warm")
@@ -130,6 +135,7 @@ void BM_WholeLevel(benchmark::State& state) {
   t.expectedEnd = route.busEnd;
   double completed = 0;
   for (auto _ : state) {
+    const double c0 = threadCpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     RouteReplay replay(*host, level, route);
     DriveTally::Run run(t, e);
@@ -137,7 +143,7 @@ void BM_WholeLevel(benchmark::State& state) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     completed += Constants::LevelOver;
-    run.end(s);
+    run.end(s, threadCpuNow() - c0);
   }
   t.report(state);
   state.counters["level"] = level;
