@@ -270,6 +270,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   }
   host->renderer()->finish();
   if (bus) state.counters["metres"] = glm::length(bus->position() - from);
+  state.counters["frames"] = static_cast<double>(state.iterations());
   state.counters["width"] = width;
   const double rasterSeconds = threadCpuSeconds("llvmpipe") - rasterBefore;
   uiLists = host->ui().buildDrawList().version - uiLists;
