@@ -11,7 +11,6 @@
 // mean over the frames), and same_route: 1 when every repetition ended with the bus where the
 // autopilot's own run ended (the same work).
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -19,9 +18,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/host.h"
@@ -129,7 +128,8 @@ inline std::vector<gs::SceneObject*> trafficCars(gs::Engine& e) {
 inline const gs::Camera* drivingCamera(gs::Engine& e) {
   const gs::Camera* best = nullptr;
   for (const gs::Camera* c : e.enabledOfType<gs::Camera>())
-    if (c->renderTargetId < 0 && c->object().activeInHierarchy() && (!best || c->depth > best->depth)) best = c;
+    if (c->renderTargetId < 0 && c->object().activeInHierarchy() && (!best || c->depth > best->depth))
+      best = c;
   return best;
 }
 
@@ -180,7 +180,8 @@ struct DriveTally {
       t.seconds += seconds;
       t.cpuSeconds += cpuSeconds;
       t.frames += frames;
-        for (size_t i = 0; i < cars.size(); ++i) t.carsMoved += glm::length(cars[i]->position() - carStart[i]) > 1.0f;
+      for (size_t i = 0; i < cars.size(); ++i)
+        t.carsMoved += glm::length(cars[i]->position() - carStart[i]) > 1.0f;
       t.sameRoute = t.sameRoute && last == t.expectedEnd;
       ++t.runs;
     }
@@ -203,7 +204,7 @@ struct DriveTally {
 // The autopilot's presses on a level, frame by frame from the load; where the bus ended.
 struct Route {
   std::vector<gs::app::Recording::Record> records;  // frames counted from the load
-  int frames = 0;                                    // after the load
+  int frames = 0;                                   // after the load
   gs::Vec3 busEnd{0};
 };
 
@@ -277,7 +278,8 @@ template <typename Frame>
 // Times `frames` frames of the route after its untimed lead-in, from a fresh load, as one
 // repetition; `frame` runs one frame (the engine's, or a drawn one).
 template <typename Frame>
-[[gnu::noinline]] double timeDrive(gs::app::Host& host, int level, const Route& route, DriveTally& t, int frames, Frame frame) {
+[[gnu::noinline]] double timeDrive(gs::app::Host& host, int level, const Route& route, DriveTally& t,
+                                   int frames, Frame frame) {
   RouteReplay replay(host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) frame();
   DriveTally::Run run(t, host.engine());

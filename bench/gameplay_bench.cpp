@@ -53,7 +53,9 @@ BENCHMARK(BM_GameplaySceneLoad)->Unit(benchmark::kMillisecond);
 // and whatever else is kept there); 0, cold: an empty cache folder, everything baked afresh.
 void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
   const bool warm = state.range(0) == 1;
-  const std::string dir = (std::filesystem::temp_directory_path() / (warm ? "gameplay_bench_warm" : "gameplay_bench_cold")).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / (warm ? "gameplay_bench_warm" : "gameplay_bench_cold"))
+          .string();
   std::filesystem::remove_all(dir);
   if (warm) {
     forgetTownCaches();
@@ -107,7 +109,8 @@ void BM_DrivingFrame(benchmark::State& state) {
   gs::Engine& e = host->engine();
   DriveTally t;
   t.expectedEnd = route.busEnd;
-  for (auto _ : state) state.SetIterationTime(timeDrive(*host, level, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, level, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
   t.report(state);
   state.counters["level"] = level;
   state.counters["components"] = static_cast<double>(e.componentCount());
@@ -162,7 +165,8 @@ void BM_WindowTickWithoutDraw(benchmark::State& state) {
   e.removeSubsystem(host->renderer());
   DriveTally t;
   t.expectedEnd = route.busEnd;
-  for (auto _ : state) state.SetIterationTime(timeDrive(*host, 1, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, 1, route, t, kDrivenFrames, [&] { e.frame(kFrame); }));
   e.addSubsystem(host->renderer());
   t.report(state);
 }

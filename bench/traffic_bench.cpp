@@ -8,8 +8,8 @@
 
 #include "app/host.h"
 #include "bench/drive.h"
-#include "game/play/GameControl.h"
 #include "game/content/GameContent.h"
+#include "game/play/GameControl.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -39,7 +39,12 @@ void BM_BusiestLevelTick(benchmark::State& state) {
     }));
   t.report(state);
 }
-BENCHMARK(BM_BusiestLevelTick)->ArgName("traffic")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestLevelTick)
+    ->ArgName("traffic")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Route cars only, on the real town's routes and colliders: the cost should grow in a line. 18 is the
 // busiest level's count, so row 18 less row 0 is traffic's share of its tick (its kit cars sleep).

@@ -53,7 +53,8 @@ float toSegment(gs::Vec2 p, gs::Vec2 a, gs::Vec2 b, float* along = nullptr) {
 bool GPSSystem::follow(const gs::Vec3& bus) {
   const gs::Vec2 p = flat(bus);
   // No line (a failed query) or a single point: asked again once the bus has moved a metre.
-  if (Path.size() < 2) return glm::dot(p - flat(queryFrom), p - flat(queryFrom)) < kRetryDistance * kRetryDistance;
+  if (Path.size() < 2)
+    return glm::dot(p - flat(queryFrom), p - flat(queryFrom)) < kRetryDistance * kRetryDistance;
   // The bus has passed the next corner once the stretch after it is the nearer one and the bus is
   // along it.
   while (Path.size() >= 3) {

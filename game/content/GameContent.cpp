@@ -54,7 +54,8 @@ uint64_t contentCheckKey(const std::string& dir) {
 
 std::string recordText(uint64_t key) {
   char text[80];
-  std::snprintf(text, sizeof text, "garrison content check 1: %016llx valid\n", static_cast<unsigned long long>(key));
+  std::snprintf(text, sizeof text, "garrison content check 1: %016llx valid\n",
+                static_cast<unsigned long long>(key));
   return text;
 }
 
@@ -77,6 +78,7 @@ GameContent loadValidContent(const std::string& dir, const std::string& cacheDir
                    "); validating again");
   }
   GameContent c = loadValidContent(dir);  // throws on invalid content: no record then
-  if (gs::writeCacheFile(path, want.data(), want.size())) gs::removeCacheFiles(cacheDir, "content-checked-", ".txt", name);
+  if (gs::writeCacheFile(path, want.data(), want.size()))
+    gs::removeCacheFiles(cacheDir, "content-checked-", ".txt", name);
   return c;
 }

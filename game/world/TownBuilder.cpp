@@ -1,12 +1,12 @@
 #include "game/world/TownBuilder.h"
 
+#include "game/content/TownNavGeometry.h"
 #include "game/frontend/ModeSelection.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
 #include "game/state/Keys.h"
 #include "game/world/BusBuilder.h"
 #include "game/world/TownBuilderParts.h"
-#include "game/content/TownNavGeometry.h"
 #include "platform/core/log.h"
 #include "platform/physics/bvh_cache.h"
 #include "platform/prefs/prefs.h"

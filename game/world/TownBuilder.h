@@ -15,7 +15,8 @@ void checkTownContent(const gs::SceneContext& context);
 // The navigation mesh baked from the roads of the last town built (nullptr before the first).
 gs::NavMesh* townNavMesh();
 // Drops what the process keeps between loads of the same town (the baked navigation mesh and the
-// ground's collision tree), so the next load starts as a new process would; only between loads (benchmarks, tests).
+// ground's collision tree), so the next load starts as a new process would; only between loads (benchmarks,
+// tests).
 void forgetTownCaches();
 // The roads and places of the last town built (nullptr before the first), for drivers that keep
 // to their lane.

@@ -1,8 +1,5 @@
 #include "platform/anim/animator.h"
 
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/engine.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +8,8 @@
 
 #include "platform/anim/ik.h"
 #include "platform/core/log.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/engine.h"
 
 namespace gs {
 

@@ -5,8 +5,8 @@
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 #include <LinearMath/btAlignedAllocator.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -111,8 +111,12 @@ uint64_t meshHash(const btTriangleMesh& mesh, const btBvhTriangleMeshShape& shap
   const IndexedMeshArray& parts = const_cast<btTriangleMesh&>(mesh).getIndexedMeshArray();
   for (int k = 0; k < parts.size(); ++k) {
     const btIndexedMesh& m = parts[k];
-    const int fields[] = {m.m_numTriangles, m.m_numVertices, m.m_triangleIndexStride, m.m_vertexStride,
-                          static_cast<int>(m.m_indexType), static_cast<int>(m.m_vertexType)};
+    const int fields[] = {m.m_numTriangles,
+                          m.m_numVertices,
+                          m.m_triangleIndexStride,
+                          m.m_vertexStride,
+                          static_cast<int>(m.m_indexType),
+                          static_cast<int>(m.m_vertexType)};
     mix(fields, sizeof fields);
     mix(m.m_vertexBase, static_cast<size_t>(m.m_numVertices) * m.m_vertexStride);
     mix(m.m_triangleIndexBase, static_cast<size_t>(m.m_numTriangles) * m.m_triangleIndexStride);
@@ -203,7 +207,8 @@ void writeTree(const std::string& path, const Tree& tree, uint64_t hash, int tri
 
 }  // namespace
 
-std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& mesh, const std::string& cacheDir) {
+std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& mesh,
+                                const std::string& cacheDir) {
   const int triangles = mesh.getNumTriangles();
   const uint64_t hash = meshHash(mesh, shape);
   auto& blobs = kept();
@@ -228,7 +233,8 @@ std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& m
     }
     ++counts.built;
     blob = std::make_shared<Blob>();
-    blob->tree->build(&mesh, shape.usesQuantizedAabbCompression(), shape.getLocalAabbMin(), shape.getLocalAabbMax());
+    blob->tree->build(&mesh, shape.usesQuantizedAabbCompression(), shape.getLocalAabbMin(),
+                      shape.getLocalAabbMax());
     if (!path.empty() && blob->tree->quantized()) writeTree(path, *blob->tree, hash, triangles);
   }
   shape.setOptimizedBvh(blob->tree);

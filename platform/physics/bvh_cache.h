@@ -15,7 +15,8 @@ namespace gs {
 // Sets shape's tree (the shape is made with buildBvh false) and returns what keeps it alive for
 // as long as the shape lives; an empty pointer when the shape built and owns its own tree.
 // cacheDir empty: memory only.
-std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& mesh, const std::string& cacheDir);
+std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& mesh,
+                                const std::string& cacheDir);
 // Drops the trees kept in memory (benchmarks and tests start as a new process would).
 void forgetBvhs();
 // Built, read from a file or taken from memory so far, for tests.

@@ -40,7 +40,7 @@ class Collider : public Component {
   }
   // A new shape in world units for this lossy scale; the world owns it afterwards.
   virtual btCollisionShape* makeShape(const Vec3& scale, bool dynamic) = 0;
-  btTriangleMesh* mesh_ = nullptr;  // kept alive for triangle shapes
+  btTriangleMesh* mesh_ = nullptr;   // kept alive for triangle shapes
   std::shared_ptr<void> shapeData_;  // what the shape borrows (a kept collision tree), released with it
   // The world's cache folder for baked collision trees ("" when not in a world or it keeps none).
   std::string cacheDir() const;

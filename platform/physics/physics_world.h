@@ -2,8 +2,8 @@
 // The rigid-body world of one engine (Bullet underneath). Steps once per fixed step, keeps the
 // bodies and their objects in sync, and reports triggers and collisions after the step.
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
 #include "game/driver/CabWheel.h"
 #include "game/driver/hands.h"
-#include "game/content/GameContent.h"
 #include "platform/anim/animator.h"
 #include "platform/io/scene_list.h"
 #include "platform/prefs/prefs.h"

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/host.h"
+#include "game/content/GameContent.h"
+#include "game/content/Geometry2D.h"
 #include "game/driver/CabWheel.h"
 #include "game/mission/BusWorking.h"
 #include "game/mission/ParkingAnimScript.h"
 #include "game/play/SpeedoMeterWorking.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
-#include "game/content/GameContent.h"
-#include "game/content/Geometry2D.h"
 #include "game/world/TownBuilder.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"

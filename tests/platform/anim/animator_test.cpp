@@ -229,9 +229,8 @@ TEST_F(AnimFixture, RigsThatOnlyThePictureShowsArePosedAsOftenAsTheyAreSeen) {
   auto walker = [&](const char* name, Vec3 at) {
     SceneObject* person = engine.createObject(name);
     person->setPosition(at);
-    buildHumanoidRig(engine, person, [&](SceneObject* bone, const std::string&) {
-      bone->addComponent<MeshRenderer>();
-    });
+    buildHumanoidRig(engine, person,
+                     [&](SceneObject* bone, const std::string&) { bone->addComponent<MeshRenderer>(); });
     auto* a = person->addComponent<Animator>();
     a->setController(c);
     return a;

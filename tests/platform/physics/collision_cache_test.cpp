@@ -2,15 +2,15 @@
 // a later load takes it from there and collides exactly as a fresh build does, and a file that is
 // not a plain file of a sane size, or fails its checks, is deleted and the tree built again.
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/physics/bvh_cache.h"
 #include "platform/physics/physics_world.h"
@@ -85,27 +85,35 @@ TEST(CollisionCache, ALaterLoadTakesTheKeptTreeAndADamagedFileIsBuiltAgain) {
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "built and written again";
     EXPECT_EQ(std::filesystem::file_size(file), size);
   };
-  damage([&] {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(size / 2));
-    f.put('\x5a');
-  }, "a byte of the tree changed");
+  damage(
+      [&] {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size / 2));
+        f.put('\x5a');
+      },
+      "a byte of the tree changed");
   damage([&] { std::filesystem::resize_file(file, size - 100); }, "cut short");
   damage([&] { std::filesystem::resize_file(file, 20); }, "shorter than its header");
-  damage([&] {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(0);
-    f.put('X');
-  }, "another format");
-  damage([&] {
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
-  }, "a folder in its place");
-  damage([&] {
-    std::filesystem::remove(file);
-    std::ofstream(dir.file("elsewhere")) << "not a tree";
-    std::filesystem::create_symlink(dir.file("elsewhere"), file);
-  }, "a link in its place");
+  damage(
+      [&] {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0);
+        f.put('X');
+      },
+      "another format");
+  damage(
+      [&] {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+      },
+      "a folder in its place");
+  damage(
+      [&] {
+        std::filesystem::remove(file);
+        std::ofstream(dir.file("elsewhere")) << "not a tree";
+        std::filesystem::create_symlink(dir.file("elsewhere"), file);
+      },
+      "a link in its place");
   damage([&] { std::filesystem::resize_file(file, (300u << 20)); }, "larger than a tree can be");
 }
 
@@ -146,7 +154,8 @@ TEST(CollisionCache, TheGivenBoxAndTheKeptTreeAreWhatBulletBuildsItself) {
     ASSERT_GE(a.size(), used);
     ASSERT_GE(b.size(), used);
     for (int i = 0; i < used; ++i) ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof a[i]), 0) << "node " << i;
-    ASSERT_EQ(shape->getOptimizedBvh()->getSubtreeInfoArray().size(), own.getOptimizedBvh()->getSubtreeInfoArray().size());
+    ASSERT_EQ(shape->getOptimizedBvh()->getSubtreeInfoArray().size(),
+              own.getOptimizedBvh()->getSubtreeInfoArray().size());
   }
 }
 
