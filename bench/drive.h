@@ -209,14 +209,14 @@ struct Route {
 };
 
 // Untimed: the autopilot drives `frames` frames from a fresh load (or until the level is over,
-// when untilOver), its presses recorded.
-inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool untilOver) {
+// when untilOver), its presses recorded. Without the bot (withBot false) nobody touches anything:
+// the bus stands on its marker with the objective dialog up.
+inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool untilOver, bool withBot = true) {
   Route route;
   gs::Engine& e = host.engine();
   startLevel(host, level);
-  if (level == kFreeDrive) putFreeDriveDestination(e);
-  gs::SceneObject* bot = e.createObject("Autopilot");
-  bot->addComponent<Autopilot>();
+  if (level == kFreeDrive && withBot) putFreeDriveDestination(e);
+  if (withBot) e.createObject("Autopilot")->addComponent<Autopilot>();
   const int64_t loaded = e.clock().frameCount;
   host.input().recorder = [&](const std::string& line) {
     auto space = line.find(' ');
@@ -232,14 +232,15 @@ inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool un
   return route;
 }
 
-// The autopilot's route on a level, recorded once per process in a headless host of its own.
-inline const Route& routeOf(int level, int frames, bool untilOver = false) {
-  static std::map<std::tuple<int, int, bool>, Route> routes;
-  auto key = std::make_tuple(level, frames, untilOver);
+// The autopilot's route on a level, recorded once per process in a headless host of its own
+// (withBot false: no input at all).
+inline const Route& routeOf(int level, int frames, bool untilOver = false, bool withBot = true) {
+  static std::map<std::tuple<int, int, bool, bool>, Route> routes;
+  auto key = std::make_tuple(level, frames, untilOver, withBot);
   auto it = routes.find(key);
   if (it == routes.end()) {
     auto host = makeHost(true, level);
-    it = routes.emplace(key, recordAutopilot(*host, level, frames, untilOver)).first;
+    it = routes.emplace(key, recordAutopilot(*host, level, frames, untilOver, withBot)).first;
   }
   return it->second;
 }

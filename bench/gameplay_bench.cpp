@@ -29,12 +29,6 @@ bool hasDisplay(benchmark::State& state) {
   return false;
 }
 
-// Frames per second of real time over frames per second of game time.
-benchmark::Counter realTimeFactor(benchmark::State& state, double framesPerIteration) {
-  return benchmark::Counter(static_cast<double>(state.iterations()) * framesPerIteration / 60.0,
-                            benchmark::Counter::kIsRate);
-}
-
 void BM_GameplaySceneLoad(benchmark::State& state) {
   auto host = makeHost(true);
   for (auto _ : state) {
@@ -90,16 +84,20 @@ BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The bus standing on its marker with the objective dialog up: physics, animation, UI, audio.
+// The bus standing on its marker with the objective dialog up, nobody touching anything: physics,
+// animation, UI, audio and the traffic going round. The same frames from a fresh load each
+// repetition (the traffic's queues grow the longer the level stands).
 void BM_GameplayIdleFrame(benchmark::State& state) {
+  const Route& idle = routeOf(1, kLeadFrames + kDrivenFrames, false, false);
   auto host = makeHost(true);
   gs::Engine& e = host->engine();
-  e.loadSceneNow(kGameplayScene);
-  for (int i = 0; i < 30; ++i) e.frame(kFrame);
-  for (auto _ : state) e.frame(kFrame);
-  state.counters["x_realtime"] = realTimeFactor(state, 1);
+  DriveTally t;
+  t.expectedEnd = idle.busEnd;
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, 1, idle, t, kDrivenFrames, [&] { e.frame(kFrame); }));
+  t.report(state);
 }
-BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayIdleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Steady frames of a real drive (bench/drive.h). Argument: the level (0 free drive, -1 the busiest).
 void BM_DrivingFrame(benchmark::State& state) {
