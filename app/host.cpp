@@ -52,6 +52,7 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
     Services::setUrls(urls_.get());
   }
   physics_ = std::make_unique<PhysicsWorld>(engine_);
+  physics_->setCacheDir(o.cacheDir.empty() ? dataDir : o.cacheDir);
   anim_ = std::make_unique<AnimationSystem>(engine_);
   // Rigs that only the picture shows are posed as often as the window shows them; headless, never.
   anim_->setDrawing(o.headless ? AnimationSystem::Drawing::None : AnimationSystem::Drawing::Cameras);

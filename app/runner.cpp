@@ -132,7 +132,8 @@ std::string checkInputs(const Options& o, const std::string& contentDir, std::ve
                         std::optional<ScriptPlayer>& script) {
   try {
     scenes = loadSceneList(contentDir);
-    checkScenes(scenes, {contentDir, ""});
+    // The cache folder only for reading: content found valid before is not validated again.
+    checkScenes(scenes, {contentDir, o.cacheDir});
     SoundBank::load(contentDir + "/sounds.json");
   } catch (const std::exception& e) {
     return e.what();

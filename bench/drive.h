@@ -11,6 +11,7 @@
 // mean over the frames), and same_route: 1 when every repetition ended with the bus where the
 // autopilot's own run ended (the same work).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,6 +37,14 @@
 #include "platform/time/time.h"
 
 namespace gsbench {
+
+// This thread's CPU seconds so far: on a machine shared with other work the wall time of a
+// repetition grows with the load, its CPU time much less.
+inline double threadCpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kGameplayScene = 5;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -135,7 +144,7 @@ inline int carsInView(gs::Engine& e, const std::vector<gs::SceneObject*>& cars) 
 
 // What one drive did, for the counters; the reads cost a few loads a frame.
 struct DriveTally {
-  double metres = 0, carsMoved = 0, carsSeen = 0, frames = 0, seconds = 0;
+  double metres = 0, carsMoved = 0, carsSeen = 0, frames = 0, seconds = 0, cpuSeconds = 0;
   int runs = 0;
   bool sameRoute = true;
   gs::Vec3 expectedEnd{0};
@@ -167,8 +176,9 @@ struct DriveTally {
       }
       if (frames++ % 10 == 0) t.carsSeen += 10.0 * carsInView(e, cars);
     }
-    void end(double seconds) {
+    void end(double seconds, double cpuSeconds) {
       t.seconds += seconds;
+      t.cpuSeconds += cpuSeconds;
       t.frames += frames;
       for (size_t i = 0; i < cars.size(); ++i)
         t.carsMoved += glm::length(cars[i]->position() - carStart[i]) > 1.0f;
@@ -185,6 +195,8 @@ struct DriveTally {
     state.counters["same_route"] = sameRoute;
     state.counters["frames"] = frames / n;
     state.counters["frame_us"] = seconds * 1e6 / std::max(frames, 1.0);
+    // The same frames' CPU time on this thread.
+    state.counters["cpu_frame_us"] = cpuSeconds * 1e6 / std::max(frames, 1.0);
     state.counters["x_realtime"] = frames / 60.0 / std::max(seconds, 1e-9);
   }
 };
@@ -197,14 +209,15 @@ struct Route {
 };
 
 // Untimed: the autopilot drives `frames` frames from a fresh load (or until the level is over,
-// when untilOver), its presses recorded.
-inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool untilOver) {
+// when untilOver), its presses recorded. Without the bot (withBot false) nobody touches anything:
+// the bus stands on its marker with the objective dialog up.
+inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool untilOver,
+                             bool withBot = true) {
   Route route;
   gs::Engine& e = host.engine();
   startLevel(host, level);
-  if (level == kFreeDrive) putFreeDriveDestination(e);
-  gs::SceneObject* bot = e.createObject("Autopilot");
-  bot->addComponent<Autopilot>();
+  if (level == kFreeDrive && withBot) putFreeDriveDestination(e);
+  if (withBot) e.createObject("Autopilot")->addComponent<Autopilot>();
   const int64_t loaded = e.clock().frameCount;
   host.input().recorder = [&](const std::string& line) {
     auto space = line.find(' ');
@@ -220,14 +233,15 @@ inline Route recordAutopilot(gs::app::Host& host, int level, int frames, bool un
   return route;
 }
 
-// The autopilot's route on a level, recorded once per process in a headless host of its own.
-inline const Route& routeOf(int level, int frames, bool untilOver = false) {
-  static std::map<std::tuple<int, int, bool>, Route> routes;
-  auto key = std::make_tuple(level, frames, untilOver);
+// The autopilot's route on a level, recorded once per process in a headless host of its own
+// (withBot false: no input at all).
+inline const Route& routeOf(int level, int frames, bool untilOver = false, bool withBot = true) {
+  static std::map<std::tuple<int, int, bool, bool>, Route> routes;
+  auto key = std::make_tuple(level, frames, untilOver, withBot);
   auto it = routes.find(key);
   if (it == routes.end()) {
     auto host = makeHost(true, level);
-    it = routes.emplace(key, recordAutopilot(*host, level, frames, untilOver)).first;
+    it = routes.emplace(key, recordAutopilot(*host, level, frames, untilOver, withBot)).first;
   }
   return it->second;
 }
@@ -251,6 +265,18 @@ class RouteReplay {
   std::optional<gs::app::ReplayPlayer> player_;
 };
 
+// The timed part alone (its own function, so a profiler can be told to count only it:
+// valgrind --tool=callgrind --toggle-collect='*timedFrames*').
+template <typename Frame>
+[[gnu::noinline]] double timedFrames(DriveTally::Run& run, int frames, Frame frame, double& cpuSeconds) {
+  const double c0 = threadCpuNow();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) run.frame(frame);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cpuSeconds = threadCpuNow() - c0;
+  return s;
+}
+
 // Times `frames` frames of the route after its untimed lead-in, from a fresh load, as one
 // repetition; `frame` runs one frame (the engine's, or a drawn one).
 template <typename Frame>
@@ -259,10 +285,9 @@ template <typename Frame>
   RouteReplay replay(host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) frame();
   DriveTally::Run run(t, host.engine());
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) run.frame(frame);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  run.end(s);
+  double cpu = 0;
+  const double s = timedFrames(run, frames, frame, cpu);
+  run.end(s, cpu);
   return s;
 }
 

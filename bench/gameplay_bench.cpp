@@ -29,12 +29,6 @@ bool hasDisplay(benchmark::State& state) {
   return false;
 }
 
-// Frames per second of real time over frames per second of game time.
-benchmark::Counter realTimeFactor(benchmark::State& state, double framesPerIteration) {
-  return benchmark::Counter(static_cast<double>(state.iterations()) * framesPerIteration / 60.0,
-                            benchmark::Counter::kIsRate);
-}
-
 void BM_GameplaySceneLoad(benchmark::State& state) {
   auto host = makeHost(true);
   for (auto _ : state) {
@@ -62,11 +56,13 @@ void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
     makeHost(true, 1, dir)->engine().loadSceneNow(kGameplayScene);
   }
   int frames = 0;
+  double cpu = 0;
   for (auto _ : state) {
     if (!warm) std::filesystem::remove_all(dir);
     forgetTownCaches();
     auto host = makeHost(true, 1, dir);
     gs::Engine& e = host->engine();
+    const double c0 = threadCpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     e.loadSceneNow(kGameplayScene);
     for (frames = 1; frames < 60; ++frames) {
@@ -75,8 +71,11 @@ void BM_LoadToFirstSteadyFrame(benchmark::State& state) {
       if (std::chrono::steady_clock::now() - f0 < std::chrono::microseconds(500)) break;
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    cpu += threadCpuNow() - c0;
   }
   state.counters["frames"] = frames;
+  // The same part's CPU time on this thread, a repetition's mean.
+  state.counters["cpu_ms"] = cpu * 1e3 / std::max<double>(static_cast<double>(state.iterations()), 1);
 }
 BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->ArgName("warm")
@@ -85,16 +84,20 @@ BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The bus standing on its marker with the objective dialog up: physics, animation, UI, audio.
+// The bus standing on its marker with the objective dialog up, nobody touching anything: physics,
+// animation, UI, audio and the traffic going round. The same frames from a fresh load each
+// repetition (the traffic's queues grow the longer the level stands).
 void BM_GameplayIdleFrame(benchmark::State& state) {
+  const Route& idle = routeOf(1, kLeadFrames + kDrivenFrames, false, false);
   auto host = makeHost(true);
   gs::Engine& e = host->engine();
-  e.loadSceneNow(kGameplayScene);
-  for (int i = 0; i < 30; ++i) e.frame(kFrame);
-  for (auto _ : state) e.frame(kFrame);
-  state.counters["x_realtime"] = realTimeFactor(state, 1);
+  DriveTally t;
+  t.expectedEnd = idle.busEnd;
+  for (auto _ : state)
+    state.SetIterationTime(timeDrive(*host, 1, idle, t, kDrivenFrames, [&] { e.frame(kFrame); }));
+  t.report(state);
 }
-BENCHMARK(BM_GameplayIdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayIdleFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Steady frames of a real drive (bench/drive.h). Argument: the level (0 free drive, -1 the busiest).
 void BM_DrivingFrame(benchmark::State& state) {
@@ -133,6 +136,7 @@ void BM_WholeLevel(benchmark::State& state) {
   t.expectedEnd = route.busEnd;
   double completed = 0;
   for (auto _ : state) {
+    const double c0 = threadCpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     RouteReplay replay(*host, level, route);
     DriveTally::Run run(t, e);
@@ -140,7 +144,7 @@ void BM_WholeLevel(benchmark::State& state) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     completed += Constants::LevelOver;
-    run.end(s);
+    run.end(s, threadCpuNow() - c0);
   }
   t.report(state);
   state.counters["level"] = level;
@@ -268,6 +272,7 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
   }
   host->renderer()->finish();
   if (bus) state.counters["metres"] = glm::length(bus->position() - from);
+  state.counters["frames"] = static_cast<double>(state.iterations());
   state.counters["width"] = width;
   const double rasterSeconds = threadCpuSeconds("llvmpipe") - rasterBefore;
   uiLists = host->ui().buildDrawList().version - uiLists;

@@ -5,6 +5,7 @@
 
 #include "game/content/Geometry2D.h"
 #include "platform/core/log.h"
+#include "platform/physics/bvh_cache.h"
 
 namespace {
 
@@ -132,4 +133,7 @@ void bakeTownNavMesh(const TownData& town, const std::string& dataDir) {
 
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
-void forgetTownCaches() { navCache() = NavCache{}; }
+void forgetTownCaches() {
+  navCache() = NavCache{};
+  gs::forgetBvhs();
+}

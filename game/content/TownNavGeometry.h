@@ -17,6 +17,7 @@ gs::NavInput makeTownNavInput(const TownData& town);
 void bakeTownNavMesh(const TownData& town, const std::string& dataDir);
 // The navigation mesh baked from the roads of the last town built (nullptr before the first).
 gs::NavMesh* townNavMesh();
-// Drops what the process keeps between loads of the same town (the baked navigation mesh), so the
-// next load starts as a new process would; only between loads (benchmarks, tests).
+// Drops what the process keeps between loads of the same town (the baked navigation mesh and the
+// ground's collision tree), so the next load starts as a new process would; only between loads
+// (benchmarks, tests).
 void forgetTownCaches();

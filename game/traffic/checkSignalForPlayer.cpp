@@ -1,5 +1,7 @@
 #include "game/traffic/checkSignalForPlayer.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 
 GS_REGISTER(checkSignalForPlayer)
@@ -60,7 +62,10 @@ void checkSignalForPlayer::update() {
   auto* world = gs::PhysicsWorld::get();
   if (!world) return;
   gs::Vec3 from = object().position(), dir = object().forward();
-  // The stop lines are trigger boxes, so these rays see triggers.
-  firstRay(world->raycast(from, dir, distance, hit, true));
-  secondRay(world->raycast(from, dir, distance1, hit, true));
+  // The stop lines are trigger boxes, so these rays see triggers. Both rays start at the same
+  // point in the same direction: one cast as far as the longer reaches, and each ray's hit is
+  // that nearest hit when it lies within the ray's own length.
+  const bool any = world->raycast(from, dir, std::max(distance, distance1), hit, true);
+  firstRay(any && hit.distance <= distance);
+  secondRay(any && hit.distance <= distance1);
 }

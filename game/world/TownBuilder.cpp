@@ -10,6 +10,7 @@
 #include "game/world/TownBuilderParts.h"
 #include "game/world/WorldEdge.h"
 #include "platform/core/log.h"
+#include "platform/physics/bvh_cache.h"
 #include "platform/prefs/prefs.h"
 
 namespace {
@@ -76,11 +77,15 @@ void rememberTown(const TownData& town) {
 
 }  // namespace
 
-void checkTownContent(const gs::SceneContext& context) { loadValidContent(context.contentDir); }
+// The start-up check runs before anything is written: it reads the record of a clean check but
+// leaves writing it to the load.
+void checkTownContent(const gs::SceneContext& context) {
+  loadValidContent(context.contentDir, context.dataDir, false);
+}
 
 void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   (void)kRegistered;
-  GameContent content = loadValidContent(context.contentDir);
+  GameContent content = loadValidContent(context.contentDir, context.dataDir);
   townbuild::defineAnimations();
   auto* levelManager = need(engine, "LevelManager");
   auto* levels = need(engine, "Levels");

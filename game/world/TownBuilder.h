@@ -9,7 +9,8 @@
 // that does not validate.
 void buildTownScene(gs::Engine& engine, const gs::SceneContext& context);
 // Loads and validates the three content files of context.contentDir; throws gs::ContentError
-// listing every problem.
+// listing every problem. Content whose clean check is on record in context.dataDir is not
+// validated again; this check never writes there (the load does).
 void checkTownContent(const gs::SceneContext& context);
 // The roads and places of the last town built (nullptr before the first), for drivers that keep
 // to their lane.

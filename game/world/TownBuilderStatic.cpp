@@ -51,10 +51,34 @@ float edgeDistance(const Vec2& p, const std::vector<Vec2>& poly) {
   return best;
 }
 
-// Terrain height: flat grass, sunk into a channel under rivers and lakes.
-float terrainHeight(const TownData& town, const Vec2& p) {
-  float h = 0;
+// The box round a water body beyond which the ground is not sunk: its points, grown by the
+// reach of the channel's bank (a river's half width and 1.5 m, a lake's 1.5 m) and half a metre
+// more, so rounding cannot leave out a point the bank reaches.
+struct WaterReach {
+  Vec2 lo{1e30f}, hi{-1e30f};
+  bool outside(const Vec2& p) const { return p.x <= lo.x || p.y <= lo.y || p.x >= hi.x || p.y >= hi.y; }
+};
+
+std::vector<WaterReach> waterReaches(const TownData& town) {
+  std::vector<WaterReach> out;
   for (const auto& w : town.water) {
+    WaterReach r;
+    for (const Vec2& q : w.points) r.lo = glm::min(r.lo, q), r.hi = glm::max(r.hi, q);
+    const float grow = (w.kind == "river" ? w.width * 0.5f : 0.0f) + 1.5f + 0.5f;
+    r.lo -= Vec2(grow);
+    r.hi += Vec2(grow);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Terrain height: flat grass, sunk into a channel under rivers and lakes. A point outside a water
+// body's reach is left out of it at once: there its depth inside the edge is not above 0.
+float terrainHeight(const TownData& town, const std::vector<WaterReach>& reaches, const Vec2& p) {
+  float h = 0;
+  for (size_t i = 0; i < town.water.size(); ++i) {
+    const auto& w = town.water[i];
+    if (reaches[i].outside(p)) continue;
     float depthIn = 0;  // metres inside the water's edge
     if (w.kind == "river") {
       depthIn = w.width * 0.5f + 1.5f - nearestOnPolyline(p, w.points).distance;
@@ -94,9 +118,10 @@ void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town
   auto* ground = engine.createObject("Ground", townRoot);
   auto* col = ground->addComponent<gs::MeshCollider>();
   std::vector<float> heights((nx + 1) * (nz + 1));
+  const std::vector<WaterReach> reaches = waterReaches(town);
   for (int z = 0; z <= nz; ++z)
     for (int x = 0; x <= nx; ++x)
-      heights[z * (nx + 1) + x] = terrainHeight(town, lo + Vec2(x, z) * kGridStep);
+      heights[z * (nx + 1) + x] = terrainHeight(town, reaches, lo + Vec2(x, z) * kGridStep);
   auto at = [&](int x, int z) {
     return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep);
   };

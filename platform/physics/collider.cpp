@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/physics/bullet_util.h"
+#include "platform/physics/bvh_cache.h"
 #include "platform/physics/physics_world.h"
 
 namespace gs {
@@ -26,6 +27,8 @@ void Collider::onEnable() {
 void Collider::onDisable() {
   if (world_) world_->removeCollider(this);
 }
+
+std::string Collider::cacheDir() const { return world_ ? world_->cacheDir() : std::string(); }
 
 void Collider::refresh() {
   if (world_) world_->colliderChanged(this);
@@ -82,18 +85,26 @@ btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
     return hull;
   }
   mesh_ = new btTriangleMesh(true, false);
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size())
       continue;  // a bad triangle
     auto at = [&](size_t k) { return toBt(vertices[indices[k]] * scale); };
-    mesh_->addTriangle(at(i), at(i + 1), at(i + 2));
+    const btVector3 a = at(i), b = at(i + 1), c = at(i + 2);
+    for (const btVector3* v : {&a, &b, &c}) lo.setMin(*v), hi.setMax(*v);
+    mesh_->addTriangle(a, b, c);
   }
   if (mesh_->getNumTriangles() == 0) {
     delete mesh_;
     mesh_ = nullptr;
     return new btEmptyShape();
   }
-  return new btBvhTriangleMeshShape(mesh_, true);
+  // The box Bullet would find by searching every triangle for its extreme vertices (a concave
+  // shape has no margin), given so it need not search; the tree is the kept one when there is one.
+  mesh_->setPremadeAabb(lo, hi);
+  auto* shape = new btBvhTriangleMeshShape(mesh_, true, false);
+  shapeData_ = attachBvh(*shape, *mesh_, cacheDir());
+  return shape;
 }
 
 }  // namespace gs

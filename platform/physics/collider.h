@@ -2,6 +2,8 @@
 // Collision shapes. A collider on an object with a RigidBody, or below one without a body of its
 // own, belongs to that body; with no body anywhere above it is static. Triggers report enter,
 // stay (every physics step) and exit instead of colliding.
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -45,7 +47,10 @@ class Collider : public Component {
   }
   // A new shape in world units for this lossy scale; the world owns it afterwards.
   virtual btCollisionShape* makeShape(const Vec3& scale, bool dynamic) = 0;
-  btTriangleMesh* mesh_ = nullptr;  // kept alive for triangle shapes
+  btTriangleMesh* mesh_ = nullptr;   // kept alive for triangle shapes
+  std::shared_ptr<void> shapeData_;  // what the shape borrows (a kept collision tree), released with it
+  // The world's cache folder for baked collision trees ("" when not in a world or it keeps none).
+  std::string cacheDir() const;
 
  private:
   friend class PhysicsWorld;

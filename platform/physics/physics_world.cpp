@@ -300,6 +300,7 @@ struct PhysicsWorld::Impl {
     c.shape_ = nullptr;
     delete c.mesh_;
     c.mesh_ = nullptr;
+    c.shapeData_.reset();
     c.body_ = nullptr;
     c.bound_ = false;
     pairs.drop(c.id_, runExits);

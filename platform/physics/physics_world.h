@@ -3,6 +3,7 @@
 // bodies and their objects in sync, and reports triggers and collisions after the step.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -44,6 +45,10 @@ class PhysicsWorld : public Subsystem {
   // Every body in the world, in the order they joined it.
   const std::vector<RigidBody*>& bodies() const;
   size_t colliderCount() const;
+  // Where the baked collision trees of static triangle meshes are kept between runs (beside the
+  // navigation mesh); empty keeps them in memory only.
+  void setCacheDir(const std::string& dir) { cacheDir_ = dir; }
+  const std::string& cacheDir() const { return cacheDir_; }
 
   void simulate(float fixedDt) override;
   void afterStep() override;
@@ -64,6 +69,7 @@ class PhysicsWorld : public Subsystem {
   struct Impl;
 
  private:
+  std::string cacheDir_;
   Engine* engine_;
   std::unique_ptr<Impl> impl_;
 };
