@@ -101,7 +101,8 @@ Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
                                 {0.4f, 0.5f, 0.25f, 1},
                                 {0.66f, 0.58f, 0.4f, 1}};
   static const Vec4 scrub{0.56f, 0.53f, 0.37f, 1};
-  auto hash = static_cast<unsigned>(x * 73856093 ^ z * 19349663) >> 4;
+  // Unsigned, so the products wrap instead of overflowing (cells far from the origin reach it).
+  auto hash = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(z) * 19349663u) >> 4;
   Vec2 lo(1e9f), hi(-1e9f);
   for (const auto& n : town.nodes) lo = glm::min(lo, n.pos), hi = glm::max(hi, n.pos);
   bool outside = p.x < lo.x - 30 || p.x > hi.x + 30 || p.y < lo.y - 70 || p.y > hi.y + 70;
@@ -211,6 +212,7 @@ float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
 // Dusty verges beyond the footpaths: the road's line cut into dry runs, wherever the ground beside
 // it is flat (not where it dips to the water under a bridge).
 void buildVerges(const TownData& town, MeshBatch& batch) {
+  const std::vector<WaterReach> reaches = waterReaches(town);
   gs::mesh::RoadStyle s;
   s.lanes = 1, s.kerbWidth = 0, s.pavementWidth = 0, s.edgeInset = -1;
   s.asphalt = kVerge;
@@ -228,8 +230,9 @@ void buildVerges(const TownData& town, MeshBatch& batch) {
       Vec2 side = rightOf(headingOf(a, b)) * half;
       for (int k = (i == 0 ? 0 : 1); k <= steps; ++k) {
         Vec2 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(steps));
-        bool dry = terrainHeight(town, p + side) > -0.05f && terrainHeight(town, p - side) > -0.05f &&
-                   terrainHeight(town, p) > -0.05f;
+        bool dry = terrainHeight(town, reaches, p + side) > -0.05f &&
+                   terrainHeight(town, reaches, p - side) > -0.05f &&
+                   terrainHeight(town, reaches, p) > -0.05f;
         if (!dry) {
           flush();
           continue;
