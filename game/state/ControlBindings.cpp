@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/input/input.h"
@@ -193,9 +194,8 @@ bool ControlBindings::save() const {
   v["actions"] = list;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-  // Written aside and moved over, so a run killed mid-write leaves the old bindings whole.
-  std::string tmp = path_ + ".tmp";
-  if (!gs::writeJsonFile(tmp, v)) return false;
-  std::filesystem::rename(tmp, path_, ec);
-  return !ec;
+  // Written aside and moved over, so a run killed mid-write or a full disk leaves the old bindings whole.
+  std::string problem = gs::replaceFile(path_, gs::toJsonText(v) + "\n");
+  if (!problem.empty()) gs::logWarning(path_ + ": " + problem);
+  return problem.empty();
 }

@@ -100,6 +100,20 @@ TEST(WindowPlace, AWindowLargerThanTheScreenOrOffItComesUpInsideAndIsKeptSo) {
   }
 }
 
+// Fullscreen without a window manager: the windowed size kept is the one asked for, not the
+// screen's, so leaving fullscreen (or the next run) comes back to it.
+TEST(WindowPlace, FullscreenKeepsTheWindowedSizeForLater) {
+  static VirtualDisplay display(1280, 720);
+  if (!display.ok()) GTEST_SKIP() << display.error();
+  std::string dir = freshDir("window_fullscreen");
+  auto run = runWindow(dir, "--window 700x400 --fullscreen");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Value saved = parseJsonFile(dir + "/window.json");
+  EXPECT_EQ(at(saved, "fullscreen"), Value(true));
+  EXPECT_EQ(at(saved, "width"), Value(700));
+  EXPECT_EQ(at(saved, "height"), Value(400));
+}
+
 TEST(WindowPlace, TheWindowIsASettingKeptInTheConfigFolder) {
   static VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << display.error();
