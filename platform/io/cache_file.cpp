@@ -1,11 +1,10 @@
 #include "platform/io/cache_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
+
+#include "platform/core/files.h"
 
 namespace gs {
 
@@ -19,6 +18,9 @@ uint64_t hashBytes(const void* data, size_t n, uint64_t seed) {
   return h;
 }
 
+// The checks and the read are the ones every outside file gets (platform/core/files); a cache
+// file is ours, so a link where it should be is refused as damaged too, and its absence is no
+// problem at all.
 bool readCacheFile(const std::string& path, size_t maxBytes, std::string& bytes, std::string& why) {
   why.clear();
   bytes.clear();
@@ -32,58 +34,16 @@ bool readCacheFile(const std::string& path, size_t maxBytes, std::string& bytes,
     why = "larger than " + std::to_string(maxBytes) + " bytes";
     return false;
   }
-  // O_NOFOLLOW: a link planted between the check and the open is refused too.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    why = "cannot be opened";
-    return false;
-  }
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      static_cast<uint64_t>(opened.st_size) > maxBytes) {
-    ::close(fd);
-    why = "changed while it was opened";
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(opened.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  if (got != bytes.size()) {
-    why = "cut short while it was read";
-    bytes.clear();
-    return false;
-  }
-  return true;
+  why = readFileLimited(path, maxBytes, bytes);
+  if (why.empty()) return true;
+  bytes.clear();
+  return false;
 }
 
 bool writeCacheFile(const std::string& path, const void* data, size_t n) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string tmp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  auto* p = static_cast<const char*>(data);
-  bool ok = true;
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) std::filesystem::remove(tmp, ec);
-  return ok;
+  return replaceFile(path, std::string(static_cast<const char*>(data), n)).empty();
 }
 
 void removeCacheFiles(const std::string& dir, const std::string& prefix, const std::string& suffix,
