@@ -43,12 +43,21 @@ void resum(std::vector<unsigned char>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gs::setLogEcho(false);
-  static const std::string dir = [] {
+  // Removed when the fuzzer exits, so the short rounds in ./test leave nothing in /tmp.
+  struct Scratch {
+    std::string path;
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Scratch scratch{[] {
     char tmpl[] = "/tmp/gs-fontfuzz-XXXXXX";
     std::string d = ::mkdtemp(tmpl);
     std::filesystem::create_directories(d + "/fonts");
     return d;
-  }();
+  }()};
+  const std::string& dir = scratch.path;
   std::vector<unsigned char> bytes(data, data + size);
   resum(bytes);
   if (!gs::checkFont(bytes).empty()) return 0;

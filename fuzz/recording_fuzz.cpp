@@ -41,12 +41,18 @@ std::string signedAgain(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gs::setLogEcho(false);
-  static const std::string path = [] {
+  // Removed when the fuzzer exits, so the short rounds in ./test leave nothing in /tmp.
+  struct Scratch {
+    std::string path;
+    ~Scratch() { ::unlink(path.c_str()); }
+  };
+  static const Scratch scratch{[] {
     char tmpl[] = "/tmp/gs-recfuzz-XXXXXX";
     int fd = ::mkstemp(tmpl);
     ::close(fd);
     return std::string(tmpl);
-  }();
+  }()};
+  const std::string& path = scratch.path;
   std::string text(reinterpret_cast<const char*>(data), size), error;
   for (const std::string& bytes : {text, signedAgain(text)}) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
