@@ -61,10 +61,13 @@ RunResult runProgram(const std::vector<std::string>& args, const std::string& en
   std::string base = freshDir("run" + std::to_string(++counter));
   std::string outPath = base + "/stdout.txt", errPath = base + "/stderr.txt";
   // Without --data-dir a run keeps its saves, logs and caches in its own folder too, never in
-  // the user's.
+  // the user's. The sound library's runtime files go there as well (without a runtime dir it
+  // leaves a pulse-* folder in /tmp for every window run).
+  fs::create_directories(base + "/runtime");
+  fs::permissions(base + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
   std::string cmd = "XDG_DATA_HOME=" + quote(base) + " XDG_STATE_HOME=" + quote(base) +
-                    " XDG_CACHE_HOME=" + quote(base) + " XDG_CONFIG_HOME=" + quote(base) + " " + env + " " +
-                    quote(GS_BINARY);
+                    " XDG_CACHE_HOME=" + quote(base) + " XDG_CONFIG_HOME=" + quote(base) +
+                    " XDG_RUNTIME_DIR=" + quote(base + "/runtime") + " " + env + " " + quote(GS_BINARY);
   for (auto& a : args) cmd.append(" ").append(quote(a));
   cmd.append(" 2>").append(quote(errPath)).append(" >").append(quote(outPath));
   RunResult r;
