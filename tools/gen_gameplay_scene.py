@@ -140,7 +140,9 @@ def hud():
                                                  {"name": "closing", "length": 0.5, "loop": False}],
                                       "transitions": [{"from": "any", "to": "opening", "when": {"open": True}, "fade": 0.1},
                                                       {"from": "any", "to": "closing", "when": {"close": True}, "fade": 0.1}]}}],
-                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False)]),
+                    # Low fuel shows by the pump blinking, not by colour alone.
+                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False),
+                                      {"type": "FuelWarningBlink", "timer": "Timer", "icon": H + "/FuelPanel/FuelIcon"}]),
                      obj("TimeBar", [rect((0.5, 0.5), (-10, 0), (260, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
                                      {"type": "Slider", "minValue": 0, "maxValue": 120, "value": 120,
                                       "interactable": False, "fillRect": H + "/FuelPanel/TimeBar/Fill"}],
@@ -390,6 +392,9 @@ def scene():
         obj("GPS", [{"type": "GPSSystem", "LineRenderer": "GPS", "mask": 0},
                     {"type": "LineRenderer", "flat": True, "startWidth": 5, "endWidth": 5, "lift": 0.3,
                      "color": [0.15, 0.55, 1, 1], "layer": 8}]),
+        # The turns ahead on the road itself and the marker over the next bay, from the line's corners;
+        # the palette recolours the line and the bay markers for colour-blind players.
+        obj("RouteArrows", [{"type": "RouteArrows", "gps": "GPS"}, {"type": "RoutePalette", "gps": "GPS"}]),
         obj("VehicleManager", [{"type": "VehicleManager", "levels": "Levels", "campos": "Cameras",
                                 "controls": "GameControl", "miniMap": "Cameras/MinimapCamera"}]),
     ]

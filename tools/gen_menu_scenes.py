@@ -112,21 +112,21 @@ def st(handler):
     return bind(handler, None, MM, GS)
 
 
-def toggle_row(name, y, label, handler, on_text, off_text):
+def toggle_row(name, y, label, handler, on_text, off_text, panel="Panel", width=620):
     """A settings row: its button toggles, children On and Off are the two indicators."""
-    path = C + "/SettingsDialog/Panel/" + name
+    path = C + "/SettingsDialog/" + panel + "/" + name
     indicator = lambda n, t, colour: obj(n, [rect(stretch=FULL), image(colour, "rounded", raycastTarget=False)],
                                          [obj("Label", [rect(stretch=FULL), text(t, 24, SAND, font="bold")])])
-    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+    return obj(name, [rect((0.5, 1), (0, y), (width, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
         obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
-def cycle_row(name, y, label, handler):
+def cycle_row(name, y, label, handler, panel="Panel", width=620):
     """A settings row whose button steps through its choices; its Value label names the one chosen."""
-    path = C + "/SettingsDialog/Panel/" + name
-    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+    path = C + "/SettingsDialog/" + panel + "/" + name
+    return obj(name, [rect((0.5, 1), (0, y), (width, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
         obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
             [obj("Value", [rect(stretch=FULL), text("AUTOMATIC", 24, SAND, font="bold")])])]), path + "/Toggle/Value"
@@ -172,10 +172,31 @@ def settings_dialog():
                              click=[mm("OpenControls")], colour=DARK))
     rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (130, 55), (220, 64),
                              click=[mm("SettingDialoge_Cancle")], colour=GREEN))
-    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
+    panel = obj("Panel", [rect((0.5, 0.5), (-275, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
-    dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
+    aids, aid_paths = aids_panel()
+    paths.update(aid_paths)
+    dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel, aids], active=False)
     return dlg, paths, tilt
+
+
+def aids_panel():
+    """Beside the settings: the driver aids (route arrows on the road, the colour palette of the
+    route line and bay markers, the size of the HUD, dialogs and menus)."""
+    rows, paths = [], {}
+    row, paths["RouteArrows"] = toggle_row("RouteArrows", -120, "Route arrows", "RouteArrowsNext", "ON", "OFF",
+                                           panel="Aids", width=480)
+    rows.append(row)
+    row, paths["Palette"] = cycle_row("Palette", -190, "Route colours", "PaletteNext", panel="Aids", width=480)
+    rows.append(row)
+    row, paths["UiScale"] = cycle_row("UiScale", -260, "Text and buttons", "UiScaleNext", panel="Aids", width=480)
+    rows.append(row)
+    rows.append(obj("Hint", [rect((0.5, 1), (0, -360), (460, 110)),
+                             text("PROTAN, DEUTAN and TRITAN colours keep the route line and bay markers clear "
+                                  "for the three common colour deficiencies.", 20, KHAKI)]))
+    panel = obj("Aids", [rect((0.5, 0.5), (365, 0), (520, 650)), image(SOLID_OLIVE, "rounded")],
+                [obj("Title", [rect((0.5, 1), (0, -50), (500, 70)), text("DRIVER AIDS", 44, SAND, font="bold")])] + rows)
+    return panel, paths
 
 
 # The driving actions in the order of game/state/ControlBindings (row i is action i there).
@@ -286,7 +307,9 @@ def mainmenu():
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
          "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
          "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
-         "RenderScaleValue": paths["RenderScale"]}])
+         "RenderScaleValue": paths["RenderScale"],
+         "RouteArrowsOn": sp("RouteArrows", "On"), "RouteArrowsOff": sp("RouteArrows", "Off"),
+         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 

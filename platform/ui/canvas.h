@@ -16,9 +16,15 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   std::string screenMatchMode = "matchWidthOrHeight";  // or "expand", "shrink"
   int sortOrder = 0;                                   // higher draws later (on top)
+  // The smallest room (canvas units) the layout fits in without overlaps: the player's UI scale
+  // grows the canvas only as far as this room is kept. 0 on an axis: no limit there.
+  Vec2 minimumRoom{0, 0};
 
-  // Window pixels per canvas unit for a window of this size; typical 0.5..2.
+  // Window pixels per canvas unit for a window of this size; typical 0.5..2, times the UI scale.
   float scaleFactor(Vec2 screen) const;
+  // The player's UI scale for every canvas: typical 1, 1.25 or 1.5 (clamped to 0.5..2).
+  static void setUserScale(float scale);
+  static float userScale();
   static void reflect(Reflector<Canvas>& r);
 };
 
