@@ -232,7 +232,11 @@ def hud():
     kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
+    # The phone layout fills a 1280x720 screen: at a larger UI scale it keeps that room and grows only
+    # where the window has more (the dialogs over it grow in full).
+    hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
+    hud_rect["minimumContent"] = [1280, 720]
+    return unfocusable(obj("Hud", [hud_rect], kids))
 
 
 def unfocusable(o):
@@ -278,9 +282,9 @@ def full_map():
     """Over the full-screen map: the bus's arrow at the centre, a hint and the close button."""
     return [
         obj("MapHint", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
-            obj("Banner", [rect((0.5, 1), (0, -40), (980, 56)), image(DARK, "rounded", raycastTarget=False)],
+            obj("Banner", [rect((0.5, 1), (0, -40), (640, 50)), image(DARK, "rounded", raycastTarget=False)],
                 [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
-                               text("MAP  -  your bus is the arrow, the blue line leads to your stop", 24, SAND, font="bold")])]),
+                               text("MAP  -  your bus is the arrow, the line leads to your stop", 20, SAND, font="bold")])]),
             dict(obj("BusArrow", [rect((0.5, 0.5), (0, 0), (44, 44)), image(AMBER, "arrow-right", raycastTarget=False)]),
                  rotation=[0, 0, 90])], active=False),
         icon_button(C + "/MapClose", "MapClose", "close", (1, 1), (-60, -60), (84, 84),
@@ -294,7 +298,7 @@ def mission_hud():
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
         # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+        obj("ParkingBar", [rect((0.5, 1), (0, -205), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
              obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],

@@ -23,8 +23,26 @@ BACKDROP = (0.22, 0.26, 0.16, 1)
 FULL = ((0, 0), (1, 1), (0, 0), (0, 0))
 
 
-def canvas(children):
-    return obj(C, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "screenMatchMode": "expand"}], children)
+# The smallest room (canvas units) each screen's layout fits in: the player's UI scale grows a
+# screen until its room would be smaller (tests/game/frontend/ui_scale_test.cpp holds them to it).
+# The start-up screen grows to 150 % everywhere; the menus keep the 1280x720 they are laid out
+# for, except where they fit in less.
+ROOMS = {"startup": None, "modeselection": (1070, 600), "levelselection": (1070, 600)}
+
+
+def canvas(children, screen=None):
+    c = {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "screenMatchMode": "expand"}
+    room = ROOMS.get(screen, (1280, 720))
+    if room:
+        c["minimumRoom"] = list(room)
+    return obj(C, [c], children)
+
+
+def fit(rect_transform, room):
+    """A full-screen dialog whose panel needs `room`: at a large UI scale it is drawn as large as
+    the window allows."""
+    rect_transform["minimumContent"] = list(room)
+    return rect_transform
 
 
 def backdrop(name="Backdrop", color=BACKDROP):
@@ -86,10 +104,10 @@ def startup():
     ui = canvas([
         backdrop(),
         obj("Badge", [rect((0.5, 0.5), (0, 90), (170, 170)), image(KHAKI, "star", raycastTarget=False)]),
-        obj("Name", [rect((0.5, 0.5), (0, -40), (1000, 90)), text("GARRISON SHUTTLE", 64, SAND, font="bold")]),
-        obj("Tagline", [rect((0.5, 0.5), (0, -110), (1000, 40)), text("Transport duty starts now", 26, KHAKI)]),
+        obj("Name", [rect((0.5, 0.5), (0, -40), (820, 90)), text("GARRISON SHUTTLE", 64, SAND, font="bold")]),
+        obj("Tagline", [rect((0.5, 0.5), (0, -110), (820, 40)), text("Transport duty starts now", 26, KHAKI)]),
         obj("Loading", [rect((0.5, 0), (0, 70), (400, 40)), text("Loading...", 24, SAND)]),
-    ])
+    ], "startup")
     # The first manager lives in this scene: it starts the advert service and moves on to the menu.
     # "startup" names the screen for the runner's watches.
     return {"name": "startup", "objects": [obj("startup"), ADS_TEMPLATE, ui],
@@ -176,7 +194,8 @@ def settings_dialog():
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
     aids, aid_paths = aids_panel()
     paths.update(aid_paths)
-    dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel, aids], active=False)
+    dlg = obj("SettingsDialog", [fit(rect(stretch=FULL), (1280, 680)), image((0, 0, 0, 0.55))], [panel, aids],
+              active=False)
     return dlg, paths, tilt
 
 
@@ -233,7 +252,7 @@ def controls_screen():
     kids.append(label_button(panel_path + "/Done", "DONE", (0.5, 0), (130, 55), (220, 64), click=[cm("Close")],
                              colour=GREEN))
     panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (1200, 680)), image(SOLID_OLIVE, "rounded")], kids)
-    return obj("ControlsScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+    return obj("ControlsScreen", [fit(rect(stretch=FULL), (1230, 700)), image((0, 0, 0, 0.6)),
                                   {"type": "ControlsMenu", "keyLabels": keys, "padLabels": pads,
                                    "message": panel_path + "/Message"}], [panel], active=False)
 
@@ -248,7 +267,7 @@ def about_screen():
         obj("Libraries", [rect((0.5, 1), (0, -320), (820, 300)), text("", 21, SAND, "left")]),
         label_button(path + "/Close", "CLOSE", (0.5, 0), (0, 55), (220, 64), colour=GREEN, focus=True,
                      click=[bind("Close", None, C + "/AboutScreen", "AboutScreen")])])
-    return obj("AboutScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+    return obj("AboutScreen", [fit(rect(stretch=FULL), (1000, 640)), image((0, 0, 0, 0.6)),
                                {"type": "AboutScreen", "version": path + "/Version", "libraries": path + "/Libraries"}],
                [panel], active=False)
 
@@ -345,7 +364,7 @@ def modeselection():
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
             obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
             obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
-                                                                     fillAmount=1)])], active=False)])
+                                                                     fillAmount=1)])], active=False)], "modeselection")
     return {"name": "modeselection", "objects": [
         sound_manager(), ui,
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
@@ -401,7 +420,7 @@ def levelselection():
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
             obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
             obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
-                                                                     fillAmount=1)])], active=False)])
+                                                                     fillAmount=1)])], active=False)], "levelselection")
     return {"name": "levelselection", "objects": [
         sound_manager(), ui,
         obj(ls, [{"type": "LevelSelectionScript", "levelsLock": C + "/Locks", "Levels": C + "/Levels",

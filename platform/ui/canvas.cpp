@@ -70,7 +70,8 @@ void RectTransform::reflect(Reflector<RectTransform>& r) {
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)
       .field("anchoredPosition", &RectTransform::anchoredPosition)
-      .field("sizeDelta", &RectTransform::sizeDelta);
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("minimumContent", &RectTransform::minimumContent);
 }
 
 RectTransform& rectOf(SceneObject& obj) {

@@ -39,6 +39,10 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};  // canvas units
   Vec2 sizeDelta{100, 100};     // canvas units
+  // The room the children need (canvas units): where the own rectangle is smaller (a large UI
+  // scale, a small window), the children are laid out in this room and drawn scaled down to fit,
+  // about the rectangle's centre. 0 on an axis: the own rectangle on that axis.
+  Vec2 minimumContent{0, 0};
 
   // Fixed size at an anchor point: place({1,0}, {-20, 20}, {160, 160}, {1,0}) = bottom-right corner.
   void place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt = {0.5f, 0.5f});
