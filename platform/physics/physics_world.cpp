@@ -11,6 +11,7 @@
 #include "platform/physics/bullet_util.h"
 #include "platform/physics/contact_pairs.h"
 #include "platform/physics/pose_interpolation.h"
+#include "platform/physics/ray_grid.h"
 
 namespace gs {
 namespace {
@@ -309,7 +310,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld* owner;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  RayGridBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   Islands islands;  // before the world, which borrows it
   World world{&dispatcher, &broadphase, &solver, &config};
