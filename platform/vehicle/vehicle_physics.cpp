@@ -331,7 +331,7 @@ void VehiclePhysics::feelSteps(btRigidBody& chassis, float mass) {
       left = 0;
       continue;
     }
-    float part = std::min(left, std::max(left * 0.35f, 1.0f));
+    float part = std::min(left, std::max(left * kStepShare, 1.0f));
     left -= part;
     btVector3 rel = w.m_worldTransform.getOrigin() - chassis.getCenterOfMassPosition();
     chassis.applyImpulse(-travel.normalized() * part, rel);

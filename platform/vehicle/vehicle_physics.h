@@ -84,6 +84,7 @@ class VehiclePhysics : public Component {
   // wheel's share of the momentum, times the rise over the wheel's radius.
   static constexpr float kStepMinRise = 0.04f, kStepSteepness = 0.3f, kStepMinSpeed = 1.0f;
   static constexpr float kStepLoss = 0.35f;
+  static constexpr float kStepShare = 0.25f;  // of what is left of a step's push, given each step
   // A tyre's slide across its heading that starts it scrubbing, and the more that makes it full (m/s).
   static constexpr float kScrubFrom = 1.5f, kScrubFull = 3.0f;
   // Puts the vehicle upright on the spot, heading kept, at rest.

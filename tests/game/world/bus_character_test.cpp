@@ -23,6 +23,7 @@
 #include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
+#include "tests/street_obstacles.h"
 
 namespace gs::test {
 namespace {
@@ -109,25 +110,6 @@ TEST(BusCharacter, EachBusStopsFrom50InItsOwnDistanceAndLeansInAHardTurn) {
 // What the bus runs into, in a street of its own along +z.
 enum class Obstacle { tree, kerb, routeCar };
 
-// A route car standing in the bus's way, offset a little so the bus strikes it off centre: its
-// loop runs on along +z and back.
-RouteMover* routeCarAhead(BusOnFlat& s, float ahead, float speedKmh, float offset = 0.8f) {
-  Vec3 at = s.bus->position();
-  TownData town;
-  TrafficRoute r;
-  r.id = "ahead";
-  r.waypoints = {{at.x + offset, at.z + ahead},
-                 {at.x + offset, at.z + ahead + 1500},
-                 {at.x + 40, at.z + ahead + 1500},
-                 {at.x + 40, at.z + ahead}};
-  r.speedKmh = speedKmh;
-  town.trafficRoutes.push_back(r);
-  townbuild::buildRouteCars(s.engine, s.engine.createObject("RouteCars"), town, 1, {Vec3(1e6f), 0});
-  auto* mover = s.engine.findObjectsOfType<RouteMover>().front();
-  mover->startDistance = 0;
-  return mover;
-}
-
 struct Knock {
   float biggestStepDrop = 0, totalDrop = 0;  // km/h
   float headingChange = 0;                   // degrees
@@ -137,16 +119,10 @@ struct Knock {
 
 Knock strike(Obstacle what) {
   BusOnFlat s(content().buses.buses[2]);
-  Vec3 at = s.bus->position();
-  TownData town;
-  if (what == Obstacle::tree) town.trees.push_back({"oak", {at.x + 0.8f, at.z + 130}, 9});
-  if (what == Obstacle::kerb) {
-    Road r;
-    r.points = {{at.x + 5.9f, at.z - 300}, {at.x + 5.9f, at.z + 300}};  // its left kerb 1 m right of the bus
-    town.roads.push_back(r);
-  }
-  townbuild::buildStreetColliders(s.engine, town);
-  if (what == Obstacle::routeCar) routeCarAhead(s, 130, 0)->changeSpeed(0);  // waiting at a queue's end
+  if (what == Obstacle::tree) treeAhead(s.engine, *s.bus, 130);
+  if (what == Obstacle::kerb) kerbOnTheRight(s.engine, *s.bus);
+  if (what == Obstacle::routeCar)
+    routeCarAhead(s.engine, *s.bus, 130, 0)->changeSpeed(0);  // waiting at a queue's end
   if (!s.reach(50)) return {};
   // Into the kerb at a slant, straight on at the others.
   if (what == Obstacle::kerb) s.vehicle->steerInput = 0.6f;
@@ -203,7 +179,7 @@ TEST(BusContacts, ABusPressedIntoARouteCarsTailDoesNotHoldIt) {
   Prefs::useMemory();
   BusOnFlat s(content().buses.buses[2]);
   s.bus->setTag("Player");
-  RouteMover* car = routeCarAhead(s, 60, 12, 0);
+  RouteMover* car = routeCarAhead(s.engine, *s.bus, 60, 12, 0);
   s.vehicle->throttleInput = 0.6f;
   int touching = 0;
   float slowest = 1e9f;  // m/s, while the bus touches the car
