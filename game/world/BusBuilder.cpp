@@ -11,6 +11,7 @@
 #include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/RoofRain.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/SpeedoMeterWorking.h"
@@ -325,6 +326,18 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->volume = 0.5f;
   src->spatial = true;  // the player's own bus stays full within the follow camera's reach
   src->minDistance = 15;
+  // Under "Audio", so they go quiet with the engine when the sounds are switched off.
+  auto* tyres = child(engine, audio, "Tyres")->addComponent<gs::AudioSource>();
+  tyres->clip = gs::AudioClip("tyres");
+  tyres->loop = true;
+  tyres->spatial = true;
+  tyres->minDistance = 15;
+  auto* rain = child(engine, audio, "Rain")->addComponent<gs::AudioSource>();
+  rain->clip = gs::AudioClip("rain");
+  rain->loop = true;
+  auto* roof = rain->object().addComponent<RoofRain>();
+  roof->cabVolume = MixLevels::rainOnRoof;
+  roof->outsideVolume = MixLevels::rainOutside;
   auto* knocks = child(engine, bus, "Knocks")->addComponent<gs::AudioSource>();
   knocks->spatial = true;
   knocks->minDistance = 15;
@@ -345,6 +358,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   sound->brakeReleaseClip = gs::AudioClip("brakeair");
   sound->effectsSource = &knocks->object();
   sound->brakeReleaseVolume = MixLevels::brakeAir;
+  sound->tyreSource = &tyres->object();
+  sound->tyreVolume = MixLevels::tyres;
   auto* impacts = bus->addComponent<gs::VehicleImpacts>();
   impacts->audioSource = &knocks->object();
   impacts->clip = gs::AudioClip("impact");
