@@ -159,6 +159,9 @@ def settings_dialog():
     # The 3D view's resolution: the frame rate's own choice, or fixed steps.
     row, paths["RenderScale"] = cycle_row("RenderScale", -400, "Render scale", "RenderScaleNext")
     rows.append(row)
+    # Driving aids, each a row of its own under the tilt slider.
+    row, paths["Mirrors"] = toggle_row("Mirrors", -540, "Mirrors", "MirrorsNext", "ON", "OFF")
+    rows.append(row)
     tilt = C + "/SettingsDialog/Panel/Tilt/Slider"
     rows.append(obj("Tilt", [rect((0.5, 1), (0, -470), (620, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text("Tilt sensitivity", 28, SAND, "left")]),
@@ -172,7 +175,7 @@ def settings_dialog():
                              click=[mm("OpenControls")], colour=DARK))
     rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (130, 55), (220, 64),
                              click=[mm("SettingDialoge_Cancle")], colour=GREEN))
-    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
+    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 700)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
     dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
     return dlg, paths, tilt
@@ -286,7 +289,8 @@ def mainmenu():
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
          "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
          "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
-         "RenderScaleValue": paths["RenderScale"]}])
+         "RenderScaleValue": paths["RenderScale"],
+         "MirrorsOn": sp("Mirrors", "On"), "MirrorsOff": sp("Mirrors", "Off")}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 

@@ -33,6 +33,8 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("soundslider", &GameSettings::soundslider)
       .field("musicslider", &GameSettings::musicslider)
       .field("RenderScaleValue", &GameSettings::RenderScaleValue)
+      .field("MirrorsOn", &GameSettings::MirrorsOn)
+      .field("MirrorsOff", &GameSettings::MirrorsOff)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
@@ -40,7 +42,8 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .handler("ShadowNext", &GameSettings::ShadowNext)
       .handler("SoundVolume", &GameSettings::SoundVolume)
       .handler("MusicVolume", &GameSettings::MusicVolume)
-      .handler("RenderScaleNext", &GameSettings::RenderScaleNext);
+      .handler("RenderScaleNext", &GameSettings::RenderScaleNext)
+      .handler("MirrorsNext", &GameSettings::MirrorsNext);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -66,6 +69,7 @@ void GameSettings::SetDefaultPrefs() {
     gs::Graphics::setQualityLevel(shadowsOnQuality);
     Prefs::setInt(Keys::shadows, Keys::switchOff);
   }
+  if (!Prefs::hasKey(Keys::mirrors)) Prefs::setInt(Keys::mirrors, 1);
 }
 
 void GameSettings::start() {
@@ -85,6 +89,7 @@ void GameSettings::start() {
   showRenderScale(gs::Graphics::renderScale());
   if (tiltslider) tiltslider->setValueWithoutNotify(Keys::savedTiltSens());
   showPair(Automatic, Manual, Keys::savedTransmission() == Keys::automatic);
+  showPair(MirrorsOn, MirrorsOff, Keys::savedMirrors());
   // Setting the sliders can notify their handlers, which save the same values back.
   if (soundslider) soundslider->setValue(SoundManager::savedVolume(Keys::soundVolume));
   if (musicslider) musicslider->setValue(SoundManager::savedVolume(Keys::musicVolume));
@@ -157,4 +162,13 @@ void GameSettings::RenderScaleNext() {
   Prefs::setFloat(Keys::renderScale, next);
   showRenderScale(next);
   gs::logLine("render scale pref in fun: " + std::to_string(next));
+}
+
+// Decides from the saved key as it reads (an unknown value reads as on), so the first press on
+// an unknown value switches them off, as the indicators showed them on.
+void GameSettings::MirrorsNext() {
+  const bool turnOn = !Keys::savedMirrors();
+  showPair(MirrorsOn, MirrorsOff, turnOn);
+  Prefs::setInt(Keys::mirrors, turnOn ? 1 : 0);
+  gs::logLine("mirrors pref in fun: " + std::to_string(turnOn ? 1 : 0));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The settings dialog: sound effects, music, tilt sensitivity, transmission, shadows and the
-// render scale, each saved at once. Writes each key's default once, when the store has none yet.
+// The settings dialog: sound effects, music, tilt sensitivity, transmission, shadows, the
+// render scale and the mirrors, each saved at once. Writes each key's default once, when the store has none
+// yet.
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -21,6 +22,8 @@ class GameSettings : public gs::Component {
   gs::Ref<gs::Slider> soundslider, musicslider;
   // Names the chosen render scale: "AUTOMATIC" or a percentage.
   gs::Ref<gs::Text> RenderScaleValue;
+  // Indicators of the mirrors setting ("mirrors": 1 shown, 0 not).
+  gs::Ref<gs::SceneObject> MirrorsOn, MirrorsOff;
 
   void start() override;
   void soundNext();
@@ -34,6 +37,8 @@ class GameSettings : public gs::Component {
   void MusicVolume();
   // Steps the render scale: automatic, 50 %, 75 %, 100 %, then automatic again.
   void RenderScaleNext();
+  // Switches the mirrors on or off.
+  void MirrorsNext();
 
  private:
   void SetDefaultPrefs();

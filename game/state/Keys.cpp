@@ -1,5 +1,6 @@
 #include "game/state/Keys.h"
 
+#include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 
 namespace Keys {
@@ -15,6 +16,14 @@ float savedTiltSens() {
 }
 
 int savedTransmission() { return gs::Prefs::getInt(transmission) == manual ? manual : automatic; }
+
+bool savedMirrors() {
+  if (!gs::Prefs::hasKey(mirrors)) return true;
+  const int saved = gs::Prefs::getInt(mirrors);
+  if (saved != 0 && saved != 1)
+    gs::warnf("saved \"mirrors\" is ", saved, ", not 0 (off) or 1 (on): the mirrors stay on");
+  return saved != 0;
+}
 
 int savedLevel() {
   int level = gs::Prefs::getInt(levelNo);

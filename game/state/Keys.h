@@ -17,6 +17,7 @@ inline constexpr const char* transmission = "transmission";  // int, automatic /
 inline constexpr const char* shadows = "shadows";            // int, switchOn / switchOff
 // float, the 3D view's resolution: 0 (or missing) automatic, else 0.25..1 of the window's.
 inline constexpr const char* renderScale = "renderscale";
+inline constexpr const char* mirrors = "mirrors";              // int, 1 the mirrors are shown, 0 not
 inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting
 inline constexpr const char* gdpr = "GDPR";                    // int, written 0 once, read by nobody
 inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
@@ -31,6 +32,9 @@ float savedTiltSens();
 // The saved transmission: manual only when "transmission" says so, automatic otherwise (missing
 // or unknown), as the settings screen shows it.
 int savedTransmission();
+// The saved "mirrors" setting: on unless the key says 0; any value but 0 or 1 is reported and
+// read as on (the default), and left as it is in the store.
+bool savedMirrors();
 // The saved career level, 1..15: any other value plays, reports and advances level 1.
 int savedLevel();
 

@@ -65,7 +65,8 @@ struct Renderer::Impl {
   void drawTextureCameras();
   void drawScreenCameras();
   void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask);
-  void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
+  // The lines the camera draws, those drawn over everything (onTop) or the others.
+  void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity, bool onTop = false);
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
   RenderTarget& target(int id, int width, int height);
