@@ -130,14 +130,12 @@ TEST(KeysOnly, TheSettingsDialogTogglesAndItsSliderStepWithKeys) {
       // down the switches and the render scale to the tilt sensitivity
       "key Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\nkey Down\nframes 2\n"
       "key Right\nframes 2\nkey Right\nframes 2\n"    // tilt sensitivity up two steps
-      "key Down\nframes 2\nkey Return\nframes 2\n"    // the mirrors off
       "key Down\nframes 2\nkey Return\nframes 3\n");  // done
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "1", "--watch", "Canvas/SettingsDialog",
                     "--script", dir + "/s.txt"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(at(r.dump, "prefs"), "sounds"), Value(1)) << "switched from its default";
   EXPECT_NEAR(at(at(r.dump, "prefs"), "tiltsens").asNumber(), 1.15, 1e-4);
-  EXPECT_EQ(at(at(r.dump, "prefs"), "mirrors"), Value(0)) << "switched from its default";
   EXPECT_EQ(at(watched(r, "Canvas/SettingsDialog"), "active"), Value(false));
 }
 

@@ -92,12 +92,23 @@ TEST(Mirrors, TheSettingIsWrittenWithTheOtherDefaultsAndAnUnknownValueIsReported
   ASSERT_EQ(first.status, 0) << first.stderrText;
   EXPECT_EQ(pref(first, "mirrors").asNumber(), 1);
   EXPECT_EQ(pref(first, "shadows").asNumber(), 1) << "written beside the other settings";
+  // The settings' switch turns them off, and its indicators say so.
+  std::string sw = freshDir("mirrors_switch");
+  RunResult off =
+      runGame({"--data-dir", sw, "--scene", "1", "--script",
+               script(sw,
+                      "frames 2\ncall MainMenuScipt.SettngBtn\nframes 2\ncall GameSettings.MirrorsNext\n"
+                      "frames 2\n"),
+               "--watch", "Canvas/SettingsDialog/Aids/Mirrors/Toggle/Off"});
+  ASSERT_EQ(off.status, 0) << off.stderrText;
+  EXPECT_EQ(pref(off, "mirrors").asNumber(), 0);
+  EXPECT_EQ(at(watched(off, "Canvas/SettingsDialog/Aids/Mirrors/Toggle/Off"), "active"), Value(true));
 
   std::string bad = freshDir("mirrors_bad");
   RunResult r = runGame({"--data-dir", bad, "--set-pref", "mirrors=5", "--scene", "5", "--set-pref",
                          "levelno=1", "--script", script(bad, kStart), "--watch", "camera"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
-  const std::string line = "saved \"mirrors\" is 5, not 0 (off) or 1 (on): the mirrors stay on";
+  const std::string line = "mirrors 5 is not a choice of this game (0 to 1); using 1";
   const size_t found = r.stderrText.find(line);
   EXPECT_NE(found, std::string::npos) << r.stderrText;
   EXPECT_EQ(r.stderrText.find(line, found + 1), std::string::npos) << "reported once";
