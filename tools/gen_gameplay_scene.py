@@ -122,8 +122,34 @@ H = C + "/Hud"
 K = H + "/Controls"
 
 
+MI = H + "/Mirrors"
+# The mirror views' render textures (game/camera/MirrorViews.h): left, right, the roof's back
+# edge (the interior mirror and the chase view's strip), the rear camera.
+MIRROR_TEXTURES = {"Left": 11, "Right": 12, "Interior": 13, "Strip": 13, "Rear": 14}
+
+
+def mirror_frame(name, anchor, pos, size, colour=DARK):
+    """A mirror on the HUD: a dark housing round its view, shown turned left for right."""
+    view = obj("View", [rect(stretch=((0, 0), (1, 1), (6, 6), (6, 6))),
+                        image((1, 1, 1, 1), "white", renderTarget=MIRROR_TEXTURES[name], mirrored=True,
+                              raycastTarget=False)])
+    return obj(name, [rect(anchor, pos, size), image(colour, "rounded", raycastTarget=False)], [view], active=False)
+
+
+def mirrors():
+    """The views behind the bus, under the rest of the HUD. The wing mirrors' anchors follow the
+    cockpit's mirrors on the screen; the strip and the interior mirror sit under the indicators, and
+    the rear view takes their place, larger, while the bus reverses."""
+    return obj("Mirrors", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
+        mirror_frame("Left", (0.18, 0.5), (0, 0), (140, 180)),
+        mirror_frame("Right", (0.76, 0.5), (0, 0), (140, 180)),
+        mirror_frame("Interior", (0.5, 1), (0, -205), (330, 84)),
+        mirror_frame("Strip", (0.5, 1), (0, -213), (480, 92)),
+        mirror_frame("Rear", (0.5, 1), (0, -283), (400, 224), colour=(0.55, 0.42, 0.08, 0.95))])
+
+
 def hud():
-    kids = []
+    kids = [mirrors()]
     # Top left: pause and cash.
     kids.append(icon_button(H + "/Pause", "Pause", "pause", (0, 1), (60, -60), (84, 84),
                             click=[bind("PauseButtonClicked", H + "/Pause")]))
@@ -373,22 +399,27 @@ def scene():
                     {"type": "SunDimmer"}])),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
-            # The chase view leaves out layer 8, the minimap's route line.
-            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -257},
+            # The chase view leaves out layer 8, the minimap's route line, and layer 9, the rear
+            # view's guide lines.
+            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -769},
                                   {"type": "SmoothFollow1", "distance": 15, "height": 5},
                                   {"type": "AudioListener"}]),
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
-                                    "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
+                                    "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256, "cullingMask": -513,
                                     "fog": False, "shadows": False, "rain": False},
                                    {"type": "MiniMap", "height": 150}]),
              # The full-screen map, drawn over the driving view while it is open.
-             obj("MapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 260, "depth": 5,
+             obj("MapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 260, "depth": 5, "cullingMask": -513,
                                 "clear": "color", "farClip": 900, "fog": False, "shadows": False, "rain": False}],
                  active=False)]),
         obj("MapManager", [{"type": "MapManager", "mapCamera": "Cameras/MapCamera", "MainCamera": "Cameras/FollowCamera",
                             "MiniMapCanvas": H + "/MiniMap", "CancelBtn": C + "/MapClose", "mainCanvas": H,
                             "mapHint": C + "/MapHint"}]),
         obj("HudText", [{"type": "FPSDisplay", "fpsText": H + "/Fps"}]),
+        obj("MirrorViews", [{"type": "MirrorViews", "cameras": "Cameras", "controls": "GameControl",
+                             "leftMirror": MI + "/Left", "rightMirror": MI + "/Right",
+                             "interiorMirror": MI + "/Interior", "mirrorStrip": MI + "/Strip",
+                             "rearView": MI + "/Rear"}]),
         canvas(),
         obj("LevelManager", [{"type": "LevelManager", "objectivedialoge": C + "/ObjectiveDialog",
                               "cashtext": H + "/Cash/Value"}]),
