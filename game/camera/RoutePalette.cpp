@@ -77,6 +77,8 @@ gs::MeshPtr RoutePalette::repainted(const gs::MeshPtr& mesh, gs::Vec4 colour) {
                        (static_cast<uint32_t>(colour.g * 255) << 8) | static_cast<uint32_t>(colour.b * 255);
   auto found = cache.find({mesh.get(), key});
   if (found != cache.end() && found->second.source.lock() == mesh) return found->second.result;
+  // The bays of levels played before are gone: their copies go with them.
+  std::erase_if(cache, [](const auto& entry) { return entry.second.source.expired(); });
   auto out = std::make_shared<gs::MeshData>(*mesh);
   for (auto& c : out->colors) {
     float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
