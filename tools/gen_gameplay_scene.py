@@ -233,8 +233,8 @@ def hud():
     kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -200), (640, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    # The phone layout needs 1024x576: on a 1280x720 screen it grows to 125 %, and further only where
-    # the window has more room (the dialogs over it grow in full).
+    # The phone layout needs 1024x576 canvas units: it grows to 125 % and stays there at 150 % (the
+    # dialogs over it grow in full).
     hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
     hud_rect["minimumContent"] = [1024, 576]
     return unfocusable(obj("Hud", [hud_rect], kids))
