@@ -150,10 +150,10 @@ def mirrors():
 
 def hud():
     kids = [mirrors()]
-    # Top left: pause and cash.
+    # Top left: pause, and the cash under it.
     kids.append(icon_button(H + "/Pause", "Pause", "pause", (0, 1), (60, -60), (84, 84),
                             click=[bind("PauseButtonClicked", H + "/Pause")]))
-    kids.append(obj("Cash", [rect((0, 1), (230, -60), (220, 60)), image(DARK, "rounded")],
+    kids.append(obj("Cash", [rect((0, 1), (128, -142), (220, 60)), image(DARK, "rounded")],
                     [obj("Coin", [rect((0, 0.5), (32, 0), (40, 40)), image(AMBER, "circle", raycastTarget=False)]),
                      obj("Value", [rect(stretch=((0, 0), (1, 1), (60, 0), (14, 0))), text("0", 30, SAND, "left", font="bold")])]))
     # Top centre: the fuel bar in its sliding panel.
@@ -185,14 +185,15 @@ def hud():
                                   button(click=[bind("zoom", target="MapManager", comp="MapManager")])],
                     [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("MAP", 22, SAND, font="bold")])]))
     controls = []
-    controls.append(icon_button(K + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
+    controls.append(icon_button(K + "/Camera", "Camera", "camera", (1, 1), (-60, -295), (84, 84),
                             click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
                             down=[bind("CameraSwitchPressed", K + "/Camera")],
                             up=[bind("CameraSwitchReleased", K + "/Camera")]))
-    # Right column: horn, radio, indicators, hazard.
-    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0.5), (-60, -60), (84, 84),
+    # The horn over the brake pedal, the radio beside the map button; the indicators and hazard at
+    # the top. Anchored to the corners, so a larger UI scale keeps them apart.
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 234), (84, 84),
                             down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
-    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 0.5), (-160, -60), (72, 72),
+    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 1), (-290, -262), (60, 60),
                             click=[bind("radiobtn")]))
     signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
         icon_button(K + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
@@ -206,11 +207,11 @@ def hud():
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-right", raycastTarget=False)], active=False)])])
     controls.append(signals)
     # The door button appears at a bay.
-    kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -40), (110, 110),
+    kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -20), (110, 110),
                             click=[bind("BusDoor")], color=AMBER, active=False, label="OPEN DOOR"))
     # Bottom centre: the speedometer.
     # Left of centre, so the bus in the chase view stays clear.
-    kids.append(obj("Speedometer", [rect((0.5, 0), (-170, 84), (160, 160)), image(DARK, "circle", raycastTarget=False)],
+    kids.append(obj("Speedometer", [rect((0, 0), (470, 84), (160, 160)), image(DARK, "circle", raycastTarget=False)],
                     [obj("Dial", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((0.85, 0.8, 0.6, 0.6), "ring", raycastTarget=False)]),
                      # The speedometer turns "Needle" about the dial's centre; the hand inside it rests at 0 km/h.
                      obj("Needle", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))],
@@ -255,13 +256,13 @@ def hud():
     kids.append(obj("Controls", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], controls))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
     # Shown for a moment when the reset key is pressed while the bus is neither tipped nor stuck.
-    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
+    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -200), (640, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    # The phone layout fills a 1280x720 screen: at a larger UI scale it keeps that room and grows only
-    # where the window has more (the dialogs over it grow in full).
+    # The phone layout needs 1024x576 canvas units: it grows to 125 % and stays there at 150 % (the
+    # dialogs over it grow in full).
     hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
-    hud_rect["minimumContent"] = [1280, 720]
+    hud_rect["minimumContent"] = [1024, 576]
     return unfocusable(obj("Hud", [hud_rect], kids))
 
 
@@ -324,7 +325,7 @@ def mission_hud():
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
         # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -205), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+        obj("ParkingBar", [rect((0.5, 1), (0, -190), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
              obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
