@@ -11,6 +11,7 @@
 #include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/DriveScorer.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/SpeedoMeterWorking.h"
@@ -363,6 +364,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
   bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
+  bus->addComponent<DriveScorer>();           // the roads come with the town
   bus->setActive(false);
   return bus;
 }
