@@ -142,13 +142,14 @@ def add_score_block(dialogs):
     panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
     body = next(k for k in panel["children"] if k["name"] == "Body")
     body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
-    panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -350), (30, 190)))], [
+    panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
         star_row((0.5, 1), (0, -34), 64, 78),
         obj("NewBest", [rect((1, 1), (-90, -34), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("NEW BEST!", 22, DARK[:3] + (1,), font="bold")])],
             active=False),
         obj("Breakdown", [rect(stretch=((0, 1), (1, 1), (0, -110), (0, 76))), text("", 26, SAND, font="bold")]),
-        obj("Detail", [rect(stretch=((0, 1), (1, 1), (0, -146), (0, 114))), text("", 22, KHAKI)]),
+        # Room for two lines: a rough drive has a long list.
+        obj("Detail", [rect(stretch=((0, 1), (1, 1), (0, -172), (0, 112))), text("", 22, KHAKI)]),
     ], active=False))
     return dialogs
 
