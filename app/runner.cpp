@@ -227,10 +227,8 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail, Th
       host.syncScreenSize();
       // The theatre shows its replay instead of a frame of play; the player's input steers it.
       if (theatre && theatre->playing()) {
-        if (!theatre->present(dt) && !theatre->failure().empty()) {
+        if (!theatre->present(dt) && !theatre->failure().empty())
           std::fprintf(stderr, "garrison: replay theatre: %s\n", theatre->failure().c_str());
-          return kExitRuntime;
-        }
         if (host.window()) host.window()->swap();
         if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
         if (engine.quitRequested || (script && script->quitRequested())) break;

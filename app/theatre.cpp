@@ -324,6 +324,7 @@ void Theatre::begin() {
   shownFrames_ = 0;
   shownSeconds_ = replaySeconds_ = 0;
   note_.clear();
+  failure_.clear();
   focus_ = 0;
   pressed_ = -1;
   std::vector<ReplaySpot> spots;
@@ -331,6 +332,9 @@ void Theatre::begin() {
   for (auto* c : e.findObjectsOfType<ChowkSignalManager>()) spots.push_back({c->object().position(), false});
   cameras_.setSpots(std::move(spots));
   buildBar();
+  // The road shows where the driving controls were; the fuel, the map and the dialogs stay.
+  if (SceneObject* controls = e.find("Canvas/Hud/Controls", true))
+    host_.ui().setUndrawn({Ref<SceneObject>(controls)});
 }
 
 void Theatre::runFrame() {
@@ -484,6 +488,7 @@ void Theatre::finish() {
   r["matched"] = failure_.empty() && finished() && r["replayHash"] == Value(liveHash_);
   if (!failure_.empty()) r["failure"] = failure_;
   report_.push(std::move(r));
+  host_.ui().setUndrawn({});
   if (bar_) e.destroy(bar_.get());
   if (camera_) e.destroy(camera_.get());
   bar_ = camera_ = {};
@@ -499,6 +504,9 @@ void Theatre::finish() {
   Services::setReview(liveReview_);
   if (Renderer* rr = host_.renderer()) rr->setDrawing(true);
   playing_ = false;
+  // A replay that drifted stands somewhere in the level, not at the dialog: play goes on from
+  // the main menu rather than from a state the attempt never reached.
+  if (!failure_.empty()) e.loadScene(1);
   logLine(failure_.empty() ? "replay: back at the dialog" : "replay: " + failure_);
 }
 

@@ -90,7 +90,7 @@ class Theatre : public Subsystem, public ReplayTheatre {
   void begin();
   // The runner: one shown frame of the theatre (dt real seconds); false once it is over.
   bool present(float dt);
-  // One line: the replay drifted from the attempt (the run fails with it), else "".
+  // One line: the last replay drifted from the attempt (it ended at the main menu), else "".
   const std::string& failure() const { return failure_; }
   // What the replays did, for the dump.
   Value report() const { return report_; }

@@ -31,9 +31,10 @@ ReplayView ReplayCameras::choose(gs::Vec3 busPos, gs::Vec3 busForward, double se
     spot = current_;
   if (spot >= 0) {
     if (spot != current_) {
-      // It stands ahead of the bus and off to the kerb side, so the bus drives into the picture.
+      // It stands ahead of the bus, off to one side and up on a post, so the bus drives into the
+      // picture and the corner buildings stay behind the camera's back.
       gs::Vec3 side(ahead.z, 0, -ahead.x);
-      standpoint_ = spots_[spot].position + ahead * 12.0f + side * 9.0f + gs::Vec3(0, 4.5f, 0);
+      standpoint_ = spots_[spot].position + ahead * 14.0f + side * 5.0f + gs::Vec3(0, 7.0f, 0);
       current_ = spot;
     }
     return {standpoint_, target, spots_[spot].bay ? "Trackside: bay" : "Trackside: junction", false};

@@ -1,11 +1,16 @@
 // The replay theatre on the real game: the autopilot completes level 1, REPLAY plays the attempt
 // back at 4x to the attempt's own final stateHash and comes back to the dialog, with nothing
-// granted, saved or reported again; a saved replay plays again with --replay.
+// granted, saved or reported again; a saved replay plays again with --replay. The same check in a
+// window (registered on its own in tests/CMakeLists.txt: it draws the level twice, minutes of
+// llvmpipe).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/io/json.h"
+#include "platform/render/virtual_display.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
@@ -85,6 +90,30 @@ TEST(ReplayTheatre, PlaysTheLevelBackAt4xToTheSameStateAndGrantsNothingAgain) {
   ASSERT_EQ(again.status, 0) << again.stderrText;
   EXPECT_EQ(at(again.dump, "stateHash"), at(r.dump, "stateHash"));
   EXPECT_EQ(lines(dir + "/data/analytics.jsonl"), 2u) << "a replay reports no level events";
+}
+
+TEST(ReplayTheatreWindow, PlaysTheLevelBackInAWindow) {
+  if (!std::getenv("GS_THEATRE_WINDOW"))
+    GTEST_SKIP() << "runs as ReplayTheatre.InAWindow, with the time it needs";
+  static VirtualDisplay display;
+  if (!display.ok()) GTEST_SKIP() << display.error();
+  std::string dir = freshDir("theatre_window");
+  auto args = level1(dir);
+  args.insert(args.end(),
+              {"--window", "320x320", "--set-pref", "renderscale=0.25", "--script",
+               theatreScript(dir, "screenshot " + dir + "/theatre.png\n"), "--screenshot",
+               dir + "/dialog.png", "--watch", "Constants.LevelOver", "--dump", dir + "/dump.json"});
+  RunResult r = runProgram(args);
+  r.dump = parseJsonFile(dir + "/dump.json");
+  // The same attempt headless: the window's frames are the same frames.
+  std::string liveDir = freshDir("theatre_window_live");
+  auto liveArgs = level1(liveDir);
+  liveArgs.insert(liveArgs.end(),
+                  {"--set-pref", "renderscale=0.25", "--script", script(liveDir, "frames 8700\n")});
+  RunResult live = runGame(liveArgs);
+  expectReplayedOnce(r, live);
+  EXPECT_TRUE(fs::exists(dir + "/theatre.png"));
+  EXPECT_TRUE(fs::exists(dir + "/dialog.png"));
 }
 
 }  // namespace
