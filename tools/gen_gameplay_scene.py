@@ -79,6 +79,7 @@ SAND = (0.93, 0.88, 0.70, 1)
 RED = (0.80, 0.20, 0.15, 1)
 GREEN = (0.30, 0.65, 0.25, 1)
 AMBER = (1.0, 0.72, 0.10, 1)
+KHAKI_DARK = (0.55, 0.50, 0.33, 1)
 
 
 def icon_button(path, name, sprite, anchor, pos, size, click=(), down=(), up=(), color=KHAKI, active=True,
@@ -331,10 +332,12 @@ def canvas():
         dialog("LevelComplete", "LEVEL COMPLETE", "Well driven, soldier! +3000 cash",
                [("Next", [bind("NextLevelButtonClicked", C + "/LevelComplete")], GREEN),
                 ("Restart", [bind("LevelCompleteRestart", C + "/LevelComplete")], OLIVE[:3] + (1,)),
-                ("Main Menu", [bind("MainMenuClicked", C + "/LevelComplete")], RED)]),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelComplete")], RED),
+                ("Replay", [bind("ReplayButtonClicked", C + "/LevelComplete")], KHAKI_DARK)]),
         dialog("LevelFailed", "LEVEL FAILED", "Mission failed. Try again?",
                [("Restart", [bind("RestartButtonClicked", C + "/LevelFailed")], GREEN),
-                ("Main Menu", [bind("MainMenuClicked", C + "/LevelFailed")], RED)]),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelFailed")], RED),
+                ("Replay", [bind("ReplayButtonClicked", C + "/LevelFailed")], KHAKI_DARK)]),
         dialog("RateUs", "ENJOYING THE GAME?", "Tell us what you think.",
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]

@@ -553,6 +553,7 @@ void Renderer::setRenderScale(float scale) { Graphics::setRenderScale(scale); }
 float Renderer::renderScale() const { return impl_->scale.value(); }
 
 void Renderer::render() {
+  if (!drawing_) return;
   auto start = std::chrono::steady_clock::now();
   Impl& r = *impl_;
   if (r.frames > 0) r.scale.frameTook(std::chrono::duration<float, std::milli>(start - r.lastRender).count());
