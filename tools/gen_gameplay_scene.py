@@ -117,6 +117,16 @@ def dialog(name, title, body, buttons, active=False, focus=None):
     return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.35))], [panel], active=active)
 
 
+def fit_dialogs(dialogs):
+    """Each dialog keeps its panel whole at a large UI scale: the room its panel needs (from the top
+    of the screen down to the panel's foot, and its width) is drawn as large as the window holds."""
+    for d in dialogs:
+        r = d["children"][0]["components"][0]
+        (w, h), y = r["sizeDelta"], r["anchoredPosition"][1]
+        if r["anchorMin"] == [0.5, 1] and r["pivot"] == [0.5, 0.5]:
+            d["components"][0]["minimumContent"] = [w + 40, -y + h / 2 + 20]
+
+
 def star_row(anchor, pos, star, gap, earned=0):
     """Three stars in a row: star n's "Full" (filled) or "Empty" (outlined) child shows, so the count
     reads by shape. The game sets them; `earned` is what the scene starts with."""
@@ -230,7 +240,7 @@ def hud():
                             up=[bind("CameraSwitchReleased", K + "/Camera")]))
     # The horn over the brake pedal, the radio beside the map button; the indicators and hazard at
     # the top. Anchored to the corners, so a larger UI scale keeps them apart.
-    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 234), (84, 84),
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 226), (80, 80),
                             down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
     controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 1), (-290, -262), (60, 60),
                             click=[bind("radiobtn")]))
@@ -342,6 +352,7 @@ def canvas():
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
     add_score_block(dialogs)
+    fit_dialogs(dialogs)
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
                            "screenMatchMode": "expand"}],
                [hud()] + mission_hud() + full_map() + dialogs)
