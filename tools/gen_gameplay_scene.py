@@ -117,6 +117,16 @@ def dialog(name, title, body, buttons, active=False, focus=None):
     return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.35))], [panel], active=active)
 
 
+def fit_dialogs(dialogs):
+    """Each dialog keeps its panel whole at a large UI scale: the room its panel needs (from the top
+    of the screen down to the panel's foot, and its width) is drawn as large as the window holds."""
+    for d in dialogs:
+        r = d["children"][0]["components"][0]
+        (w, h), y = r["sizeDelta"], r["anchoredPosition"][1]
+        if r["anchorMin"] == [0.5, 1] and r["pivot"] == [0.5, 0.5]:
+            d["components"][0]["minimumContent"] = [w + 40, -y + h / 2 + 20]
+
+
 def star_row(anchor, pos, star, gap, earned=0):
     """Three stars in a row: star n's "Full" (filled) or "Empty" (outlined) child shows, so the count
     reads by shape. The game sets them; `earned` is what the scene starts with."""
@@ -141,9 +151,6 @@ def add_score_block(dialogs):
     done = next(d for d in dialogs if d["name"] == "LevelComplete")
     panel = done["children"][0]
     panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
-    # The taller panel and its four buttons need 1040x600 canvas units: at 150 % on a small window
-    # the dialog lays out in that room and is drawn scaled down to fit.
-    done["components"][0]["minimumContent"] = [1040, 600]
     body = next(k for k in panel["children"] if k["name"] == "Body")
     body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
     panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
@@ -233,7 +240,7 @@ def hud():
                             up=[bind("CameraSwitchReleased", K + "/Camera")]))
     # The horn over the brake pedal, the radio beside the map button; the indicators and hazard at
     # the top. Anchored to the corners, so a larger UI scale keeps them apart.
-    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 234), (84, 84),
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 226), (80, 80),
                             down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
     controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 1), (-290, -262), (60, 60),
                             click=[bind("radiobtn")]))
@@ -345,6 +352,7 @@ def canvas():
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
     add_score_block(dialogs)
+    fit_dialogs(dialogs)
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
                            "screenMatchMode": "expand"}],
                [hud()] + mission_hud() + full_map() + dialogs)

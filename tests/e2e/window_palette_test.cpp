@@ -10,6 +10,8 @@
 namespace gs::e2e {
 namespace {
 
+// The render scale is fixed: on automatic a busy machine would lower it in one shot and not in the
+// other, and every pixel would differ. The mirror strip is off: it covers the junction ahead.
 PixelImage shot(const std::string& dir, int palette, int arrows) {
   std::string name = "p" + std::to_string(palette) + "a" + std::to_string(arrows);
   std::string png = dir + "/" + name + ".png";
@@ -21,6 +23,8 @@ PixelImage shot(const std::string& dir, int palette, int arrows) {
                             "--scene",      "5",
                             "--set-pref",   "levelno=5",
                             "--set-pref",   "vehicle=0",
+                            "--set-pref",   "renderscale=1",
+                            "--set-pref",   "mirrors=0",
                             "--set-pref",   "palette=" + std::to_string(palette),
                             "--set-pref",   "routearrows=" + std::to_string(arrows),
                             "--script",     s,
