@@ -564,6 +564,21 @@ def rects_overlap(a, b):
     return True
 
 
+def gap_hedge(rd, side, s, span, reserved, rects):
+    """A hedge along the plot edge where a plot found no room (so a lane's walls run on unbroken),
+    or None where it would reach a road's paving, something reserved or a building."""
+    pts = rd["points"]
+    p, h = point_at(pts, s + span / 2)
+    c = add(p, right_of(h), side * (half_width(rd) + rd["pavementWidth"] + 0.85))
+    points = [add(c, dir_of(h), k * span / 2) for k in (-1, 0, 1)]
+    if any(road_clearance(q) < 0.35 or any(dist(rc, q) < rr for rc, rr in reserved) for q in points):
+        return None
+    corners = rect_corners(c, (1.0, span), h)
+    if any(dist(c, rc) < 60 and rects_overlap(corners, rr) for rc, rr in rects):
+        return None
+    return {"kind": "hedge", "pos": pt(c), "heading": r2(h), "length": r2(span), "height": 1.3}
+
+
 def make_frontage(reserved, parade, start_id):
     """Buildings along both sides of every street inside the grid, facing it (heading points from
     the building to the street), with the walls, fences and front-garden trees of their plots."""
@@ -624,6 +639,10 @@ def make_frontage(reserved, parade, start_id):
                     else:
                         walls.append({"kind": kind, "pos": pt(add(wall_at, dir_of(h), style["gap"] / 2)),
                                       "heading": r2(h), "length": r2(span), "height": wh})
+                elif style["wall"] and style["wall"][0] == "wall" and not ok:
+                    hedge = gap_hedge(rd, side, s, w + style["gap"] + 2.0, reserved, rects)
+                    if hedge:
+                        walls.append(hedge)
                 s += w + style["gap"] + (0.05 if style["gap"] == 0 else 0)
                 if not ok:
                     s += 2.0
