@@ -1,5 +1,6 @@
 #include "game/traffic/rotateTyres.h"
 
+#include "platform/movers/route_mover.h"
 #include "platform/time/time.h"
 
 GS_REGISTER(rotateTyres)
@@ -8,9 +9,15 @@ void rotateTyres::reflect(gs::Reflector<rotateTyres>& r) {
   r.field("speed", &rotateTyres::speed).field("isRotate", &rotateTyres::isRotate);
 }
 
+// The wheel is the car's grandchild (Car/Tyres/Wheel).
+void rotateTyres::start() {
+  for (gs::SceneObject* o = object().parent(); o && !mover_; o = o->parent())
+    mover_ = o->getComponent<gs::RouteMover>();
+}
+
 // Scaled by game time, so wheels stand still in pause and turn alike at any frame rate.
 void rotateTyres::update() {
-  if (!isRotate) return;
+  if (!isRotate || (mover_ && mover_->currentSpeed() <= 0)) return;
   float degrees = speed * gs::Time::deltaTime() * 60.0f;
   if (degrees != stepDegrees_) {
     stepDegrees_ = degrees;

@@ -1,8 +1,12 @@
 // The autopilot's decisions on small hand-made routes: pedals for the road ahead, the stop, what
-// stands in the way, and the steering buttons.
+// stands in the way, and the steering buttons; and the lane the route line is put in.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/autopilot/AutopilotDriver.h"
+#include "game/autopilot/LaneRoute.h"
+#include "game/content/RoadGraph.h"
 
 namespace autopilot {
 namespace {
@@ -92,6 +96,50 @@ TEST(AutopilotDriver, ProjectionAndArcLengthOnAPolyline) {
   EXPECT_NEAR(q.x, 5, 1e-4);
   EXPECT_NEAR(q.y, 10, 1e-4);
   EXPECT_EQ(pointAt(line, 99), line.back());
+}
+
+// One straight two-lane road north from the origin, 3.75 m lanes and 3 m pavements: its
+// northbound lane runs 1.875 m east of the centreline.
+TownData straightRoad() {
+  TownData town;
+  town.nodes = {{"S", {0, 0}}, {"N", {0, 400}}};
+  Road road;
+  road.id = "north";
+  road.from = "S";
+  road.to = "N";
+  road.points = {{0, 0}, {0, 400}};
+  road.laneWidth = 3.75f;
+  town.roads = {road};
+  return town;
+}
+
+// A route line along the pavement, or along the verge just beyond it (a bus that swung wide
+// turning round in traffic), is put back in the lane; one across the verge (into a yard) or along
+// a line well clear of the road is left where it runs.
+TEST(LaneRoute, ALineAlongTheRoadBeyondItsPavementIsPutBackInTheLane) {
+  TownData town = straightRoad();
+  RoadGraph roads(town);
+  struct Case {
+    const char* what;
+    std::vector<gs::Vec2> path;
+    float wantX;  // of the line's middle point; NAN: left as it was
+  };
+  const Case cases[] = {
+      {"on the pavement", {{6, 100}, {6, 200}}, 1.875f},
+      {"on the verge beyond it", {{9.5f, 100}, {9.5f, 200}}, 1.875f},
+      {"across the verge into a yard", {{0, 150}, {20, 150}}, NAN},
+      {"along a line well clear of the road", {{16, 100}, {16, 200}}, NAN},
+  };
+  for (const Case& c : cases) {
+    std::vector<gs::Vec2> out = keepRight(c.path, town, roads);
+    ASSERT_GE(out.size(), 3u) << c.what;
+    gs::Vec2 mid = out[out.size() / 2];
+    gs::Vec2 onPath = pointAt(c.path, project(c.path, mid).along);
+    if (std::isnan(c.wantX))
+      EXPECT_LT(glm::length(mid - onPath), 0.01f) << c.what;
+    else
+      EXPECT_NEAR(mid.x, c.wantX, 0.01f) << c.what;
+  }
 }
 
 }  // namespace

@@ -143,6 +143,10 @@ TEST_F(TrafficTest, TheBusAheadHoldsTheCarWhileTheRaysMeetIt) {
     frames(1);
     EXPECT_EQ(mover(car).speed, 0) << "frame " << i;
   }
+  SceneObject* wheel = car->findChild("Tyres")->child(0);
+  Quat still = wheel->localRotation();
+  frames(5);
+  EXPECT_EQ(wheel->localRotation(), still) << "a held car's wheels stand still";
   EXPECT_EQ(countPrefix("speeeeed : "), 0);
   bus->setPosition({0, 0, -500});
   frames(2);
