@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
+#include "platform/ui/canvas.h"
 
 namespace gs::app {
 
@@ -34,7 +35,7 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   input_ = std::make_unique<Input>(engine_);
   if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
-  analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
+  if (o.replay.empty()) analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
   LocalAdOptions ao;
   ao.seed = o.seed;
   ao.autoClose = o.headless;
@@ -44,9 +45,12 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   // In both modes: a headless run shows the same advert (and closes it by itself at the end).
   advert_ = std::make_unique<AdvertOverlay>(engine_, *ads_);
   engine_.addSubsystem(review_.get());
-  Services::setAnalytics(analytics_.get());
+  // A replay's level events and review requests happened once, when it was played.
+  if (o.replay.empty()) {
+    Services::setAnalytics(analytics_.get());
+    Services::setReview(review_.get());
+  }
   Services::setAds(ads_.get());
-  Services::setReview(review_.get());
   if (!o.headless) {
     urls_ = std::make_unique<UrlOpener>();
     Services::setUrls(urls_.get());
@@ -105,6 +109,7 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
 void Host::applySavedSettings() {
   Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
   Graphics::setRenderScale(Keys::savedRenderScale());
+  Canvas::setUserScale(Keys::savedUiScale());
 }
 
 void Host::syncScreenSize() {
