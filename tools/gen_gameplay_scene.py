@@ -141,6 +141,9 @@ def add_score_block(dialogs):
     done = next(d for d in dialogs if d["name"] == "LevelComplete")
     panel = done["children"][0]
     panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    # The taller panel and its four buttons need 1040x600 canvas units: at 150 % on a small window
+    # the dialog lays out in that room and is drawn scaled down to fit.
+    done["components"][0]["minimumContent"] = [1040, 600]
     body = next(k for k in panel["children"] if k["name"] == "Body")
     body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
     panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
