@@ -191,12 +191,14 @@ TEST(WindowFeel, ARearEndATreeAndAKerbEachCostSpeedAndHeadingOverFramesAndAreHea
     if (c.what == Hit::routeCar) test::routeCarAhead(engine, bus, 40, 0)->changeSpeed(0);
     if (c.what == Hit::tree) test::treeAhead(engine, bus, 40, 1.0f);
     if (c.what == Hit::kerb) test::kerbOnTheRight(engine, bus);
+    // Set going at 50 km/h; that jolt is a knock of its own, so the count starts after it.
     bus.getComponent<RigidBody>()->setVelocity(bus.forward() * (50 / 3.6f));
+    for (int i = 0; i < 10; ++i) level.frame();
     auto* impacts = bus.getComponent<VehicleImpacts>();
     const int knocksBefore = impacts->knocks();
     Seen s;
     s.before = level.seconds();
-    float last = 50, top = 50, low = 50, heading0 = 0;
+    float last = level.vehicle->forwardSpeed() * 3.6f, top = last, low = last, heading0 = 0;
     for (int i = 0; i < 60 * 6 && (s.at < 0 || level.seconds() < s.at + 1.5); ++i) {
       level.vehicle->throttleInput = 0.3f;
       level.vehicle->steerInput = c.what == Hit::kerb && s.at < 0 ? 0.6f : 0.0f;  // into the kerb at a slant
@@ -221,6 +223,8 @@ TEST(WindowFeel, ARearEndATreeAndAKerbEachCostSpeedAndHeadingOverFramesAndAreHea
     const Seen& s = seen[i];
     SCOPED_TRACE(c.name);
     ASSERT_GE(s.knocks, 1) << "struck";
+    ASSERT_GT(s.at - s.before, 0.5) << "struck on the way, not at the start";
+    ASSERT_GE(s.drops.size(), 10u) << "frames after the knock";
     EXPECT_GT(s.drop, c.leastDrop) << "km/h lost";
     // Several of the first frames after the knock each lose speed, none of them most of it.
     auto first = s.drops.begin() + std::min<long>(10, static_cast<long>(s.drops.size()));
