@@ -265,6 +265,12 @@ void GameControl::engageGear(bool drive) {
   if (raceHeld) applyAccelerator();
 }
 
+GearSource::Gear GameControl::currentGear() const {
+  if (transmission() != Keys::manual) return Gear::automatic;
+  if (shown(gearReverse)) return Gear::reverse;
+  return shown(gearDrive) ? Gear::drive : Gear::neutral;
+}
+
 void GameControl::DriveGearPress(gs::SceneObject*) { engageGear(false); }
 void GameControl::ReverseGearPress(gs::SceneObject*) { engageGear(true); }
 void GameControl::DriveGearActivePress(gs::SceneObject*) { engageGear(true); }
