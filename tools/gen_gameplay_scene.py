@@ -117,6 +117,47 @@ def dialog(name, title, body, buttons, active=False, focus=None):
     return obj(name, [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image((0, 0, 0, 0.35))], [panel], active=active)
 
 
+def star_row(anchor, pos, star, gap, earned=0):
+    """Three stars in a row: star n's "Full" (filled) or "Empty" (outlined) child shows, so the count
+    reads by shape. The game sets them; `earned` is what the scene starts with."""
+    stars = []
+    for i in range(3):
+        stars.append(obj("Star%d" % (i + 1), [rect((0.5, 0.5), ((i - 1) * gap, 0), (star, star))], [
+            obj("Full", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image(AMBER, "star", raycastTarget=False)],
+                active=i < earned),
+            obj("Empty", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image(SAND, "star-outline", raycastTarget=False)],
+                active=i >= earned)]))
+    return obj("Stars", [rect(anchor, pos, (2 * gap + star, star))], stars)
+
+
+# The level-complete panel grows to hold the score between the summary and the buttons; the
+# buttons' row keeps its width rule, so one more button still fits.
+SCORE_PANEL_HEIGHT = 480
+
+
+def add_score_block(dialogs):
+    """Canvas/LevelComplete/Panel/Score: the stars, the breakdown (comfort, rules, fuel), what cost
+    points, and "NEW BEST!" when the attempt beat the saved best."""
+    done = next(d for d in dialogs if d["name"] == "LevelComplete")
+    panel = done["children"][0]
+    panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    # The taller panel and its four buttons need 1040x600 canvas units: at 150 % on a small window
+    # the dialog lays out in that room and is drawn scaled down to fit.
+    done["components"][0]["minimumContent"] = [1040, 600]
+    body = next(k for k in panel["children"] if k["name"] == "Body")
+    body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
+    panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
+        star_row((0.5, 1), (0, -34), 64, 78),
+        obj("NewBest", [rect((1, 1), (-90, -34), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
+            [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("NEW BEST!", 22, DARK[:3] + (1,), font="bold")])],
+            active=False),
+        obj("Breakdown", [rect(stretch=((0, 1), (1, 1), (0, -110), (0, 76))), text("", 26, SAND, font="bold")]),
+        # Room for two lines: a rough drive has a long list.
+        obj("Detail", [rect(stretch=((0, 1), (1, 1), (0, -172), (0, 112))), text("", 22, KHAKI)]),
+    ], active=False))
+    return dialogs
+
+
 C = "Canvas"
 H = C + "/Hud"
 # The driving controls, hidden while the bus stands at a stop; the rest of the HUD stays up.
@@ -303,6 +344,7 @@ def canvas():
         dialog("RateUs", "ENJOYING THE GAME?", "Tell us what you think.",
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
+    add_score_block(dialogs)
     return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
                            "screenMatchMode": "expand"}],
                [hud()] + mission_hud() + full_map() + dialogs)
@@ -388,7 +430,8 @@ def scene():
         obj("GameComplete", [{"type": "GameCompleteScript", "LevelCompDialog": C + "/LevelComplete",
                               "LevelFailDialog": C + "/LevelFailed", "sound": "SoundManager",
                               "LevelCompText": C + "/LevelComplete/Panel/Body",
-                              "LevelFailText": C + "/LevelFailed/Panel/Body", "timersScript": "Timer"}]),
+                              "LevelFailText": C + "/LevelFailed/Panel/Body", "timersScript": "Timer",
+                              "LevelCompScore": C + "/LevelComplete/Panel/Score"}]),
         obj("Timer", [{"type": "TimeerScript", "gamecond": "GameComplete", "timebar": H + "/FuelPanel/TimeBar",
                        "percentgText": H + "/FuelPanel/Percent", "FuelShortDialoge": C + "/FuelDialog",
                        "seconds": H + "/FuelPanel/Seconds", "levelsMin": []}]),

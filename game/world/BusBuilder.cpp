@@ -12,6 +12,7 @@
 #include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/DriveScorer.h"
 #include "game/mission/RoofRain.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
@@ -405,6 +406,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
   bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
+  bus->addComponent<DriveScorer>();           // the roads come with the town
   bus->setActive(false);
   return bus;
 }
