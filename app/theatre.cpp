@@ -515,7 +515,7 @@ void Theatre::buildBar() {
   e.beginBatch();
   auto* root = e.createObject("ReplayTheatre");
   root->addComponent<Canvas>()->sortOrder = 900;
-  auto* tag = node(e, "Tag", root, {0, 1}, {170, -150}, {300, 64});
+  auto* tag = node(e, "Tag", root, {0, 1}, {170, -230}, {300, 64});
   picture(tag, kDark, "rounded");
   label(node(e, "Title", tag, {0.5f, 0.5f}, {0, 12}, {280, 34}), "REPLAY", 26, kAmber, true);
   viewName_ = label(node(e, "View", tag, {0.5f, 0.5f}, {0, -14}, {280, 26}), "", 18, kSand);

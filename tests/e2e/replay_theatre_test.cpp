@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Level 1 ends (the autopilot, seed 5) well before frame 8700; then REPLAY, 4x, and SAVE
+// Level 1 ends (the autopilot, seed 5) well before frame 10000; then REPLAY, 4x, and SAVE
 // (F5) while it plays.
 std::string theatreScript(const std::string& dir, const std::string& extra = "") {
   return script(dir,
-                "frames 8700\ncall GameControl.ReplayButtonClicked\nframes 1\nkey 4\nframes 600\nkey F5\n" +
-                    extra + "frames 1700\n");
+                "frames 10000\ncall GameControl.ReplayButtonClicked\nframes 1\nkey 4\nframes 600\nkey F5\n" +
+                    extra + "frames 2400\n");
 }
 
 std::vector<std::string> level1(const std::string& dir) {
@@ -76,7 +76,7 @@ TEST(ReplayTheatre, PlaysTheLevelBackAt4xToTheSameStateAndGrantsNothingAgain) {
   RunResult r = runGame(args);
   std::string liveDir = freshDir("theatre_headless_live");
   auto liveArgs = level1(liveDir);
-  liveArgs.insert(liveArgs.end(), {"--script", script(liveDir, "frames 8700\n")});
+  liveArgs.insert(liveArgs.end(), {"--script", script(liveDir, "frames 10000\n")});
   RunResult live = runGame(liveArgs);
   expectReplayedOnce(r, live);
   EXPECT_EQ(lines(dir + "/data/analytics.jsonl"), lines(liveDir + "/data/analytics.jsonl"))
@@ -109,7 +109,7 @@ TEST(ReplayTheatreWindow, PlaysTheLevelBackInAWindow) {
   std::string liveDir = freshDir("theatre_window_live");
   auto liveArgs = level1(liveDir);
   liveArgs.insert(liveArgs.end(),
-                  {"--set-pref", "renderscale=0.25", "--script", script(liveDir, "frames 8700\n")});
+                  {"--set-pref", "renderscale=0.25", "--script", script(liveDir, "frames 10000\n")});
   RunResult live = runGame(liveArgs);
   expectReplayedOnce(r, live);
   EXPECT_TRUE(fs::exists(dir + "/theatre.png"));
