@@ -42,6 +42,8 @@ KeyKind kindOf(const std::string& key) {
       {Keys::mirrors, KeyKind::integer},
   };
   if (key.rfind(Keys::unlockLevelPrefix, 0) == 0) return KeyKind::integer;
+  if (key.rfind(Keys::starsPrefix, 0) == 0) return KeyKind::integer;
+  if (key.rfind(Keys::bestTimePrefix, 0) == 0) return KeyKind::number;
   auto it = kinds.find(key);
   return it == kinds.end() ? KeyKind::any : it->second;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/score_watch.h"
 #include "app/view_watch.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/MapManager.h"
@@ -97,8 +98,11 @@ const std::vector<WatchForm>& watchForms() {
        "(TimeerScript.fuelPercentage, Constants.LevelOver)"},
       {"focus", "focus", "the control the keys and gamepad act on"},
       {"scene", "scene", "the active scene's index"},
+      {"score", "score",
+       "the attempt's driving score: stars, total, comfort, rules, fuel and the counts behind them"},
       {"view", "view",
-       "how many route cars, kit cars, people and buildings lie in the main camera's view within 150 m"},
+       "how many route cars and kit cars (movingCars: those of them moving), people and buildings lie in the "
+       "main camera's view within 150 m"},
       {"camera", "camera",
        "the camera drawing the main view (chase, cockpit, door, near, top, rear, turning, map) and the "
        "mirror views on (left, right, interior, strip, rear)"},
@@ -133,6 +137,7 @@ Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
   if (what == "view") return viewReport(engine);
   if (what == "camera") return cameraReport(engine);
+  if (what == "score") return scoreReport(engine);
   if (what == "focus") return objectReport(UiSystem::get() ? UiSystem::get()->focused() : nullptr);
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));
   if (what.rfind("tags:", 0) == 0) return taggedReport(engine, what.substr(5));

@@ -240,7 +240,8 @@ double threadCpuSeconds(const std::string& prefix) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Level 1's drive (bench/drive.h) drawn in a 16:9 window; run with LP_NUM_THREADS=2 for the
+// The busiest level's drive (bench/drive.h: the town centre with the most traffic) drawn in a
+// 16:9 window; run with LP_NUM_THREADS=2 for the
 // two-core budget, under an X server whose screen holds the widest window (xvfb-run -s "-screen 0
 // 1920x1080x24"). Every repetition draws the same frames: the route's lead-in drawn untimed, then
 // a fixed count from the same spot, so runs compare the same views.
@@ -310,9 +311,10 @@ void drawnFrames(benchmark::State& state, const DrawnDrive& d) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent, the
-// window's width (the height is 9/16 of it). Level 1 with the default mirrors (the chase view's strip).
+// window's width (the height is 9/16 of it). The busiest level with the default mirrors (the chase
+// view's strip).
 void BM_GameplayDrawnFrame(benchmark::State& state) {
-  drawnFrames(state, {1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+  drawnFrames(state, {busiestLevel(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                       static_cast<int>(state.range(2))});
 }
 BENCHMARK(BM_GameplayDrawnFrame)

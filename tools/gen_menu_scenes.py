@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generated  # noqa: E402
 from gen_gameplay_scene import (AMBER, DARK, GREEN, KHAKI, OLIVE, RED, SAND, bind, button, image,  # noqa: E402
-                                obj, rect, text)
+                                obj, rect, star_row, text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = generated.CHECKOUT_CONTENT
@@ -399,7 +399,9 @@ def levelselection():
             pick["defaultFocus"] = True
         buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
                                            pick],
-                           [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
+                           [obj("Number", [rect(stretch=((0, 0), (1, 1), (0, 30), (0, 0))), text(str(n), 48, SAND, font="bold")]),
+                            # The level's best: filled stars earned, outlined ones not yet.
+                            star_row((0.5, 0), (0, 24), 28, 32)]))
         # Opaque, so the level's own number does not show through; the tile names its level itself.
         locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.24, 0.26, 0.18, 1), "rounded"),
                                         button([lb("LockClicked")])],

@@ -86,6 +86,8 @@ class GameControl : public gs::Component, public GearSource {
   void LevelCompleteRestart(gs::SceneObject* obj);
   void NextLevelButtonClicked(gs::SceneObject* obj);
   void MainMenuClicked(gs::SceneObject* obj);
+  // Level-complete and level-failed dialogs: plays the attempt back in the replay theatre.
+  void ReplayButtonClicked(gs::SceneObject* obj);
   void FuelDialogeNo();
   void FuelWatchVideo();
   void GetFuelReward();

@@ -12,6 +12,8 @@
 #include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
+#include "game/mission/DriveScorer.h"
+#include "game/mission/RoofRain.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/SpeedoMeterWorking.h"
@@ -345,6 +347,18 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->volume = 0.5f;
   src->spatial = true;  // the player's own bus stays full within the follow camera's reach
   src->minDistance = 15;
+  // Under "Audio", so they go quiet with the engine when the sounds are switched off.
+  auto* tyres = child(engine, audio, "Tyres")->addComponent<gs::AudioSource>();
+  tyres->clip = gs::AudioClip("tyres");
+  tyres->loop = true;
+  tyres->spatial = true;
+  tyres->minDistance = 15;
+  auto* rain = child(engine, audio, "Rain")->addComponent<gs::AudioSource>();
+  rain->clip = gs::AudioClip("rain");
+  rain->loop = true;
+  auto* roof = rain->object().addComponent<RoofRain>();
+  roof->cabVolume = MixLevels::rainOnRoof;
+  roof->outsideVolume = MixLevels::rainOutside;
   auto* beeper = child(engine, audio, "Beeper")->addComponent<gs::AudioSource>();  // the reversing beeper
   beeper->clip = gs::AudioClip("reversebeep");
   beeper->loop = true;
@@ -372,6 +386,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   sound->brakeReleaseClip = gs::AudioClip("brakeair");
   sound->effectsSource = &knocks->object();
   sound->brakeReleaseVolume = MixLevels::brakeAir;
+  sound->tyreSource = &tyres->object();
+  sound->tyreVolume = MixLevels::tyres;
   auto* impacts = bus->addComponent<gs::VehicleImpacts>();
   impacts->audioSource = &knocks->object();
   impacts->clip = gs::AudioClip("impact");
@@ -390,6 +406,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   speedo->needleSprite = hud.speedNeedle;
   speedo->sppedText = hud.speedText;
   bus->addComponent<checkSignalForPlayer>();  // reports the signals ahead to the debug log
+  bus->addComponent<DriveScorer>();           // the roads come with the town
   bus->setActive(false);
   return bus;
 }
