@@ -17,6 +17,7 @@
 
 #include "bench/drive.h"
 #include "game/camera/CameraController.h"
+#include "game/camera/MirrorViews.h"
 #include "game/world/TownBuilder.h"
 #include "platform/ui/ui_system.h"
 
@@ -256,7 +257,6 @@ void drawnFrames(benchmark::State& state, const DrawnDrive& d) {
   const Route& route = routeOf(d.level, kLeadFrames + kDrawnFrames);
   const int width = d.width;
   auto host = makeHost(false, d.level, "", width, width * 9 / 16);
-  gs::Prefs::setInt("mirrors", d.mirrors);
   host->renderer()->setQualityLevel(d.quality);
   host->renderer()->setRenderScale(static_cast<float>(d.scalePercent) / 100.0f);
   gs::Engine& e = host->engine();
@@ -265,6 +265,10 @@ void drawnFrames(benchmark::State& state, const DrawnDrive& d) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  // The level's start reads the saved keys afresh (all missing: the mirrors on), so the setting
+  // is the views' own switch, set once the drive is under way.
+  if (auto* views = static_cast<MirrorViews*>(e.findFirstActive("MirrorViews")))
+    views->mirrorsOn = d.mirrors != 0;
   for (int i = 0; i < d.view && CameraController::instance; ++i) CameraController::instance->CamBtnClick();
   const gs::SceneObject* bus = e.findWithTag("Player");
   const gs::Vec3 from = bus ? bus->position() : gs::Vec3(0);

@@ -187,13 +187,15 @@ def mirror_frame(name, anchor, pos, size, colour=DARK):
 
 def mirrors():
     """The views behind the bus, under the rest of the HUD. The wing mirrors' anchors follow the
-    cockpit's mirrors on the screen; the strip and the interior mirror sit under the indicators, and
-    the rear view takes their place, larger, while the bus reverses."""
+    cockpit's mirrors on the screen; the interior mirror sits under the indicators, the chase view's
+    strip top left, and the rear view takes the place of either, larger, while the bus reverses."""
     return obj("Mirrors", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
         mirror_frame("Left", (0.18, 0.5), (0, 0), (140, 180)),
         mirror_frame("Right", (0.76, 0.5), (0, 0), (140, 180)),
         mirror_frame("Interior", (0.5, 1), (0, -205), (330, 84)),
-        mirror_frame("Strip", (0.5, 1), (0, -213), (480, 92)),
+        # Top left, under the cash: over the town beside the road, never over the road ahead,
+        # where the next turn's arrows lie.
+        mirror_frame("Strip", (0, 1), (220, -222), (400, 80)),
         mirror_frame("Rear", (0.5, 1), (0, -283), (400, 224), colour=(0.55, 0.42, 0.08, 0.95))])
 
 

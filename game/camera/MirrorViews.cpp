@@ -22,7 +22,7 @@ struct ViewLook {
 };
 constexpr ViewLook kWing{34, 150, 112, 144, 3, 0};
 constexpr ViewLook kInterior{20, 150, 256, 58, 3, 2};
-constexpr ViewLook kStrip{18, 150, 320, 55, 3, 2};
+constexpr ViewLook kStrip{18, 150, 256, 48, 3, 2};
 constexpr ViewLook kRear{66, 60, 288, 154, 2, 1};
 
 // The cockpit camera's picture is the window's, 16:9 by default.
