@@ -604,6 +604,7 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
     layBy(town, streets, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
   buildFurniture(town, props);
+  buildDrivewayCars(town, props);
   buildWater(town, streets);
   stats.colliders += buildBridges(engine, town, streets, colliders);
   buildTownProps(engine, town, streets, colliders);
