@@ -81,7 +81,8 @@ const std::vector<WatchForm>& watchForms() {
       {"focus", "focus", "the control the keys and gamepad act on"},
       {"scene", "scene", "the active scene's index"},
       {"view", "view",
-       "how many route cars, kit cars, people and buildings lie in the main camera's view within 150 m"},
+       "how many route cars and kit cars (movingCars: those of them moving), people and buildings lie in the "
+       "main camera's view within 150 m"},
   };
   return kForms;
 }

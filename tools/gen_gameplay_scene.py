@@ -140,7 +140,9 @@ def hud():
                                                  {"name": "closing", "length": 0.5, "loop": False}],
                                       "transitions": [{"from": "any", "to": "opening", "when": {"open": True}, "fade": 0.1},
                                                       {"from": "any", "to": "closing", "when": {"close": True}, "fade": 0.1}]}}],
-                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False)]),
+                    # Low fuel shows by the pump blinking, not by colour alone.
+                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False),
+                                      {"type": "FuelWarningBlink", "timer": "Timer", "icon": H + "/FuelPanel/FuelIcon"}]),
                      obj("TimeBar", [rect((0.5, 0.5), (-10, 0), (260, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
                                      {"type": "Slider", "minValue": 0, "maxValue": 120, "value": 120,
                                       "interactable": False, "fillRect": H + "/FuelPanel/TimeBar/Fill"}],
@@ -230,7 +232,11 @@ def hud():
     kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
+    # The phone layout fills a 1280x720 screen: at a larger UI scale it keeps that room and grows only
+    # where the window has more (the dialogs over it grow in full).
+    hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
+    hud_rect["minimumContent"] = [1280, 720]
+    return unfocusable(obj("Hud", [hud_rect], kids))
 
 
 def unfocusable(o):
@@ -276,9 +282,9 @@ def full_map():
     """Over the full-screen map: the bus's arrow at the centre, a hint and the close button."""
     return [
         obj("MapHint", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
-            obj("Banner", [rect((0.5, 1), (0, -40), (980, 56)), image(DARK, "rounded", raycastTarget=False)],
+            obj("Banner", [rect((0.5, 1), (0, -40), (640, 50)), image(DARK, "rounded", raycastTarget=False)],
                 [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
-                               text("MAP  -  your bus is the arrow, the blue line leads to your stop", 24, SAND, font="bold")])]),
+                               text("MAP  -  your bus is the arrow, the line leads to your stop", 20, SAND, font="bold")])]),
             dict(obj("BusArrow", [rect((0.5, 0.5), (0, 0), (44, 44)), image(AMBER, "arrow-right", raycastTarget=False)]),
                  rotation=[0, 0, 90])], active=False),
         icon_button(C + "/MapClose", "MapClose", "close", (1, 1), (-60, -60), (84, 84),
@@ -292,7 +298,7 @@ def mission_hud():
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
         # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+        obj("ParkingBar", [rect((0.5, 1), (0, -205), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
              obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
@@ -390,6 +396,9 @@ def scene():
         obj("GPS", [{"type": "GPSSystem", "LineRenderer": "GPS", "mask": 0},
                     {"type": "LineRenderer", "flat": True, "startWidth": 5, "endWidth": 5, "lift": 0.3,
                      "color": [0.15, 0.55, 1, 1], "layer": 8}]),
+        # The turns ahead on the road itself and the marker over the next bay, from the line's corners;
+        # the palette recolours the line and the bay markers for colour-blind players.
+        obj("RouteArrows", [{"type": "RouteArrows", "gps": "GPS"}, {"type": "RoutePalette", "gps": "GPS"}]),
         obj("VehicleManager", [{"type": "VehicleManager", "levels": "Levels", "campos": "Cameras",
                                 "controls": "GameControl", "miniMap": "Cameras/MinimapCamera"}]),
     ]
