@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generated  # noqa: E402
 from gen_gameplay_scene import (AMBER, DARK, GREEN, KHAKI, OLIVE, RED, SAND, bind, button, image,  # noqa: E402
-                                obj, rect, text)
+                                obj, rect, star_row, text)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = generated.CHECKOUT_CONTENT
@@ -213,6 +213,9 @@ def aids_panel():
     rows.append(obj("Hint", [rect((0.5, 1), (0, -360), (460, 110)),
                              text("PROTAN, DEUTAN and TRITAN colours keep the route line and bay markers clear "
                                   "for the three common colour deficiencies.", 20, KHAKI)]))
+    # The mirrors, in the cockpit and over the chase view (the rear view shows whenever the bus reverses).
+    row, paths["Mirrors"] = toggle_row("Mirrors", -470, "Mirrors", "MirrorsNext", "ON", "OFF", panel="Aids", width=480)
+    rows.append(row)
     panel = obj("Aids", [rect((0.5, 0.5), (365, 0), (520, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (500, 70)), text("DRIVER AIDS", 44, SAND, font="bold")])] + rows)
     return panel, paths
@@ -328,7 +331,8 @@ def mainmenu():
          "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
          "RenderScaleValue": paths["RenderScale"],
          "RouteArrowsOn": sp("RouteArrows", "On"), "RouteArrowsOff": sp("RouteArrows", "Off"),
-         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"]}])
+         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"],
+         "MirrorsOn": sp("Mirrors", "On"), "MirrorsOff": sp("Mirrors", "Off")}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 
@@ -395,7 +399,9 @@ def levelselection():
             pick["defaultFocus"] = True
         buttons.append(obj("Level%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image(SOLID_OLIVE, "rounded"),
                                            pick],
-                           [obj("Number", [rect(stretch=FULL), text(str(n), 48, SAND, font="bold")])]))
+                           [obj("Number", [rect(stretch=((0, 0), (1, 1), (0, 30), (0, 0))), text(str(n), 48, SAND, font="bold")]),
+                            # The level's best: filled stars earned, outlined ones not yet.
+                            star_row((0.5, 0), (0, 24), 28, 32)]))
         # Opaque, so the level's own number does not show through; the tile names its level itself.
         locks.append(obj("Lock%d" % n, [rect((0.5, 0.5), level_pos(i), (140, 120)), image((0.24, 0.26, 0.18, 1), "rounded"),
                                         button([lb("LockClicked")])],

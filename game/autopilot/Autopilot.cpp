@@ -22,7 +22,9 @@ GS_REGISTER(Autopilot)
 void Autopilot::reflect(gs::Reflector<Autopilot>& r) {
   r.field("wantedSpeed", &Autopilot::wantedSpeed)
       .field("toStop", &Autopilot::toStop)
-      .field("stopError", &Autopilot::stopError);
+      .field("stopError", &Autopilot::stopError)
+      .handler("HandsOff", &Autopilot::HandsOff)
+      .handler("HandsOn", &Autopilot::HandsOn);
 }
 
 namespace {
@@ -75,6 +77,10 @@ void Autopilot::poll(gs::Input& in) {
     return;  // not in a level: the menus are the player's or the script's
   }
   if (Constants::LevelOver || gc->paused()) return apply(in, autopilot::Command{});
+  if (handsOff_) {
+    apply(in, autopilot::Command{});
+    return forget();
+  }
   if (answerDialogs(in, *gc)) return;
   // At a stop only the bus's driving-controls group hides; the rest of the HUD stays up.
   if (!shown(work_ && work_->vehicleControls ? work_->vehicleControls : gc->vehicleUiControls)) {

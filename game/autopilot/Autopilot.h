@@ -34,6 +34,10 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   void onEnable() override;
   void onDisable() override;
   void poll(gs::Input& in) override;
+  // A script takes the wheel for a while (a rough stretch for the driving score's test) and gives
+  // it back: hands off lets go of every button the bot holds and leaves the bus to the script.
+  void HandsOff() { handsOff_ = true; }
+  void HandsOn() { handsOff_ = false; }
 
  private:
   bool answerDialogs(gs::Input& in, GameControl& gc);
@@ -67,4 +71,5 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
   gs::Vec2 bayCentre_{0};  // of the bay the bus drives to
   bool parked_ = false;
+  bool handsOff_ = false;
 };

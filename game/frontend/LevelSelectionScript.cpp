@@ -2,6 +2,7 @@
 
 #include "game/frontend/MenuButtons.h"
 #include "game/frontend/ModeSelection.h"
+#include "game/frontend/StarRow.h"
 #include "game/services/AdsManager.h"
 #include "game/state/Keys.h"
 #include "platform/input/input.h"
@@ -49,6 +50,8 @@ void LevelSelectionScript::SetLock() {
     levelsLock->child(i)->setActive(!open);
     gs::SceneObject* levelButton = Levels ? Levels->child(i) : nullptr;
     if (auto* b = levelButton ? levelButton->getComponent<gs::Button>() : nullptr) b->interactable = open;
+    if (levelButton)
+      menu::showStars(levelButton->findChild("Stars"), Keys::savedStars(static_cast<int>(i) + 1));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/frontend/ModeSelection.h"
+#include "game/frontend/StarRow.h"
 #include "game/play/LevelManager.h"
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleManager.h"
@@ -21,6 +22,7 @@ void GameCompleteScript::reflect(gs::Reflector<GameCompleteScript>& r) {
       .field("LevelCompText", &GameCompleteScript::LevelCompText)
       .field("LevelFailText", &GameCompleteScript::LevelFailText)
       .field("timersScript", &GameCompleteScript::timersScript)
+      .field("LevelCompScore", &GameCompleteScript::LevelCompScore)
       .field("done", &GameCompleteScript::done)
       .handler("LevelComplete", &GameCompleteScript::LevelComplete)
       .handler("LevelFail", &GameCompleteScript::LevelFail)
@@ -48,9 +50,11 @@ void GameCompleteScript::LevelComplete() {
   Constants::LevelOver = true;
   gs::Prefs::setInt(Keys::cash, gs::Prefs::getInt(Keys::cash) + kReward);
   if (auto* manager = engine().findObjectOfType<LevelManager>()) manager->showCash();
-  showSummary();
-  if (LevelCompDialog) LevelCompDialog->setActive(true);
   int level = Keys::savedLevel();
+  scoreAttempt(level);
+  showSummary();
+  showScore();
+  if (LevelCompDialog) LevelCompDialog->setActive(true);
   if (!ModeSelection::FreeMoode) AdsManager::Analytics_levelComplete(level);
   if (level != Keys::careerLevels) {
     gs::Prefs::setInt(Keys::levelNo, level + 1);
@@ -85,6 +89,56 @@ void GameCompleteScript::showSummary() {
   if (timersScript) text += "   Fuel left " + std::to_string(timersScript->percentage()) + "%";
   LevelCompText->text = text + "\nReward +" + std::to_string(kReward) + " cash, balance " +
                         std::to_string(gs::Prefs::getInt(Keys::cash));
+}
+
+// Stars are their own reward: the cash stays kReward whatever the score.
+void GameCompleteScript::scoreAttempt(int level) {
+  DriveTally& tally = DrivingScore::attempt();
+  if (ModeSelection::FreeMoode || !tally.observed) return;
+  if (timersScript) tally.fuelPercent = timersScript->percentage();
+  score = scoreOf(tally);
+  improved = saveBests(level, score.stars, driven);
+  wasScored = true;
+  gs::logf("driving score ", score.total, ": comfort ", score.comfort, ", rules ", score.rules, ", fuel ",
+           score.fuel, ", stars ", score.stars, improved.any() ? ", new best" : "");
+}
+
+namespace {
+gs::Text* textOf(gs::SceneObject* block, const char* name) {
+  gs::SceneObject* o = block ? block->findChild(name) : nullptr;
+  return o ? o->getComponent<gs::Text>() : nullptr;
+}
+// "2 harsh brakes": a count with its noun, or nothing when there were none.
+void countOf(std::string& out, int n, const char* one, const char* many) {
+  if (n <= 0) return;
+  out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+// The breakdown a player reads: the three parts' points, then what cost them.
+void GameCompleteScript::showScore() {
+  gs::SceneObject* block = LevelCompScore.get();
+  if (!block) return;
+  block->setActive(wasScored);
+  if (!wasScored) return;
+  menu::showStars(block->findChild("Stars"), score.stars);
+  if (auto* t = textOf(block, "Breakdown"))
+    t->text = "Comfort " + std::to_string(score.comfort) + "   Rules " + std::to_string(score.rules) +
+              "   Fuel " + std::to_string(score.fuel) + "   Score " + std::to_string(score.total);
+  const DriveTally& tally = DrivingScore::attempt();
+  std::string detail;
+  countOf(detail, tally.harshBrakes, "harsh brake", "harsh brakes");
+  countOf(detail, tally.harshTurns, "fast corner", "fast corners");
+  countOf(detail, tally.jerks, "jolt", "jolts");
+  countOf(detail, tally.bumps, "kerb bump", "kerb bumps");
+  countOf(detail, tally.redSignals, "red light", "red lights");
+  countOf(detail, tally.contacts, "contact", "contacts");
+  countOf(detail, static_cast<int>(tally.wrongSideSeconds), "s on the wrong side", "s on the wrong side");
+  if (auto* t = textOf(block, "Detail")) t->text = detail.empty() ? "A clean, smooth drive." : detail;
+  if (auto* best = block->findChild("NewBest")) {
+    best->setActive(improved.any());
+    if (auto* t = best->getComponent<gs::Text>()) t->text = improved.stars ? "NEW BEST!" : "NEW BEST TIME!";
+  }
 }
 
 void GameCompleteScript::failBecause(const std::string& why) {

@@ -3,6 +3,7 @@
 // pays and advances on completion, reports to analytics and spaces out review requests.
 #include <string>
 
+#include "game/state/DrivingScore.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
 
@@ -20,6 +21,8 @@ class GameCompleteScript : public gs::Component {
   gs::Ref<gs::Text> LevelCompText;
   gs::Ref<gs::Text> LevelFailText;
   gs::Ref<TimeerScript> timersScript;
+  // The complete dialog's score block: "Stars" (a star row), "Breakdown", "Detail" and "NewBest".
+  gs::Ref<gs::SceneObject> LevelCompScore;
   static constexpr int kReward = 3000;
 
   void start() override;
@@ -34,12 +37,21 @@ class GameCompleteScript : public gs::Component {
   // Fails the level 1.2 s of game time later (a crash shown before the dialog).
   void gameFail();
   bool isDone() const { return done; }
+  // The completed attempt's score and what it improved of the saved bests (career levels only).
+  const DriveScore& finalScore() const { return score; }
+  const BestsUpdate& bests() const { return improved; }
+  bool scored() const { return wasScored; }
 
  private:
   void fail(const char* logLine);
   void silence();
   gs::Routine gameFailRoutine();
   void showSummary();
+  void scoreAttempt(int level);
+  void showScore();
+  DriveScore score;
+  BestsUpdate improved;
+  bool wasScored = false;
   bool done = false;
   float driven = 0;
   std::string failWhy;

@@ -1,5 +1,7 @@
 #include "game/state/Constants.h"
 
+#include "game/state/DrivingScore.h"
+
 GS_REGISTER(Constants)
 
 void Constants::reflect(gs::Reflector<Constants>& r) {
@@ -14,4 +16,5 @@ void Constants::start() {
   starttime = false;
   tiltcontrol = false;
   steercontrol = false;
+  DrivingScore::reset();
 }

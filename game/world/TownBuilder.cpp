@@ -2,6 +2,7 @@
 
 #include "game/content/TownNavGeometry.h"
 #include "game/frontend/ModeSelection.h"
+#include "game/mission/DriveScorer.h"
 #include "game/play/SteeringWheel.h"
 #include "game/play/TimeerScript.h"
 #include "game/state/Keys.h"
@@ -97,6 +98,8 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   townbuild::buildMarchingSquads(engine, content.town);
   townbuild::buildTraffic(engine, content, chosenLevel(content.levels));
   buildBuses(engine, content.buses);
+  for (auto* bus : need(engine, "VehicleManager")->children())
+    if (auto* scorer = bus->getComponent<DriveScorer>()) scorer->setRoads(content.town);
   if (auto* timer = componentAt<TimeerScript>(engine, "Timer")) {
     timer->levelsMin.clear();
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);

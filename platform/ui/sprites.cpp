@@ -1,5 +1,6 @@
 #include "platform/ui/sprites.h"
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -141,21 +142,35 @@ void pause(Painter& s, Vec2 p) {
   s.fill(unite(box(p, {-0.3f, 0}, {0.16f, 0.7f}, 0.08f), box(p, {0.3f, 0}, {0.16f, 0.7f}, 0.08f)));
 }
 
-void star(Painter& s, Vec2 p) {
-  // Five points: the distance to a star polygon built from ten segments' half planes.
-  float d = 1e9f;
-  Vec2 pts[10];
+// The star's ten corners: five points on the outer circle, five notches between them.
+std::array<Vec2, 10> starCorners() {
+  std::array<Vec2, 10> pts;
   for (int i = 0; i < 10; ++i) {
     float a = kPi / 2 + i * kPi / 5;
     float r = i % 2 ? 0.42f : 0.95f;
     pts[i] = r * Vec2(std::cos(a), std::sin(a));
   }
+  return pts;
+}
+
+// Five points: the distance to a star polygon built from ten segments' half planes.
+void star(Painter& s, Vec2 p) {
+  const auto pts = starCorners();
+  float d = 1e9f;
   Vec2 c{0, 0};
   for (int i = 0; i < 10; i += 2) {
     d = std::min(d, triangle(p, c, pts[i], pts[(i + 1) % 10]));
     d = std::min(d, triangle(p, c, pts[(i + 9) % 10], pts[i]));
   }
   s.fill(d - 0.02f);
+}
+
+// The same star drawn as its outline, hollow inside: a star not yet earned reads by its shape.
+void starOutline(Painter& s, Vec2 p) {
+  const auto pts = starCorners();
+  float d = 1e9f;
+  for (int i = 0; i < 10; ++i) d = std::min(d, segment(p, 0.93f * pts[i], 0.93f * pts[(i + 1) % 10], 0.06f));
+  s.fill(d);
 }
 
 void lock(Painter& s, Vec2 p) {
@@ -254,6 +269,7 @@ const std::vector<Recipe>& recipes() {
       {"handbrake", 128, 128, {}, handbrake},
       {"gear", 128, 128, {}, gear},
       {"star", 128, 128, {}, star},
+      {"star-outline", 128, 128, {}, starOutline},
       {"lock", 128, 128, {}, lock},
       {"check", 128, 128, {}, check},
       {"close", 128, 128, {}, closeIcon},

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "game/play/FuelWarningBlink.h"
+#include "game/state/DrivingScore.h"
 #include "game/state/Keys.h"
 #include "platform/anim/animator.h"
 #include "platform/ui/image.h"
@@ -44,6 +45,60 @@ TEST_F(OutcomeTest, CompletionPaysAdvancesUnlocksAndFreezesOnce) {
     EXPECT_TRUE(Constants::LevelOver);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
     EXPECT_FLOAT_EQ(e.listenerVolume, 0.0f);
+    Time::setTimeScale(1);
+  }
+}
+
+// The score is saved and shown for a career level the bus was watched on, and only on completion.
+TEST_F(OutcomeTest, OnlyAWatchedCareerCompletionIsScoredAndSaved) {
+  struct Case {
+    const char* name;
+    bool observed, freeDrive, fail, scored;
+  };
+  const Case cases[] = {{"career completion", true, false, false, true},
+                        {"failure", true, false, true, false},
+                        {"free drive", true, true, false, false},
+                        {"no bus watched", false, false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs::useMemory();
+    Prefs::setInt(Keys::levelNo, 3);
+    ModeSelection::FreeMoode = c.freeDrive;
+    Engine e;
+    auto* gcs = e.createObject("Outcome")->addComponent<GameCompleteScript>();
+    auto* block = e.createObject("Score");
+    block->setActive(false);
+    auto* stars = e.createObject("Stars", block);
+    for (int i = 0; i < 3; ++i) {
+      auto* star = e.createObject("Star" + std::to_string(i + 1), stars);
+      e.createObject("Full", star);
+      e.createObject("Empty", star);
+    }
+    auto* breakdown = e.createObject("Breakdown", block)->addComponent<Text>();
+    auto* detail = e.createObject("Detail", block)->addComponent<Text>();
+    e.createObject("NewBest", block)->setActive(false);
+    gcs->LevelCompScore = block;
+    e.frame(1 / 60.f);
+    DriveTally& t = DrivingScore::attempt();
+    t = DriveTally{};
+    t.observed = c.observed;
+    t.harshBrakes = 2;
+    t.redSignals = 1;
+    if (c.fail)
+      gcs->LevelFail();
+    else
+      gcs->LevelComplete();
+    EXPECT_EQ(gcs->scored(), c.scored);
+    EXPECT_EQ(Prefs::hasKey("stars3"), c.scored);
+    EXPECT_EQ(block->activeSelf(), c.scored);
+    if (c.scored) {
+      EXPECT_EQ(Prefs::getInt("stars3"), gcs->finalScore().stars);
+      EXPECT_EQ(breakdown->text, "Comfort 88   Rules 95   Fuel 100   Score 93");
+      EXPECT_EQ(detail->text, "2 harsh brakes, 1 red light");
+      EXPECT_TRUE(block->findChild("NewBest")->activeSelf());
+      EXPECT_TRUE(stars->child(2)->findChild("Full")->activeSelf());
+    }
+    ModeSelection::FreeMoode = false;
     Time::setTimeScale(1);
   }
 }

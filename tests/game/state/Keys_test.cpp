@@ -21,6 +21,8 @@ TEST(Keys, FixedKeysAreSpelledAsSaved) {
       {Keys::shadows, "shadows"},
       {Keys::rateUsCounter, "rateuscounter"},
       {Keys::gdpr, "GDPR"},
+      {Keys::starsPrefix, "stars"},
+      {Keys::bestTimePrefix, "besttime"},
   };
   for (auto [constant, saved] : cases) EXPECT_STREQ(constant, saved);
 }
@@ -46,6 +48,8 @@ TEST(Keys, SavedValuesAreMendedTheSameWayWherever) {
   auto nothing = [] {};
   auto level = [] { return static_cast<float>(Keys::savedLevel()); };
   auto transmission = [] { return static_cast<float>(Keys::savedTransmission()); };
+  auto stars = [] { return static_cast<float>(Keys::savedStars(3)); };
+  auto bestTime = [] { return Keys::savedBestTime(3); };
   const Case cases[] = {
       {"levelno", nothing, level, 1},
       {"levelno", setInt(Keys::levelNo, 0), level, 1},
@@ -61,6 +65,16 @@ TEST(Keys, SavedValuesAreMendedTheSameWayWherever) {
       {"tiltsens", setFloat(Keys::tiltSens, 1.5f), Keys::savedTiltSens, 1.5f},
       {"tiltsens", setInt(Keys::tiltSens, 2), Keys::savedTiltSens, 2},
       {"tiltsens", setFloat(Keys::tiltSens, 0.0f), Keys::savedTiltSens, 0},
+      {"stars3", nothing, stars, 0},
+      {"stars3", setInt("stars3", 0), stars, 0},
+      {"stars3", setInt("stars3", 3), stars, 3},
+      {"stars3", setInt("stars3", 4), stars, 0},
+      {"stars3", setInt("stars3", -1), stars, 0},
+      {"besttime3", nothing, bestTime, 0},
+      {"besttime3", setFloat("besttime3", 95.5f), bestTime, 95.5f},
+      {"besttime3", setInt("besttime3", 90), bestTime, 90},
+      {"besttime3", setFloat("besttime3", 0.0f), bestTime, 0},
+      {"besttime3", setFloat("besttime3", -1.0f), bestTime, 0},
   };
   for (const Case& c : cases) {
     gs::Prefs::useMemory();
