@@ -1,16 +1,23 @@
 // The damageable cars parked in lay-bys beside the road: each counts the bus's entries into its
 // trigger (EnemyCars) and, once its health is gone, shows its "Fire": flames over the bonnet and
-// cabin and a column of smoke, built from our own meshes.
+// cabin and a column of smoke, built from our own meshes. And the cars parked in front gardens,
+// which are only scenery.
 #include <algorithm>
+#include <cmath>
 
 #include "game/traffic/EnemyCars.h"
 #include "game/traffic/FireFlicker.h"
 #include "game/traffic/rotateTyres.h"
+#include "game/world/CarArt.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/physics/rigid_body.h"
 
 namespace townbuild {
 namespace {
+
+// Garden cars' looks count from here in steps of the shape count: all hatchbacks, the one
+// footprint that fits between a house's front and its garden wall.
+constexpr int kDrivewayCarIndex = 333 * carart::kShapeCount;
 
 // Tongues of flame: boxes turned on edge and stretched upwards, hottest colours innermost.
 gs::MeshPtr flamesMesh() {
@@ -88,6 +95,49 @@ void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent&
   int n = 0;
   for (const ParkedCar& p : content.town.parkedCars)
     if (shows(p, content, chosenLevel)) buildParkedCar(engine, parent, content.town, p, n++);
+}
+
+}  // namespace townbuild
+
+namespace townbuild {
+
+// Cars parked in front gardens: scenery, merged into the static town. About a third of the
+// houses keep one nose in beside the path to the door, clear of the garden's tree.
+void buildDrivewayCars(const TownData& town, MeshBatch& batch) {
+  const Vec4 shadow{0.2f, 0.2f, 0.18f, 1};
+  int n = 0;
+  for (const Building& b : town.buildings) {
+    if (b.kind != "house") continue;
+    auto seed = static_cast<uint32_t>(std::fabs(b.pos.x * 31.0f + b.pos.y * 17.0f)) * 2654435761u;
+    if ((seed >> 9) % 3 != 0) continue;
+    const carart::CarLook look = carart::carLook(kDrivewayCarIndex + carart::kShapeCount * n++, seed | 1u);
+    const carart::CarShape& s = *look.shape;
+    gs::Mat4 house = glm::translate(gs::Mat4(1), ground(b.pos)) * glm::mat4_cast(yaw(b.heading));
+    const float along = b.size.x * 0.5f - s.width * 0.5f - 0.6f;
+    gs::Mat4 at(0);
+    for (float side : {1.0f, -1.0f}) {
+      Vec3 c = Vec3(house * gs::Vec4(side * along, 0, b.size.y * 0.5f + 2.3f, 1));
+      bool treeThere = false;
+      for (const Tree& t : town.trees) treeThere = treeThere || glm::length(t.pos - Vec2(c.x, c.z)) < 3.2f;
+      if (!treeThere) {
+        at = glm::translate(gs::Mat4(1), c) * glm::mat4_cast(yaw(b.heading + 180));
+        break;
+      }
+    }
+    if (at[3][3] == 0) continue;
+    gs::MeshData body;
+    body.append(*carart::carBodyMesh(s, look.body), gs::Mat4(1), look.paint);
+    batch.add(body, at, false);
+    batch.add(*carart::carTrimMesh(s, look.body), at, false);
+    batch.add(gs::mesh::plane(s.width + 0.2f, s.length + 0.2f, shadow),
+              at * glm::translate(gs::Mat4(1), {0, 0.02f, 0}), false);
+    for (float x : {-1.0f, 1.0f})
+      for (float z : {-1.0f, 1.0f})
+        batch.add(*wheelMesh(s.wheelRadius),
+                  at * glm::translate(gs::Mat4(1),
+                                      {x * (s.width - 0.1f) * 0.5f, s.wheelRadius, z * s.length * 0.31f}),
+                  false);
+  }
 }
 
 }  // namespace townbuild

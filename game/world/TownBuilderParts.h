@@ -103,6 +103,8 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
 // The damageable cars a level shows (free drive: all of them) under parent, each with its
 // trigger and its inactive "Fire".
 void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);
+// Cars parked in front gardens (scenery, no physics) into batch.
+void buildDrivewayCars(const TownData& town, MeshBatch& batch);
 // `count` route cars spread over the town's routes under parent, clear of the start marker; a
 // draw (the run's seed) decides their spread and paints.
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,

@@ -97,14 +97,15 @@ float terrainHeight(const TownData& town, const std::vector<WaterReach>& reaches
 }
 
 // What grows on a block of open ground: farm fields (wheat, mustard, ploughed earth, a green
-// crop) beyond the streets' grid, dry scrub and grass within it, and green banks by the water.
+// crop) beyond the streets' grid, dry scrub and sun-dried grass with a few green patches within
+// it, and green banks by the water.
 Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
   static const Vec4 fields[] = {{0.74f, 0.64f, 0.38f, 1},
                                 {0.5f, 0.4f, 0.28f, 1},
                                 {0.8f, 0.72f, 0.3f, 1},
                                 {0.4f, 0.5f, 0.25f, 1},
                                 {0.66f, 0.58f, 0.4f, 1}};
-  static const Vec4 scrub{0.56f, 0.53f, 0.37f, 1};
+  static const Vec4 scrub{0.56f, 0.53f, 0.37f, 1}, dryGrass{0.5f, 0.5f, 0.3f, 1};
   // Unsigned, so the products wrap instead of overflowing (cells far from the origin reach it).
   auto hash = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(z) * 19349663u) >> 4;
   Vec2 lo(1e9f), hi(-1e9f);
@@ -113,7 +114,7 @@ Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
   if (outside) return fields[(hash / 3 + static_cast<unsigned>(x / 8 + z / 8)) % 5];
   for (const auto& w : town.water)  // green banks
     if (w.kind == "river" && nearestOnPolyline(p, w.points).distance < w.width * 0.5f + 45) return kGrass;
-  return hash % 3 == 0 ? kGrass : scrub;
+  return hash % 6 == 0 ? kGrass : hash % 6 == 3 ? dryGrass : scrub;
 }
 
 void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
@@ -604,6 +605,7 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   for (const auto& p : town.parkedCars)  // the parked cars' lay-bys, whichever level shows them
     layBy(town, streets, p.road, p.pos, p.heading, kParkedCarLength + 3, kParkedCarWidth);
   buildFurniture(town, props);
+  buildDrivewayCars(town, props);
   buildWater(town, streets);
   stats.colliders += buildBridges(engine, town, streets, colliders);
   buildTownProps(engine, town, streets, colliders);
