@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
 #include "platform/services/services.h"
+#include "platform/ui/canvas.h"
 
 namespace gs::app {
 
@@ -105,6 +106,7 @@ void Host::openWindow(const Options& o, const std::string& contentDir, const std
 void Host::applySavedSettings() {
   Graphics::setQualityLevel(Prefs::getInt(Keys::shadows, Keys::switchOff) == Keys::switchOff ? 3 : 4);
   Graphics::setRenderScale(Keys::savedRenderScale());
+  Canvas::setUserScale(Keys::savedUiScale());
 }
 
 void Host::syncScreenSize() {

@@ -37,7 +37,8 @@ KeyKind kindOf(const std::string& key) {
       {Keys::shadows, KeyKind::integer},    {Keys::rateUsCounter, KeyKind::integer},
       {Keys::gdpr, KeyKind::integer},       {Keys::soundVolume, KeyKind::number},
       {Keys::musicVolume, KeyKind::number}, {Keys::tiltSens, KeyKind::number},
-      {Keys::renderScale, KeyKind::number},
+      {Keys::renderScale, KeyKind::number}, {Keys::routeArrows, KeyKind::integer},
+      {Keys::palette, KeyKind::integer},    {Keys::uiScale, KeyKind::number},
   };
   if (key.rfind(Keys::unlockLevelPrefix, 0) == 0) return KeyKind::integer;
   if (key.rfind(Keys::starsPrefix, 0) == 0) return KeyKind::integer;

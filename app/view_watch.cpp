@@ -2,6 +2,8 @@
 
 #include "game/content/TownData.h"
 #include "game/world/TownBuilder.h"
+#include "platform/movers/route_mover.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_math.h"
 
@@ -30,13 +32,21 @@ struct View {
   }
 };
 
+// A car faster than a walk: a route car by its mover, a kit car by its body.
+constexpr float kMovingSpeed = 1;  // m/s
+bool moving(const SceneObject& car) {
+  if (const auto* m = car.getComponent<RouteMover>()) return m->currentSpeed() > kMovingSpeed;
+  const auto* body = car.getComponent<RigidBody>();
+  return body && glm::length(body->velocity()) > kMovingSpeed;
+}
+
 int countSeen(const Engine& engine, const View& view, const char* type, float radius,
-              const char* needsChild = nullptr) {
+              const char* needsChild = nullptr, bool movingOnly = false) {
   int n = 0;
   const SceneObject* last = nullptr;
   for (const Component* c : engine.findAllActive(type)) {
     const SceneObject* o = &c->object();
-    if (o == last || (needsChild && !o->findChild(needsChild))) continue;
+    if (o == last || (needsChild && !o->findChild(needsChild)) || (movingOnly && !moving(*o))) continue;
     last = o;
     n += view.sees(o->position() + Vec3(0, radius * 0.5f, 0), radius);
   }
@@ -57,6 +67,8 @@ Value viewReport(const Engine& engine) {
   Value v = Value::object();
   v["cars"] =
       countSeen(engine, view, "TrafficCars", 2.6f) + countSeen(engine, view, "TrafficControler", 2.6f);
+  v["movingCars"] = countSeen(engine, view, "TrafficCars", 2.6f, nullptr, true) +
+                    countSeen(engine, view, "TrafficControler", 2.6f, nullptr, true);
   v["people"] = countSeen(engine, view, "Animator", 0.9f, "hips");
   int buildings = 0;
   if (const TownData* town = townData())

@@ -5,8 +5,9 @@
 
 namespace gs::app {
 
-// {"cars", "people", "buildings"}: route and kit cars, humanoid figures and the town's buildings
-// whose bounds meet the main camera's frustum within kViewMetres; null without a camera.
+// {"cars", "movingCars", "people", "buildings"}: route and kit cars (those of them moving faster
+// than a walk), humanoid figures and the town's buildings whose bounds meet the main camera's
+// frustum within kViewMetres; null without a camera.
 constexpr float kViewMetres = 150;
 Value viewReport(const Engine& engine);
 

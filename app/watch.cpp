@@ -84,7 +84,8 @@ const std::vector<WatchForm>& watchForms() {
       {"score", "score",
        "the attempt's driving score: stars, total, comfort, rules, fuel and the counts behind them"},
       {"view", "view",
-       "how many route cars, kit cars, people and buildings lie in the main camera's view within 150 m"},
+       "how many route cars and kit cars (movingCars: those of them moving), people and buildings lie in the "
+       "main camera's view within 150 m"},
   };
   return kForms;
 }

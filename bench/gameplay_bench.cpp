@@ -238,20 +238,22 @@ double threadCpuSeconds(const std::string& prefix) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Level 1's drive (bench/drive.h) drawn in a 16:9 window; run with LP_NUM_THREADS=2 for the
+// The busiest level's drive (bench/drive.h: the town centre with the most traffic) drawn in a
+// 16:9 window; run with LP_NUM_THREADS=2 for the
 // two-core budget, under an X server whose screen holds the widest window (xvfb-run -s "-screen 0
 // 1920x1080x24"). Every repetition draws the same frames: the route's lead-in drawn untimed, then
 // a fixed count from the same spot, so runs compare the same views.
 constexpr int kDrawnFrames = 300;
 void BM_GameplayDrawnFrame(benchmark::State& state) {
   if (!hasDisplay(state)) return;
-  const Route& route = routeOf(1, kLeadFrames + kDrawnFrames);
+  const int level = busiestLevel();
+  const Route& route = routeOf(level, kLeadFrames + kDrawnFrames);
   const int width = static_cast<int>(state.range(2));
-  auto host = makeHost(false, 1, "", width, width * 9 / 16);
+  auto host = makeHost(false, level, "", width, width * 9 / 16);
   host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
   host->renderer()->setRenderScale(static_cast<float>(state.range(1)) / 100.0f);
   gs::Engine& e = host->engine();
-  RouteReplay replay(*host, 1, route);
+  RouteReplay replay(*host, level, route);
   for (int i = 0; i < kLeadFrames; ++i) {
     e.frame(kFrame);
     host->window()->swap();

@@ -564,6 +564,21 @@ def rects_overlap(a, b):
     return True
 
 
+def gap_hedge(rd, side, s, span, reserved, rects):
+    """A hedge along the plot edge where a plot found no room (so a lane's walls run on unbroken),
+    or None where it would reach a road's paving, something reserved or a building."""
+    pts = rd["points"]
+    p, h = point_at(pts, s + span / 2)
+    c = add(p, right_of(h), side * (half_width(rd) + rd["pavementWidth"] + 0.85))
+    points = [add(c, dir_of(h), k * span / 2) for k in (-1, 0, 1)]
+    if any(road_clearance(q) < 0.35 or any(dist(rc, q) < rr for rc, rr in reserved) for q in points):
+        return None
+    corners = rect_corners(c, (1.0, span), h)
+    if any(dist(c, rc) < 60 and rects_overlap(corners, rr) for rc, rr in rects):
+        return None
+    return {"kind": "hedge", "pos": pt(c), "heading": r2(h), "length": r2(span), "height": 1.3}
+
+
 def make_frontage(reserved, parade, start_id):
     """Buildings along both sides of every street inside the grid, facing it (heading points from
     the building to the street), with the walls, fences and front-garden trees of their plots."""
@@ -624,6 +639,10 @@ def make_frontage(reserved, parade, start_id):
                     else:
                         walls.append({"kind": kind, "pos": pt(add(wall_at, dir_of(h), style["gap"] / 2)),
                                       "heading": r2(h), "length": r2(span), "height": wh})
+                elif style["wall"] and style["wall"][0] == "wall" and not ok:
+                    hedge = gap_hedge(rd, side, s, w + style["gap"] + 2.0, reserved, rects)
+                    if hedge:
+                        walls.append(hedge)
                 s += w + style["gap"] + (0.05 if style["gap"] == 0 else 0)
                 if not ok:
                     s += 2.0
@@ -985,6 +1004,21 @@ def make_parked_cars(town, levels):
 
 LEVEL_STARTS = []  # each level's start spot, in level order, filled by make_levels
 
+# The difficulty curve. The minutes of fuel the autopilot burns on each level (the median of the
+# level proof's runs of it: four buses, two gearboxes, the level's traffic), and the share of the
+# tank a good driver should have left: 57.5 % on level 1, falling evenly to 20 % on level 13 and
+# staying there. A full tank is what makes the two meet; the level proof checks the result.
+# Measure again (tools/prove-levels prints the fuel left) when the levels, their traffic or the
+# driving change.
+AUTOPILOT_FUEL_MIN = [2.47, 2.91, 4.09, 3.48, 3.40, 4.59, 3.85, 4.70, 5.36, 5.39, 6.35, 7.04, 7.97, 5.90, 7.14]
+FUEL_LEFT_FIRST, FUEL_LEFT_LAST, FUEL_LEFT_LEVELS = 57.5, 20.0, 12
+
+
+def full_tank_minutes(k):
+    """levelsMin of the level with index k (from 0)."""
+    left = FUEL_LEFT_FIRST - (FUEL_LEFT_FIRST - FUEL_LEFT_LAST) * min(k, FUEL_LEFT_LEVELS) / FUEL_LEFT_LEVELS
+    return r2(round(AUTOPILOT_FUEL_MIN[k] / (1 - left / 100.0), 1))
+
 
 def make_levels(stops, checkposts, water, fuel):
     stop_spots = []
@@ -1064,15 +1098,13 @@ def make_levels(stops, checkposts, water, fuel):
         pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
         p, h = point_at(pts, st.s)
         p = add(p, right_of(h), rd["laneWidth"] / 2.0)
-        drive_min = total / (35 / 3.6) / 60.0  # at 35 km/h
-        slack = 2.6 - 1.3 * k / 14.0  # less fuel as the career goes on
         levels.append({
             "index": k + 1, "name": f"Level {k + 1}",
             "objective": f"Pick up the troops at {stops[a]['name']} and drop them at {stops[b]['name']}.",
             "start": {"pos": [r2(p[0]), 0.5, r2(p[1])], "heading": r2(h)},
             "firstBay": a, "secondBay": b,
-            "levelsMin": r2(math.ceil((drive_min * slack + 1.5) * 2) / 2),
-            "extras": {"trafficCars": route_cars(routes, per_km(k)) if TRAFFIC_PER_KM else 4 + k,
+            "levelsMin": full_tank_minutes(k),
+            "extras": {"trafficCars": route_cars(routes, per_km(k)),
                        "kitCars": k // 3, "routeMetres": round(total),
                        "checkpostsOnRoute": cps, "waterNearRoute": wat},
         })
@@ -1093,11 +1125,8 @@ def lane_corner(a0, a1, aoff, b0, b1, boff):
 
 
 # Route cars per km of every route: the first three levels' and the last three's (the career rises
-# evenly between them), with each route's share of the cars its length. None keeps the career's
-# first counts (4 to 18 cars in all, shared 6:3:3:2): at (4.0, 8.0) (49 to 97 cars) the autopilot
-# completes 119 of the level proof's 120 runs, so the denser traffic waits for it.
-TRAFFIC_PER_KM = None
-FIRST_ROUTE_SHARES = {"main-loop": 6, "town-loop": 3, "garrison-loop": 3, "river-loop": 2}
+# evenly between them), with each route's share of the cars its length.
+TRAFFIC_PER_KM = (4.0, 8.0)
 
 
 def share_cars(weights, count):
@@ -1150,7 +1179,7 @@ def make_routes():
                 h = heading_of(pts[j - 1], pts[j + 1])
                 wps.append(pt(add(pts[j], right_of(h), off)))
         # A route's share of the cars is its length in hundreds of metres, so every loop is as busy.
-        cars = max(1, round(loop_len(wps) / 100.0)) if TRAFFIC_PER_KM else FIRST_ROUTE_SHARES[rid]
+        cars = max(1, round(loop_len(wps) / 100.0))
         out.append({"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps})
     return out
 

@@ -129,9 +129,15 @@ def star_row(anchor, pos, star, gap, earned=0):
     return obj("Stars", [rect(anchor, pos, (2 * gap + star, star))], stars)
 
 
-# The level-complete panel grows to hold the score between the summary and the buttons; the
-# buttons' row keeps its width rule, so one more button still fits.
-SCORE_PANEL_HEIGHT = 480
+# The level-complete panel grows to hold the score between the summary and the buttons, centred
+# on the screen so that it still fits at the largest UI scale; the buttons' row keeps its width
+# rule, so one more button still fits.
+SCORE_PANEL_HEIGHT = 440
+
+
+def band(top, height, side=0):
+    """A full-width strip `height` tall, `top` below its parent's top edge (canvas units)."""
+    return rect(stretch=((0, 1), (1, 1), (side, -(top + height)), (side, top)))
 
 
 def add_score_block(dialogs):
@@ -139,17 +145,19 @@ def add_score_block(dialogs):
     points, and "NEW BEST!" when the attempt beat the saved best."""
     done = next(d for d in dialogs if d["name"] == "LevelComplete")
     panel = done["children"][0]
-    panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    panel["components"][0] = rect((0.5, 0.5), (0, 0), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
     body = next(k for k in panel["children"] if k["name"] == "Body")
-    body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
-    panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
-        star_row((0.5, 1), (0, -34), 64, 78),
-        obj("NewBest", [rect((1, 1), (-90, -34), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
+    body["components"][0] = band(112, 62, 40)
+    panel["children"].append(obj("Score", [band(178, 158, 30)], [
+        star_row((0.5, 1), (0, -28), 56, 70),
+        obj("NewBest", [rect((1, 1), (-90, -28), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("NEW BEST!", 22, DARK[:3] + (1,), font="bold")])],
             active=False),
-        obj("Breakdown", [rect(stretch=((0, 1), (1, 1), (0, -110), (0, 76))), text("", 26, SAND, font="bold")]),
+        # The game writes both texts; these stand for their longest forms in the layout checks.
+        obj("Breakdown", [band(62, 32), text("Comfort 100   Rules 100   Fuel 100   Score 100", 26, SAND, font="bold")]),
         # Room for two lines: a rough drive has a long list.
-        obj("Detail", [rect(stretch=((0, 1), (1, 1), (0, -172), (0, 112))), text("", 22, KHAKI)]),
+        obj("Detail", [band(98, 56), text("3 harsh brakes, 1 fast corner, 1 jolt, 9 kerb bumps, 2 red lights, "
+                                          "5 contacts, 2 s on the wrong side", 22, KHAKI)]),
     ], active=False))
     return dialogs
 
@@ -178,7 +186,9 @@ def hud():
                                                  {"name": "closing", "length": 0.5, "loop": False}],
                                       "transitions": [{"from": "any", "to": "opening", "when": {"open": True}, "fade": 0.1},
                                                       {"from": "any", "to": "closing", "when": {"close": True}, "fade": 0.1}]}}],
-                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False)]),
+                    # Low fuel shows by the pump blinking, not by colour alone.
+                    [obj("FuelIcon", [rect((0, 0.5), (34, 0), (44, 44)), image(AMBER, "fuel", raycastTarget=False),
+                                      {"type": "FuelWarningBlink", "timer": "Timer", "icon": H + "/FuelPanel/FuelIcon"}]),
                      obj("TimeBar", [rect((0.5, 0.5), (-10, 0), (260, 28)), image((0.2, 0.2, 0.18, 1), "rounded"),
                                      {"type": "Slider", "minValue": 0, "maxValue": 120, "value": 120,
                                       "interactable": False, "fillRect": H + "/FuelPanel/TimeBar/Fill"}],
@@ -268,7 +278,11 @@ def hud():
     kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    return unfocusable(obj("Hud", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], kids))
+    # The phone layout fills a 1280x720 screen: at a larger UI scale it keeps that room and grows only
+    # where the window has more (the dialogs over it grow in full).
+    hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
+    hud_rect["minimumContent"] = [1280, 720]
+    return unfocusable(obj("Hud", [hud_rect], kids))
 
 
 def unfocusable(o):
@@ -315,9 +329,9 @@ def full_map():
     """Over the full-screen map: the bus's arrow at the centre, a hint and the close button."""
     return [
         obj("MapHint", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
-            obj("Banner", [rect((0.5, 1), (0, -40), (980, 56)), image(DARK, "rounded", raycastTarget=False)],
+            obj("Banner", [rect((0.5, 1), (0, -40), (640, 50)), image(DARK, "rounded", raycastTarget=False)],
                 [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
-                               text("MAP  -  your bus is the arrow, the blue line leads to your stop", 24, SAND, font="bold")])]),
+                               text("MAP  -  your bus is the arrow, the line leads to your stop", 20, SAND, font="bold")])]),
             dict(obj("BusArrow", [rect((0.5, 0.5), (0, 0), (44, 44)), image(AMBER, "arrow-right", raycastTarget=False)]),
                  rotation=[0, 0, 90])], active=False),
         icon_button(C + "/MapClose", "MapClose", "close", (1, 1), (-60, -60), (84, 84),
@@ -331,7 +345,7 @@ def mission_hud():
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
         # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -215), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+        obj("ParkingBar", [rect((0.5, 1), (0, -205), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
              obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
@@ -430,6 +444,9 @@ def scene():
         obj("GPS", [{"type": "GPSSystem", "LineRenderer": "GPS", "mask": 0},
                     {"type": "LineRenderer", "flat": True, "startWidth": 5, "endWidth": 5, "lift": 0.3,
                      "color": [0.15, 0.55, 1, 1], "layer": 8}]),
+        # The turns ahead on the road itself and the marker over the next bay, from the line's corners;
+        # the palette recolours the line and the bay markers for colour-blind players.
+        obj("RouteArrows", [{"type": "RouteArrows", "gps": "GPS"}, {"type": "RoutePalette", "gps": "GPS"}]),
         obj("VehicleManager", [{"type": "VehicleManager", "levels": "Levels", "campos": "Cameras",
                                 "controls": "GameControl", "miniMap": "Cameras/MinimapCamera"}]),
     ]

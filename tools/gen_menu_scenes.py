@@ -23,8 +23,26 @@ BACKDROP = (0.22, 0.26, 0.16, 1)
 FULL = ((0, 0), (1, 1), (0, 0), (0, 0))
 
 
-def canvas(children):
-    return obj(C, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "screenMatchMode": "expand"}], children)
+# The smallest room (canvas units) each screen's layout fits in: the player's UI scale grows a
+# screen until its room would be smaller (tests/game/frontend/ui_scale_test.cpp holds them to it).
+# The start-up screen grows to 150 % everywhere; the menus keep the 1280x720 they are laid out
+# for, except where they fit in less.
+ROOMS = {"startup": None, "modeselection": (1070, 600), "levelselection": (1070, 600)}
+
+
+def canvas(children, screen=None):
+    c = {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "screenMatchMode": "expand"}
+    room = ROOMS.get(screen, (1280, 720))
+    if room:
+        c["minimumRoom"] = list(room)
+    return obj(C, [c], children)
+
+
+def fit(rect_transform, room):
+    """A full-screen dialog whose panel needs `room`: at a large UI scale it is drawn as large as
+    the window allows."""
+    rect_transform["minimumContent"] = list(room)
+    return rect_transform
 
 
 def backdrop(name="Backdrop", color=BACKDROP):
@@ -86,10 +104,10 @@ def startup():
     ui = canvas([
         backdrop(),
         obj("Badge", [rect((0.5, 0.5), (0, 90), (170, 170)), image(KHAKI, "star", raycastTarget=False)]),
-        obj("Name", [rect((0.5, 0.5), (0, -40), (1000, 90)), text("GARRISON SHUTTLE", 64, SAND, font="bold")]),
-        obj("Tagline", [rect((0.5, 0.5), (0, -110), (1000, 40)), text("Transport duty starts now", 26, KHAKI)]),
+        obj("Name", [rect((0.5, 0.5), (0, -40), (820, 90)), text("GARRISON SHUTTLE", 64, SAND, font="bold")]),
+        obj("Tagline", [rect((0.5, 0.5), (0, -110), (820, 40)), text("Transport duty starts now", 26, KHAKI)]),
         obj("Loading", [rect((0.5, 0), (0, 70), (400, 40)), text("Loading...", 24, SAND)]),
-    ])
+    ], "startup")
     # The first manager lives in this scene: it starts the advert service and moves on to the menu.
     # "startup" names the screen for the runner's watches.
     return {"name": "startup", "objects": [obj("startup"), ADS_TEMPLATE, ui],
@@ -112,21 +130,21 @@ def st(handler):
     return bind(handler, None, MM, GS)
 
 
-def toggle_row(name, y, label, handler, on_text, off_text):
+def toggle_row(name, y, label, handler, on_text, off_text, panel="Panel", width=620):
     """A settings row: its button toggles, children On and Off are the two indicators."""
-    path = C + "/SettingsDialog/Panel/" + name
+    path = C + "/SettingsDialog/" + panel + "/" + name
     indicator = lambda n, t, colour: obj(n, [rect(stretch=FULL), image(colour, "rounded", raycastTarget=False)],
                                          [obj("Label", [rect(stretch=FULL), text(t, 24, SAND, font="bold")])])
-    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+    return obj(name, [rect((0.5, 1), (0, y), (width, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
         obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
             [indicator("On", on_text, GREEN), indicator("Off", off_text, RED)])]), path + "/Toggle"
 
 
-def cycle_row(name, y, label, handler):
+def cycle_row(name, y, label, handler, panel="Panel", width=620):
     """A settings row whose button steps through its choices; its Value label names the one chosen."""
-    path = C + "/SettingsDialog/Panel/" + name
-    return obj(name, [rect((0.5, 1), (0, y), (620, 64))], [
+    path = C + "/SettingsDialog/" + panel + "/" + name
+    return obj(name, [rect((0.5, 1), (0, y), (width, 64))], [
         obj("Caption", [rect((0, 0.5), (140, 0), (280, 60)), text(label, 28, SAND, "left")]),
         obj("Toggle", [rect((1, 0.5), (-110, 0), (200, 56)), image(DARK, "rounded"), button([st(handler)])],
             [obj("Value", [rect(stretch=FULL), text("AUTOMATIC", 24, SAND, font="bold")])])]), path + "/Toggle/Value"
@@ -172,10 +190,32 @@ def settings_dialog():
                              click=[mm("OpenControls")], colour=DARK))
     rows.append(label_button(C + "/SettingsDialog/Panel/Close", "DONE", (0.5, 0), (130, 55), (220, 64),
                              click=[mm("SettingDialoge_Cancle")], colour=GREEN))
-    panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
+    panel = obj("Panel", [rect((0.5, 0.5), (-275, 0), (720, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (600, 70)), text("SETTINGS", 44, SAND, font="bold")])] + rows)
-    dlg = obj("SettingsDialog", [rect(stretch=FULL), image((0, 0, 0, 0.55))], [panel], active=False)
+    aids, aid_paths = aids_panel()
+    paths.update(aid_paths)
+    dlg = obj("SettingsDialog", [fit(rect(stretch=FULL), (1280, 680)), image((0, 0, 0, 0.55))], [panel, aids],
+              active=False)
     return dlg, paths, tilt
+
+
+def aids_panel():
+    """Beside the settings: the driver aids (route arrows on the road, the colour palette of the
+    route line and bay markers, the size of the HUD, dialogs and menus)."""
+    rows, paths = [], {}
+    row, paths["RouteArrows"] = toggle_row("RouteArrows", -120, "Route arrows", "RouteArrowsNext", "ON", "OFF",
+                                           panel="Aids", width=480)
+    rows.append(row)
+    row, paths["Palette"] = cycle_row("Palette", -190, "Route colours", "PaletteNext", panel="Aids", width=480)
+    rows.append(row)
+    row, paths["UiScale"] = cycle_row("UiScale", -260, "Text and buttons", "UiScaleNext", panel="Aids", width=480)
+    rows.append(row)
+    rows.append(obj("Hint", [rect((0.5, 1), (0, -360), (460, 110)),
+                             text("PROTAN, DEUTAN and TRITAN colours keep the route line and bay markers clear "
+                                  "for the three common colour deficiencies.", 20, KHAKI)]))
+    panel = obj("Aids", [rect((0.5, 0.5), (365, 0), (520, 650)), image(SOLID_OLIVE, "rounded")],
+                [obj("Title", [rect((0.5, 1), (0, -50), (500, 70)), text("DRIVER AIDS", 44, SAND, font="bold")])] + rows)
+    return panel, paths
 
 
 # The driving actions in the order of game/state/ControlBindings (row i is action i there).
@@ -212,7 +252,7 @@ def controls_screen():
     kids.append(label_button(panel_path + "/Done", "DONE", (0.5, 0), (130, 55), (220, 64), click=[cm("Close")],
                              colour=GREEN))
     panel = obj("Panel", [rect((0.5, 0.5), (0, 0), (1200, 680)), image(SOLID_OLIVE, "rounded")], kids)
-    return obj("ControlsScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+    return obj("ControlsScreen", [fit(rect(stretch=FULL), (1230, 700)), image((0, 0, 0, 0.6)),
                                   {"type": "ControlsMenu", "keyLabels": keys, "padLabels": pads,
                                    "message": panel_path + "/Message"}], [panel], active=False)
 
@@ -227,7 +267,7 @@ def about_screen():
         obj("Libraries", [rect((0.5, 1), (0, -320), (820, 300)), text("", 21, SAND, "left")]),
         label_button(path + "/Close", "CLOSE", (0.5, 0), (0, 55), (220, 64), colour=GREEN, focus=True,
                      click=[bind("Close", None, C + "/AboutScreen", "AboutScreen")])])
-    return obj("AboutScreen", [rect(stretch=FULL), image((0, 0, 0, 0.6)),
+    return obj("AboutScreen", [fit(rect(stretch=FULL), (1000, 640)), image((0, 0, 0, 0.6)),
                                {"type": "AboutScreen", "version": path + "/Version", "libraries": path + "/Libraries"}],
                [panel], active=False)
 
@@ -286,7 +326,9 @@ def mainmenu():
          "tiltslider": tilt, "Automatic": sp("Transmission", "On"), "Manual": sp("Transmission", "Off"),
          "ShadowOn": sp("Shadows", "On"), "ShadowOff": sp("Shadows", "Off"),
          "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
-         "RenderScaleValue": paths["RenderScale"]}])
+         "RenderScaleValue": paths["RenderScale"],
+         "RouteArrowsOn": sp("RouteArrows", "On"), "RouteArrowsOff": sp("RouteArrows", "Off"),
+         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"]}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 
@@ -322,7 +364,7 @@ def modeselection():
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
             obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
             obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
-                                                                     fillAmount=1)])], active=False)])
+                                                                     fillAmount=1)])], active=False)], "modeselection")
     return {"name": "modeselection", "objects": [
         sound_manager(), ui,
         obj("ModeSelection", [{"type": "ModeSelection", "sound": "SoundManager", "loading": C + "/Loading",
@@ -380,7 +422,7 @@ def levelselection():
         obj("Loading", [rect(stretch=FULL), image((0, 0, 0, 0.8))], [
             obj("Text", [rect((0.5, 0.5), (0, 30), (600, 60)), text("LOADING...", 40, SAND, font="bold")]),
             obj("Bar", [rect((0.5, 0.5), (0, -30), (500, 24)), image(AMBER, "rounded", fillMethod="horizontal",
-                                                                     fillAmount=1)])], active=False)])
+                                                                     fillAmount=1)])], active=False)], "levelselection")
     return {"name": "levelselection", "objects": [
         sound_manager(), ui,
         obj(ls, [{"type": "LevelSelectionScript", "levelsLock": C + "/Locks", "Levels": C + "/Levels",

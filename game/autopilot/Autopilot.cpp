@@ -11,6 +11,7 @@
 #include "game/state/Constants.h"
 #include "game/state/Keys.h"
 #include "game/world/TownBuilder.h"
+#include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -62,7 +63,7 @@ void Autopilot::onEnable() { gs::Input::get().addSource(this); }
 void Autopilot::onDisable() { gs::Input::get().removeSource(this); }
 
 void Autopilot::forget() {
-  steer_ = stuck_ = backing_ = retries_ = 0;
+  steer_ = stuck_ = backing_ = retries_ = boxWait_ = boxSkip_ = 0;
   stuckAt_ = {1e9f, 1e9f};
   accelerate_ = brake_ = handbrake_ = false;
 }
@@ -142,7 +143,41 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
   if (gs::SceneObject* marker = bay ? bay->findChild("Marker") : nullptr;
       marker && marker->activeInHierarchy())
     bayCentre_ = flat(marker->position());
+  // A junction box a car is crossing: the bus waits at its edge rather than stopping across the
+  // car's way out, where the car would wait for the bus and the bus for the car. A box that stays
+  // full (a queue standing in it) is entered after a while all the same.
+  constexpr int kBoxWaitFrames = 600, kBoxSkipFrames = 300;
+  float box = boxSkip_ > 0 ? std::numeric_limits<float>::infinity() : boxAhead(v);
+  if (boxSkip_ > 0) --boxSkip_;
+  boxWait_ = std::isfinite(box) && std::abs(v.speed) < 0.3f ? boxWait_ + 1 : 0;
+  if (boxWait_ > kBoxWaitFrames) boxSkip_ = kBoxSkipFrames, boxWait_ = 0;
+  if (std::isfinite(box)) v.clearAhead = std::min(v.clearAhead, box + 3);
   return true;
+}
+
+// Metres from the bus's front to the edge of the junction box ahead when a route car crosses the
+// box on the bus's way through it (not going the bus's way), else infinity. Once its front is in
+// the box the bus is committed: the cars wait for it at the edge (DetectPlayerAhead).
+float Autopilot::boxAhead(const autopilot::View& v) const {
+  constexpr float kBox = 12.5f;   // metres from a node's centre to its stop lines
+  constexpr float kLook = 20;     // metres before the edge from which the bus minds the box
+  constexpr float kOnWay = 3.5f;  // metres from the bus's route line that a car is in its way
+  const TownData* town = townData();
+  if (!town || v.route.size() < 2) return std::numeric_limits<float>::infinity();
+  gs::Vec2 front = v.pos + v.forward * (busLength_ * 0.5f);
+  for (const RoadNode& node : town->nodes) {
+    gs::Vec2 to = node.pos - front;
+    float away = glm::length(to);
+    if (away < kBox || away > kBox + kLook || glm::dot(to, v.forward) <= 0) continue;
+    for (const gs::RouteMover* m : gs::RouteMover::all()) {
+      gs::Vec2 p = flat(m->object().position());
+      if (glm::length(p - node.pos) > kBox) continue;
+      gs::Vec2 f = flat(m->object().forward());
+      if (glm::length(f) < 1e-4f || glm::dot(glm::normalize(f), v.forward) > 0.7f) continue;
+      if (autopilot::project(v.route, p).off < kOnWay) return away - kBox;
+    }
+  }
+  return std::numeric_limits<float>::infinity();
 }
 
 // The route line's corners up to the bay's mouth, then a straight run in along the bay's axis so

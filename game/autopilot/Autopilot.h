@@ -44,6 +44,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   bool observe(GameControl& gc, autopilot::View& v);
   void buildRoute(const GPSSystem& gps, gs::SceneObject& bay, autopilot::View& v);
   float clearAhead(gs::SceneObject& bus) const;
+  float boxAhead(const autopilot::View& v) const;
   void apply(gs::Input& in, const autopilot::Command& c);
   void forget();
   autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
@@ -66,6 +67,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   int retries_ = 0;
   gs::Vec2 stuckAt_{1e9f, 1e9f};
   int blocked_ = 0, passing_ = 0;  // frames
+  int boxWait_ = 0, boxSkip_ = 0;  // frames waited at a junction box's edge, and ignoring it after
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
   gs::Vec2 bayCentre_{0};  // of the bay the bus drives to
   bool parked_ = false;

@@ -13,9 +13,12 @@ gs::Vec2 inLane(gs::Vec2 q, gs::Vec2 travel, const TownData& town, const RoadGra
   RoadGraph::RoadHit hit = roads.nearestRoad(q);
   if (hit.road < 0) return q;
   const Road& road = town.roads[static_cast<size_t>(hit.road)];
-  // The route line may run along a pavement; beyond it lies a yard or a bay.
-  if (hit.distance > road.width() * 0.5f + road.pavementWidth + 1.5f) return q;
+  // The route line may run along a pavement; beyond it lies a yard or a bay. A line that runs
+  // along the road beyond its pavement is a bus that swung wide (a turn round in traffic), and
+  // belongs back in the lane.
   gs::Vec2 dir = headingDir(hit.heading);
+  float reach = road.width() * 0.5f + road.pavementWidth + 1.5f;
+  if (hit.distance > reach && (hit.distance > reach + 6 || std::abs(glm::dot(dir, travel)) < 0.95f)) return q;
   if (glm::dot(dir, travel) < 0) dir = -dir;
   gs::Vec2 right{dir.y, -dir.x};
   return pointAt(road.points, hit.along) + right * (road.laneWidth * 0.5f);

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/graphics.h"
+#include "platform/ui/canvas.h"
 
 GS_REGISTER(GameSettings)
 
@@ -33,6 +34,10 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("soundslider", &GameSettings::soundslider)
       .field("musicslider", &GameSettings::musicslider)
       .field("RenderScaleValue", &GameSettings::RenderScaleValue)
+      .field("RouteArrowsOn", &GameSettings::RouteArrowsOn)
+      .field("RouteArrowsOff", &GameSettings::RouteArrowsOff)
+      .field("PaletteValue", &GameSettings::PaletteValue)
+      .field("UiScaleValue", &GameSettings::UiScaleValue)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
@@ -40,7 +45,10 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .handler("ShadowNext", &GameSettings::ShadowNext)
       .handler("SoundVolume", &GameSettings::SoundVolume)
       .handler("MusicVolume", &GameSettings::MusicVolume)
-      .handler("RenderScaleNext", &GameSettings::RenderScaleNext);
+      .handler("RenderScaleNext", &GameSettings::RenderScaleNext)
+      .handler("RouteArrowsNext", &GameSettings::RouteArrowsNext)
+      .handler("PaletteNext", &GameSettings::PaletteNext)
+      .handler("UiScaleNext", &GameSettings::UiScaleNext);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -66,6 +74,9 @@ void GameSettings::SetDefaultPrefs() {
     gs::Graphics::setQualityLevel(shadowsOnQuality);
     Prefs::setInt(Keys::shadows, Keys::switchOff);
   }
+  if (!Prefs::hasKey(Keys::routeArrows)) Prefs::setInt(Keys::routeArrows, 1);
+  if (!Prefs::hasKey(Keys::palette)) Prefs::setInt(Keys::palette, 0);
+  if (!Prefs::hasKey(Keys::uiScale)) Prefs::setFloat(Keys::uiScale, 1.0f);
 }
 
 void GameSettings::start() {
@@ -85,6 +96,7 @@ void GameSettings::start() {
   showRenderScale(gs::Graphics::renderScale());
   if (tiltslider) tiltslider->setValueWithoutNotify(Keys::savedTiltSens());
   showPair(Automatic, Manual, Keys::savedTransmission() == Keys::automatic);
+  showAids();
   // Setting the sliders can notify their handlers, which save the same values back.
   if (soundslider) soundslider->setValue(SoundManager::savedVolume(Keys::soundVolume));
   if (musicslider) musicslider->setValue(SoundManager::savedVolume(Keys::musicVolume));
@@ -157,4 +169,40 @@ void GameSettings::RenderScaleNext() {
   Prefs::setFloat(Keys::renderScale, next);
   showRenderScale(next);
   gs::logLine("render scale pref in fun: " + std::to_string(next));
+}
+
+const char* GameSettings::paletteName(int palette) {
+  static const char* const names[Keys::palettes] = {"STANDARD", "PROTAN", "DEUTAN", "TRITAN"};
+  return names[palette >= 0 && palette < Keys::palettes ? palette : 0];
+}
+
+// From the saved keys as the game reads them: a value out of range shows (and plays) the default.
+void GameSettings::showAids() {
+  showPair(RouteArrowsOn, RouteArrowsOff, Keys::savedRouteArrows());
+  if (PaletteValue) PaletteValue->text = paletteName(Keys::savedPalette());
+  if (UiScaleValue) UiScaleValue->text = std::to_string(std::lround(Keys::savedUiScale() * 100)) + " %";
+}
+
+void GameSettings::RouteArrowsNext() {
+  bool turnOn = !Keys::savedRouteArrows();
+  Prefs::setInt(Keys::routeArrows, turnOn ? 1 : 0);
+  showAids();
+}
+
+void GameSettings::PaletteNext() {
+  Prefs::setInt(Keys::palette, (Keys::savedPalette() + 1) % Keys::palettes);
+  showAids();
+}
+
+void GameSettings::UiScaleNext() {
+  float current = Keys::savedUiScale(), next = Keys::uiScales[0];
+  for (float step : Keys::uiScales) {
+    if (step > current + 0.001f) {
+      next = step;
+      break;
+    }
+  }
+  Prefs::setFloat(Keys::uiScale, next);
+  gs::Canvas::setUserScale(next);
+  showAids();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog: sound effects, music, tilt sensitivity, transmission, shadows and the
-// render scale, each saved at once. Writes each key's default once, when the store has none yet.
+// render scale, and the driver aids (route arrows, colour palette, UI scale), each saved at once. Writes each
+// key's default once, when the store has none yet.
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -21,6 +22,9 @@ class GameSettings : public gs::Component {
   gs::Ref<gs::Slider> soundslider, musicslider;
   // Names the chosen render scale: "AUTOMATIC" or a percentage.
   gs::Ref<gs::Text> RenderScaleValue;
+  // The driver aids: the route arrows' indicators, and the names of the palette and UI scale chosen.
+  gs::Ref<gs::SceneObject> RouteArrowsOn, RouteArrowsOff;
+  gs::Ref<gs::Text> PaletteValue, UiScaleValue;
 
   void start() override;
   void soundNext();
@@ -34,6 +38,13 @@ class GameSettings : public gs::Component {
   void MusicVolume();
   // Steps the render scale: automatic, 50 %, 75 %, 100 %, then automatic again.
   void RenderScaleNext();
+  void RouteArrowsNext();
+  // Steps the palette: the game's own, then the ones safe for protan, deutan and tritan vision.
+  void PaletteNext();
+  // Steps the UI scale 100, 125, 150 %, then 100 % again; the menu takes it at once.
+  void UiScaleNext();
+  // The palette's name as the settings screen shows it ("STANDARD", "PROTAN", ...).
+  static const char* paletteName(int palette);
 
  private:
   void SetDefaultPrefs();
@@ -41,5 +52,6 @@ class GameSettings : public gs::Component {
   void applySound(bool on);
   void applyMusic(bool on);
   void showRenderScale(float scale);
+  void showAids();
   void saveVolume(const gs::Ref<gs::Slider>& slider, const char* key);
 };

@@ -1,7 +1,7 @@
 #include "game/state/Keys.h"
 
 #include <cmath>
-#include <variant>
+#include <set>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
@@ -12,38 +12,6 @@ std::string unlockLevel(int n) { return unlockLevelPrefix + std::to_string(n); }
 std::string stars(int n) { return starsPrefix + std::to_string(n); }
 std::string bestTime(int n) { return bestTimePrefix + std::to_string(n); }
 
-namespace {
-// The stored value as text, whichever type it was written with, for the log line of a bad one.
-std::string savedText(const std::string& key) {
-  auto all = gs::Prefs::all();
-  auto it = all.find(key);
-  if (it == all.end()) return "nothing";
-  if (const int* i = std::get_if<int>(&it->second)) return std::to_string(*i);
-  return gs::joinLine(std::get<float>(it->second));
-}
-}  // namespace
-
-int savedStars(int n) {
-  const std::string key = stars(n);
-  if (!gs::Prefs::hasKey(key)) return 0;
-  int s = gs::Prefs::getInt(key, -1);
-  if (s >= 0 && s <= maxStars) return s;
-  gs::warnf("saved ", key, " = ", savedText(key), " is not a star count (0 to ", maxStars,
-            "); reading it as 0");
-  return 0;
-}
-
-float savedBestTime(int n) {
-  const std::string key = bestTime(n);
-  if (!gs::Prefs::hasKey(key)) return 0;
-  // Written as a whole number ("--set-pref besttime1=90") it still counts.
-  float t = gs::Prefs::getFloat(key, static_cast<float>(gs::Prefs::getInt(key, -1)));
-  if (std::isfinite(t) && t > 0) return t;
-  gs::warnf("saved ", key, " = ", savedText(key),
-            " is not a time in seconds (more than 0); reading it as none");
-  return 0;
-}
-
 float savedRenderScale() {
   return gs::Prefs::getFloat(renderScale, static_cast<float>(gs::Prefs::getInt(renderScale)));
 }
@@ -53,6 +21,57 @@ float savedTiltSens() {
 }
 
 int savedTransmission() { return gs::Prefs::getInt(transmission) == manual ? manual : automatic; }
+
+namespace {
+
+// Each bad value is reported once a run, however many readers meet it.
+template <typename... Args>
+void warnOnce(const Args&... args) {
+  static std::set<std::string> said;
+  std::string line = gs::joinLine(args...);
+  if (said.insert(line).second) gs::logWarning(line);
+}
+
+// A saved number as the settings screen wrote it, or as --set-pref did (a whole number).
+float savedNumber(const char* key) {
+  return gs::Prefs::getFloat(key, static_cast<float>(gs::Prefs::getInt(key)));
+}
+
+// The saved whole number of `key` when it is one of lo..hi, else `fallback` with a warning.
+int savedChoice(const char* key, int lo, int hi, int fallback) {
+  if (!gs::Prefs::hasKey(key)) return fallback;
+  float v = savedNumber(key);
+  if (v >= static_cast<float>(lo) && v <= static_cast<float>(hi) && std::floor(v) == v)
+    return static_cast<int>(v);
+  warnOnce(key, " ", v, " is not a choice of this game (", lo, " to ", hi, "); using ", fallback);
+  return fallback;
+}
+
+}  // namespace
+
+int savedStars(int n) { return savedChoice(stars(n).c_str(), 0, maxStars, 0); }
+
+float savedBestTime(int n) {
+  const std::string key = bestTime(n);
+  if (!gs::Prefs::hasKey(key)) return 0;
+  float t = savedNumber(key.c_str());
+  if (std::isfinite(t) && t > 0) return t;
+  warnOnce(key, " ", t, " is not a time of this game (seconds, more than 0); reading it as none");
+  return 0;
+}
+
+bool savedRouteArrows() { return savedChoice(routeArrows, 0, 1, 1) == 1; }
+
+int savedPalette() { return savedChoice(palette, 0, palettes - 1, 0); }
+
+float savedUiScale() {
+  if (!gs::Prefs::hasKey(uiScale)) return 1.0f;
+  float v = savedNumber(uiScale);
+  for (float step : uiScales)
+    if (std::fabs(v - step) < 0.001f) return step;
+  warnOnce(uiScale, " ", v, " is not a UI scale of this game (1, 1.25 or 1.5); using 1");
+  return 1.0f;
+}
 
 int savedLevel() {
   int level = gs::Prefs::getInt(levelNo);

@@ -17,6 +17,13 @@ inline constexpr const char* transmission = "transmission";  // int, automatic /
 inline constexpr const char* shadows = "shadows";            // int, switchOn / switchOff
 // float, the 3D view's resolution: 0 (or missing) automatic, else 0.25..1 of the window's.
 inline constexpr const char* renderScale = "renderscale";
+// Driver aids and accessibility.
+inline constexpr const char* routeArrows =
+    "routearrows";  // int, 1 (default) shows the turns on the road, 0 not
+// int, the route line's and bay markers' colours: 0 the game's own, 1..3 safe for protan, deutan, tritan.
+inline constexpr const char* palette = "palette";
+inline constexpr const char* uiScale =
+    "uiscale";  // float, the HUD's, dialogs' and menus' size: 1, 1.25 or 1.5
 inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting
 inline constexpr const char* gdpr = "GDPR";                    // int, written 0 once, read by nobody
 inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
@@ -29,10 +36,10 @@ std::string unlockLevel(int n);
 std::string stars(int n);
 std::string bestTime(int n);
 // Level n's saved best stars, 0..3 (0: never completed). A saved value out of that range is
-// reported in one log line naming the key and read as 0.
+// reported once a run in a log line naming the key and read as 0.
 int savedStars(int n);
 // Level n's saved best time in seconds, 0 when none. A saved time that is not a positive finite
-// number is reported in one log line naming the key and read as none.
+// number is reported once a run in a log line naming the key and read as none.
 float savedBestTime(int n);
 // The saved render scale, also when it was written as a whole number ("--set-pref renderscale=1").
 float savedRenderScale();
@@ -42,6 +49,13 @@ float savedTiltSens();
 // The saved transmission: manual only when "transmission" says so, automatic otherwise (missing
 // or unknown), as the settings screen shows it.
 int savedTransmission();
+// The saved aids: a value out of range is reported (a warning naming the key and its value) and
+// read as the default, and stays saved as it is.
+bool savedRouteArrows();
+int savedPalette();
+float savedUiScale();
+inline constexpr int palettes = 4;  // 0 the game's own, then protan, deutan, tritan
+inline constexpr float uiScales[] = {1.0f, 1.25f, 1.5f};
 // The saved career level, 1..15: any other value plays, reports and advances level 1.
 int savedLevel();
 

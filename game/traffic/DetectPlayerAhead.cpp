@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/movers/route_mover.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 
 GS_REGISTER(DetectPlayerAhead)
@@ -21,9 +22,13 @@ void DetectPlayerAhead::start() {
 bool DetectPlayerAhead::busAhead() const {
   auto* world = gs::PhysicsWorld::get();
   if (!world) return false;
-  // Rays 10 m long cannot reach a bus this far away: most frames cast nothing.
+  // Neither the rays nor the path look reach a bus this far away: most frames test nothing.
   const gs::SceneObject* bus = engine().findWithTag("Player");
-  if (!bus || glm::length(bus->position() - object().position()) > kRayLength + kBusReach) return false;
+  if (!bus) return false;
+  float away = glm::length(bus->position() - object().position());
+  if (away > kPathLook + kBusReach + 3) return false;
+  if (bodyOnPath(*bus)) return true;
+  if (away > kRayLength + kBusReach) return false;
   for (const auto& origin : {center, left, right}) {
     if (!origin) continue;
     gs::RaycastHit hit;
@@ -40,6 +45,28 @@ bool DetectPlayerAhead::onLaneAhead(const gs::Vec3& point) const {
   for (float d = 0; d <= kRayLength + mover->length; d += 1) {
     gs::Vec3 q = mover->pointAt(mover->distance() + d);
     if (std::hypot(q.x - point.x, q.z - point.z) < kLaneReach) return true;
+  }
+  return false;
+}
+
+// The path ahead, a metre at a time from the nose, against the bus's box widened by half a car. A
+// bus in line with the lane (in it, or beside it in the next one) is the rays' to see.
+bool DetectPlayerAhead::bodyOnPath(const gs::SceneObject& bus) const {
+  auto* mover = getComponent<gs::RouteMover>();
+  auto* box = bus.getComponent<gs::BoxCollider>();
+  if (!mover || !box || mover->loopLength() <= 0) return false;
+  gs::Vec3 busForward = bus.forward();
+  busForward.y = 0;
+  if (glm::length(busForward) < 1e-4f) return false;
+  busForward = glm::normalize(busForward);
+  gs::Quat toBus = glm::inverse(bus.rotation());
+  gs::Vec3 centre = bus.position() + bus.rotation() * box->center;
+  float halfX = box->size.x * 0.5f + kLaneReach, halfZ = box->size.z * 0.5f + 0.5f;
+  float nose = mover->distance() + mover->length * 0.5f;
+  for (float d = 0; d <= kPathLook; d += 1) {
+    gs::Vec3 q = toBus * (mover->pointAt(nose + d) - centre);
+    if (std::abs(q.x) < halfX && std::abs(q.z) < halfZ)
+      return std::abs(glm::dot(mover->directionAt(nose + d), busForward)) < kInLine;
   }
   return false;
 }

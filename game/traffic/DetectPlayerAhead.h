@@ -1,7 +1,10 @@
 #pragma once
-// A route car's three short forward rays: the car holds at speed 0 while any of them meets the bus
-// where the bus stands in the car's own path ahead. A bus the rays catch across a turn, its nose
-// over the line of another lane, holds nobody: it would wait for the car while the car waited for it.
+// A route car's eyes for the bus: the car holds at speed 0 while one of its three short forward rays
+// meets the bus where the bus stands in the car's own path ahead, or while the body of a bus
+// standing across the lane covers that path within kPathLook (a bus turning through a junction box
+// or round in the road: the car waits at the box's edge instead of driving in under the bus's
+// nose, where each would wait for the other). A bus the rays
+// catch across a turn, its nose over the line of another lane, holds nobody.
 #include "platform/scene/scene.h"
 
 class DetectPlayerAhead : public gs::Component {
@@ -14,6 +17,10 @@ class DetectPlayerAhead : public gs::Component {
   // Metres either side of the lane's line that the car sweeps: half the widest car's width and a
   // hand's breadth.
   static constexpr float kLaneReach = 1.2f;
+  // Metres of its own path beyond its nose that the car keeps free of the bus's body.
+  static constexpr float kPathLook = 16;
+  // Cosine of the angle between the bus and the lane below which the bus stands across the lane.
+  static constexpr float kInLine = 0.85f;
 
   void start() override;
   void update() override;
@@ -22,6 +29,7 @@ class DetectPlayerAhead : public gs::Component {
  private:
   bool busAhead() const;
   bool onLaneAhead(const gs::Vec3& point) const;
+  bool bodyOnPath(const gs::SceneObject& bus) const;
   float prevspeed = 0;
   // Set while the bus is ahead.
   bool playerdetected = false;

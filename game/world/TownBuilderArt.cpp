@@ -44,18 +44,47 @@ void MeshBatch::append(const MeshBatch& later) {
   }
 }
 
+namespace {
+
+gs::MeshRenderer* emitMesh(gs::Engine& engine, SceneObject* parent, std::shared_ptr<gs::MeshData> mesh,
+                           bool shadows) {
+  auto* r = engine.createObject("StaticBatch", parent)->addComponent<gs::MeshRenderer>();
+  r->mesh = std::move(mesh);
+  r->castShadows = shadows;
+  return r;
+}
+
+}  // namespace
+
 int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
-  int made = 0;
   for (auto& [key, mesh] : meshes_) {
     mesh->recomputeBounds();
-    auto* obj = engine.createObject("StaticBatch", parent);
-    auto* r = obj->addComponent<gs::MeshRenderer>();
-    r->mesh = mesh;
-    r->castShadows = key.shadows;
-    r->maxDistance = maxDistance_;
-    ++made;
+    emitMesh(engine, parent, mesh, key.shadows)->maxDistance = maxDistance_;
   }
+  int made = static_cast<int>(meshes_.size());
   meshes_.clear();
+  return made;
+}
+
+int MeshBatch::emitBanded(gs::Engine& engine, SceneObject* parent, MeshBatch& far, float distance) {
+  std::map<std::pair<int, int>, std::pair<Vec3, Vec3>> cells;  // each cell's bounds, both forms
+  for (auto* batch : {this, &far})
+    for (auto& [key, mesh] : batch->meshes_) {
+      mesh->recomputeBounds();
+      auto [it, fresh] = cells.try_emplace({key.cx, key.cz}, mesh->boundsMin, mesh->boundsMax);
+      it->second.first = glm::min(it->second.first, mesh->boundsMin);
+      it->second.second = glm::max(it->second.second, mesh->boundsMax);
+    }
+  int made = 0;
+  for (auto* batch : {this, &far}) {
+    for (auto& [key, mesh] : batch->meshes_) {
+      std::tie(mesh->boundsMin, mesh->boundsMax) = cells[{key.cx, key.cz}];
+      auto* r = emitMesh(engine, parent, mesh, key.shadows);
+      (batch == this ? r->maxDistance : r->minDistance) = distance;
+      ++made;
+    }
+    batch->meshes_.clear();
+  }
   return made;
 }
 

@@ -2,6 +2,8 @@
 // frames, sills and sometimes shutters or balconies; a door; shop fronts with awnings and sign
 // boards on the ground floor), and a roof that suits the kind (flat with a cornice, pitched tiles,
 // corrugated sheet). A building's front is its local +z face: the content turns it to the street.
+// Far off a building is one box, its walls tinted by the windows and its top in the roof's colour
+// (a pitched roof keeps its gable: it is the silhouette).
 #include <algorithm>
 #include <cmath>
 
@@ -139,22 +141,42 @@ void storeys(const Facade& f, int count, float storeyH) {
   }
 }
 
+// A box standing on y = 0 with no bottom face, its top in its own colour.
+gs::MeshData farBox(const Vec3& size, const Vec4& sides, const Vec4& top) {
+  gs::MeshData m = gs::mesh::box(size, sides);
+  for (size_t i = 0; i < m.colors.size(); ++i) {
+    if (m.normals[i].y > 0.5f) m.colors[i] = top;
+    m.positions[i].y += size.y * 0.5f;
+  }
+  std::vector<uint32_t> kept;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+    if (m.normals[m.indices[t]].y > -0.5f) kept.insert(kept.end(), &m.indices[t], &m.indices[t] + 3);
+  m.indices = std::move(kept);
+  m.recomputeBounds();
+  return m;
+}
+
+void waterTower(const Building& b, const gs::Mat4& model, const Vec4& wall, MeshBatch& body) {
+  float legH = b.height * 0.65f, r = std::min(b.size.x, b.size.y) * 0.5f;
+  for (int i = 0; i < 4; ++i) {
+    Vec3 leg((i % 2 ? 1 : -1) * r * 0.6f, legH * 0.5f, (i / 2 ? 1 : -1) * r * 0.6f);
+    body.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}),
+             model * glm::translate(gs::Mat4(1), leg));
+  }
+  float tankH = b.height - legH;
+  body.add(gs::mesh::cylinder(r, tankH, 16, wall),
+           model * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
+}
+
 }  // namespace
 
-void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail) {
+void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail, MeshBatch& far) {
   Vec4 wall = colour(b.colour);
   Vec3 c = ground(b.pos);
   gs::Mat4 model = glm::translate(gs::Mat4(1), c) * glm::mat4_cast(yaw(b.heading));
-  if (b.kind == "waterTower") {
-    float legH = b.height * 0.65f, r = std::min(b.size.x, b.size.y) * 0.5f;
-    for (int i = 0; i < 4; ++i) {
-      Vec3 leg((i % 2 ? 1 : -1) * r * 0.6f, legH * 0.5f, (i / 2 ? 1 : -1) * r * 0.6f);
-      body.add(gs::mesh::box({0.4f, legH, 0.4f}, {0.35f, 0.33f, 0.3f, 1}),
-               model * glm::translate(gs::Mat4(1), leg));
-    }
-    float tankH = b.height - legH;
-    body.add(gs::mesh::cylinder(r, tankH, 16, wall),
-             model * glm::translate(gs::Mat4(1), Vec3(0, legH + tankH * 0.5f, 0)));
+  if (b.kind == "waterTower") {  // a landmark: the same form near and far
+    waterTower(b, model, wall, body);
+    waterTower(b, model, wall, far);
     return;
   }
   bool gable = pitched(b.kind);
@@ -164,15 +186,22 @@ void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail) {
   body.box(c + Vec3(0, wallH * 0.5f, 0), {b.size.x, wallH, b.size.y}, b.heading, wall);
   body.box(c + Vec3(0, 0.3f, 0), {b.size.x + 0.12f, 0.6f, b.size.y + 0.12f}, b.heading,
            wall * Vec4(0.7f, 0.7f, 0.7f, 1));
+  const bool openFront = b.kind == "hangar" || b.kind == "garage" || b.kind == "shed";
+  const Vec4 windowTint = openFront ? wall * Vec4(0.9f, 0.9f, 0.9f, 1) : glm::mix(wall, kGlass, 0.22f);
   if (gable) {
     const bool army = b.kind == "barracks" || b.kind == "messHall" || b.kind == "armoury";
     const Vec4 roof = b.kind == "house" || b.kind == "chapel"
                           ? kTiles * Vec4(0.9f + 0.1f * (pick(b, 2) % 3), 1, 1, 1)
                       : army ? kArmySheet
                              : kSheet;
-    body.add(gableRoof(b.size.x, b.size.y, rise, roof, wall),
-             model * glm::translate(gs::Mat4(1), Vec3(0, wallH, 0)));
+    gs::MeshData gableMesh = gableRoof(b.size.x, b.size.y, rise, roof, wall);
+    gs::Mat4 eaves = model * glm::translate(gs::Mat4(1), Vec3(0, wallH, 0));
+    body.add(gableMesh, eaves);
+    far.add(farBox({b.size.x, wallH, b.size.y}, windowTint, roof), model, false);
+    far.add(gableMesh, eaves, false);
   } else {
+    const Vec4 top = b.kind == "hangar" ? kSheet : wall * Vec4(0.85f, 0.85f, 0.85f, 1);
+    far.add(farBox({b.size.x, b.height + 0.3f, b.size.y}, windowTint, top), model, false);
     body.box(c + Vec3(0, b.height + 0.15f, 0), {b.size.x + 0.5f, 0.3f, b.size.y + 0.5f}, b.heading,
              b.kind == "hangar" ? kSheet : wall * Vec4(0.85f, 0.85f, 0.85f, 1));
     if (b.kind != "hangar")  // the parapet's top
@@ -180,7 +209,7 @@ void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail) {
                wall * Vec4(0.95f, 0.95f, 0.95f, 1));
   }
   Facade f{b, model, detail};
-  if (b.kind == "hangar" || b.kind == "garage" || b.kind == "shed") {  // a wide sheet door on the front
+  if (openFront) {  // a wide sheet door on the front
     float doorW = std::min(b.size.x * 0.6f, 12.0f), doorH = std::min(wallH * 0.75f, 5.5f);
     f.panel({0, doorH * 0.5f, f.front() + 0.04f}, doorW, doorH, {0.32f, 0.35f, 0.33f, 1});
     for (float x = -doorW * 0.5f + 0.6f; x < doorW * 0.5f; x += 1.2f)

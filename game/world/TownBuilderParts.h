@@ -39,6 +39,10 @@ class MeshBatch {
   void append(const MeshBatch& later);
   // One child "StaticBatch" per merged mesh under parent; returns how many.
   int emit(gs::Engine& engine, SceneObject* parent);
+  // Emits this batch (the near forms) drawn within `distance` of the camera and `far` (the same
+  // things' cheap forms, in cells of the same size) drawn beyond it. Both forms of a cell are
+  // judged on the bounds of the two together, so exactly one of them shows. Returns how many.
+  int emitBanded(gs::Engine& engine, SceneObject* parent, MeshBatch& far, float distance);
 
  private:
   struct Key {
@@ -78,8 +82,8 @@ void layBy(const TownData& town, MeshBatch& batch, const std::string& roadId, co
            float heading, float length, float width);
 
 // A building's body and roof into body (they cast shadows), its facade's windows, doors, shop
-// fronts and balconies into detail (they do not).
-void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail);
+// fronts and balconies into detail (they do not), and its far form (one box) into far.
+void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail, MeshBatch& far);
 
 // Town pieces (roots they make are named in each function's comment in its file).
 struct TownStats {

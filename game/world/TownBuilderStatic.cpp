@@ -17,6 +17,10 @@ namespace {
 constexpr float kRoadY = 0.03f;  // carriageway just above the grass
 constexpr float kGridStep = 8;   // terrain resolution, metres
 constexpr float kCell = 128;     // metres of a merged static cell
+// Buildings and trees in their full forms within kFarDistance of the camera, in one box (a tree:
+// a crown on a trunk) beyond, judged per cell: smaller cells switch closer to that distance.
+constexpr float kBodyCell = 96;
+constexpr float kFarDistance = 160;
 constexpr float kDetailCell = 80;
 constexpr float kDetailDistance = 160;  // facade details: windows, doors, shop fronts
 constexpr float kPropCell = 128;
@@ -209,19 +213,37 @@ float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
   return r;
 }
 
-// Dusty verges beyond the footpaths: the road's line cut into dry runs, wherever the ground beside
-// it is flat (not where it dips to the water under a bridge).
+// The line `offset` metres to the right of a run of points (mitred at its bends).
+std::vector<Vec3> offsetLine(const std::vector<Vec3>& run, float offset) {
+  std::vector<Vec3> out;
+  auto rightOfSegment = [&](size_t i) {
+    Vec3 d = glm::normalize(run[i + 1] - run[i]);
+    return Vec3(d.z, 0, -d.x);
+  };
+  for (size_t i = 0; i < run.size(); ++i) {
+    Vec3 before = rightOfSegment(i == 0 ? 0 : i - 1), after = rightOfSegment(i + 1 < run.size() ? i : i - 1);
+    Vec3 side = glm::normalize(before + after);
+    out.push_back(run[i] + side * (offset / std::max(glm::dot(side, after), 0.5f)));
+  }
+  return out;
+}
+
+// Dusty verges beyond the footpaths: a strip each side of the road's line cut into dry runs,
+// wherever the ground beside it is flat (not where it dips to the water under a bridge). Only the
+// strips: under the road the verge would be pixels the rasteriser fills and the road hides.
 void buildVerges(const TownData& town, MeshBatch& batch) {
   const std::vector<WaterReach> reaches = waterReaches(town);
   gs::mesh::RoadStyle s;
   s.lanes = 1, s.kerbWidth = 0, s.pavementWidth = 0, s.edgeInset = -1;
   s.asphalt = kVerge;
+  s.width = kVergeWidth + 0.5f;  // reaching a little under the footpath's edge
   for (const Road& r : town.roads) {
     float half = r.width() * 0.5f + r.pavementWidth + kVergeWidth;
-    s.width = 2 * half;
     std::vector<Vec3> run;
     auto flush = [&] {
-      if (run.size() >= 2) batch.add(gs::mesh::road(run, s), gs::Mat4(1), false);
+      if (run.size() >= 2)
+        for (float side : {-1.0f, 1.0f})
+          batch.add(gs::mesh::road(offsetLine(run, side * (half - s.width * 0.5f)), s), gs::Mat4(1), false);
       run.clear();
     };
     for (size_t i = 0; i + 1 < r.points.size(); ++i) {
@@ -242,10 +264,17 @@ void buildVerges(const TownData& town, MeshBatch& batch) {
     }
     flush();
   }
-  // Packed earth round every building: yards, forecourts and front gardens.
-  for (const Building& b : town.buildings)
-    batch.add(gs::mesh::plane(b.size.x + 4, b.size.y + 12, kYard), placeAt(ground(b.pos, kVergeY), b.heading),
-              false);
+  // Packed earth round every building: yards, forecourts and front gardens; a ring of strips, as
+  // the building stands on the rest.
+  for (const Building& b : town.buildings) {
+    gs::Mat4 at = placeAt(ground(b.pos, kVergeY), b.heading);
+    for (float side : {-1.0f, 1.0f}) {
+      batch.add(gs::mesh::plane(b.size.x + 4, 6.2f, kYard),
+                at * glm::translate(gs::Mat4(1), Vec3(0, 0, side * (b.size.y * 0.5f + 2.9f))), false);
+      batch.add(gs::mesh::plane(2.2f, b.size.y + 0.2f, kYard),
+                at * glm::translate(gs::Mat4(1), Vec3(side * (b.size.x * 0.5f + 0.9f), 0, 0)), false);
+    }
+  }
 }
 
 // A zebra across the whole road between the stop line and the junction, and an arrow in the
@@ -325,9 +354,28 @@ void buildPavements(const TownData& town, MeshBatch& batch) {
   }
 }
 
-void buildTrees(const TownData& town, MeshBatch& batch) {
+// A tree far off: its trunk and one coarse crown of its colour and size, no shadow.
+void farTree(const Tree& t, MeshBatch& far) {
+  Vec3 p = ground(t.pos);
+  float h = t.height, trunk = 0.3f + h * 0.03f;
+  float shade = 0.85f + 0.15f * std::sin(t.pos.x * 0.37f + t.pos.y * 0.71f);
+  far.box(p + Vec3(0, h * 0.225f, 0), {trunk, h * 0.45f, trunk}, t.pos.x * 7, {0.35f, 0.25f, 0.16f, 1},
+          false);
+  Vec4 leaf = t.kind == "pine"     ? Vec4(0.16f, 0.33f, 0.18f, 1)
+              : t.kind == "poplar" ? Vec4(0.3f, 0.46f, 0.2f, 1)
+                                   : Vec4(0.26f, 0.42f, 0.17f, 1);
+  Vec3 size = t.kind == "pine"     ? Vec3(h * 0.5f, h * 0.6f, h * 0.5f)
+              : t.kind == "poplar" ? Vec3(h * 0.3f, h * 0.7f, h * 0.3f)
+                                   : Vec3(h * 0.62f, h * 0.6f, h * 0.62f);
+  float centre = t.kind == "pine" ? h * 0.6f : t.kind == "poplar" ? h * 0.6f : h * 0.68f;
+  gs::Mat4 at = placeAt(p + Vec3(0, centre, 0), t.pos.y * 5) * glm::scale(gs::Mat4(1), size * 0.5f);
+  far.add(gs::mesh::sphere(1, 2, 4, leaf * Vec4(shade, shade, shade, 1)), at, false);
+}
+
+void buildTrees(const TownData& town, MeshBatch& batch, MeshBatch& far) {
   const Vec4 bark{0.35f, 0.25f, 0.16f, 1};
   for (const auto& t : town.trees) {
+    farTree(t, far);
     Vec3 p = ground(t.pos);
     float h = t.height;
     float trunk = 0.3f + h * 0.03f;
@@ -376,9 +424,16 @@ void buildFurniture(const TownData& town, MeshBatch& batch) {
       Vec3 size = furnitureSize(f);
       bool hedge = f.kind == "hedge";
       Vec4 c = hedge ? Vec4(0.2f, 0.36f, 0.16f, 1) : Vec4(0.88f, 0.84f, 0.74f, 1);
-      put(gs::mesh::box({size.x, size.y, size.z}, c), {0, size.y * 0.5f - 0.15f, 0});
-      if (!hedge)  // the coping along its top
-        put(gs::mesh::box({size.x + 0.12f, 0.1f, size.z}, {0.7f, 0.66f, 0.58f, 1}), {0, size.y - 0.12f, 0});
+      if (hedge) {  // a clipped hedge: a darker foot, a fuller, sunlit top
+        put(gs::mesh::box({size.x * 0.85f, size.y * 0.5f, size.z - 0.2f}, c * Vec4(0.75f, 0.75f, 0.75f, 1)),
+            {0, size.y * 0.25f - 0.15f, 0});
+        put(gs::mesh::box({size.x, size.y * 0.6f, size.z}, c * Vec4(1.1f, 1.12f, 1.05f, 1)),
+            {0, size.y * 0.7f - 0.15f, 0});
+      } else {
+        put(gs::mesh::box({size.x, size.y, size.z}, c), {0, size.y * 0.5f - 0.15f, 0});
+        put(gs::mesh::box({size.x + 0.12f, 0.1f, size.z}, {0.7f, 0.66f, 0.58f, 1}),
+            {0, size.y - 0.12f, 0});  // the coping along its top
+      }
     } else if (f.kind == "gate") {
       Vec3 size = furnitureSize(f);
       for (float s : {-0.5f, 0.5f})
@@ -530,18 +585,18 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   // occluders (walls, roofs, trees) go first and the ground last, so a rasteriser that tests
   // depth before shading skips what they hide. Facade details and street props stop at a distance
   // where fog and size would hide them anyway, and cast no shadows.
-  MeshBatch solids(kCell), streets(kCell), grass(kCell), detail(kDetailCell, kDetailDistance),
-      props(kPropCell, kPropDistance);
+  MeshBatch solids(kBodyCell), far(kBodyCell), streets(kCell), grass(kCell),
+      detail(kDetailCell, kDetailDistance), props(kPropCell, kPropDistance);
   buildGround(engine, root, town, grass);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
   for (const auto& b : town.buildings) {
-    buildBuilding(b, solids, detail);
+    buildBuilding(b, solids, detail, far);
     staticBox(engine, colliders, b.id, ground(b.pos, b.height * 0.5f), {b.size.x, b.height, b.size.y},
               b.heading);
     ++stats.colliders;
   }
-  buildTrees(town, solids);
+  buildTrees(town, solids, far);
   buildRoads(town, streets);
   buildVerges(town, streets);
   buildPavements(town, streets);
@@ -552,10 +607,9 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   buildWater(town, streets);
   stats.colliders += buildBridges(engine, town, streets, colliders);
   buildTownProps(engine, town, streets, colliders);
-  solids.append(streets);
-  solids.append(grass);
-  stats.staticMeshes =
-      solids.emit(engine, statics) + detail.emit(engine, statics) + props.emit(engine, statics);
+  streets.append(grass);
+  stats.staticMeshes = solids.emitBanded(engine, statics, far, kFarDistance) + streets.emit(engine, statics) +
+                       detail.emit(engine, statics) + props.emit(engine, statics);
   return stats;
 }
 

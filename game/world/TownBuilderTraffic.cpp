@@ -134,10 +134,12 @@ void buildKitCar(gs::Engine& engine, SceneObject* parent, const std::vector<Vec3
   car->addComponent<gs::CarSelfRighting>();
   car->addComponent<gs::TrafficObstacle>()->length = s.length;
   car->addComponent<TrafficControler>();
-  // The activation volume: the car wakes while the bus is this close.
+  // The activation volume: the car wakes while the bus is this close. It waits for the bus
+  // alone, so the walls and kerbs it sweeps over cost nothing.
   auto* volume = triggerBox(engine, car, "Activation", "Untagged", Vec3(0), {36, 4, 60}, 0);
   volume->setLocalPosition({0, 3, 0});
   volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
+  volume->getComponent<gs::BoxCollider>()->triggerTag = "Player";
 }
 
 }  // namespace

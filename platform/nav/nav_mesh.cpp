@@ -6,6 +6,8 @@
 #include <Recast.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
@@ -122,6 +126,36 @@ int NavMesh::areaFromName(const std::string& name) {
   return -1;
 }
 
+namespace {
+
+struct BakedTile {
+  unsigned char* data = nullptr;  // dtAlloc'ed, or null for a tile with no polygons
+  int size = 0;
+};
+
+// Every tile of the builder, in row order, baked on up to kBakeThreads threads (each tile's bake
+// reads only the input, so they need no locks).
+constexpr unsigned kBakeThreads = 8;
+std::vector<BakedTile> bakeTiles(const NavTileBuilder& builder) {
+  const int tiles = builder.tilesX() * builder.tilesZ();
+  std::vector<BakedTile> out(static_cast<size_t>(tiles));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i = next++; i < tiles; i = next++)
+      out[static_cast<size_t>(i)].data =
+          builder.buildTile(i % builder.tilesX(), i / builder.tilesX(), &out[static_cast<size_t>(i)].size);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u,
+                                      std::min(kBakeThreads, static_cast<unsigned>(tiles)));
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(work);
+  work();
+  for (auto& h : helpers) h.join();
+  return out;
+}
+
+}  // namespace
+
 uint64_t NavMesh::inputHash(const NavInput& input, const NavBuildSettings& s) {
   uint64_t h = 14695981039346656037ull;
   fnv(h, &kVersion, sizeof kVersion);
@@ -150,17 +184,15 @@ NavBakeReport NavMesh::build(const NavInput& input, const NavBuildSettings& sett
     impl_->reset();
     return report;
   }
-  for (int ty = 0; ty < builder.tilesZ(); ++ty) {
-    for (int tx = 0; tx < builder.tilesX(); ++tx) {
-      int size = 0;
-      unsigned char* data = builder.buildTile(tx, ty, &size);
-      if (!data) continue;
-      if (dtStatusFailed(impl_->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
-        continue;
-      }
-      ++report.tiles;
+  // The tiles are baked side by side, then added in row order, so the mesh (and every polygon
+  // reference in it) is the same whatever the number of threads.
+  for (BakedTile& t : bakeTiles(builder)) {
+    if (!t.data) continue;
+    if (dtStatusFailed(impl_->mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(t.data);
+      continue;
     }
+    ++report.tiles;
   }
   if (report.tiles == 0 || !impl_->attachQuery()) {
     report.error = "navigation bake produced no polygons";

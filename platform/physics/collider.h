@@ -27,6 +27,11 @@ class Collider : public Component {
   // On a body's collider it softens the whole body.
   float contactStiffness = 0;
   float contactDamping = 0;
+  // A trigger whose listeners want only colliders whose object carries this tag (empty: every
+  // collider). It does not report a collider that lacks the tag and has nobody to hear it either
+  // (no body, nothing else on its object), and their touch is never worked out: a wide volume
+  // that only waits for the bus costs nothing while it sweeps over the town's walls and kerbs.
+  std::string triggerTag;
 
   // The body this collider belongs to, or null for a static collider.
   RigidBody* attachedRigidBody() const { return body_; }
@@ -43,7 +48,12 @@ class Collider : public Component {
     bool T::*t = &T::isTrigger;
     float T::*k = &T::contactStiffness;
     float T::*d = &T::contactDamping;
-    r.field("center", c).field("isTrigger", t).field("contactStiffness", k).field("contactDamping", d);
+    std::string T::*g = &T::triggerTag;
+    r.field("center", c)
+        .field("isTrigger", t)
+        .field("contactStiffness", k)
+        .field("contactDamping", d)
+        .field("triggerTag", g);
   }
   // A new shape in world units for this lossy scale; the world owns it afterwards.
   virtual btCollisionShape* makeShape(const Vec3& scale, bool dynamic) = 0;

@@ -1,13 +1,17 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/physics/bullet_util.h"
 #include "platform/physics/contact_pairs.h"
 #include "platform/physics/pose_interpolation.h"
+#include "platform/physics/ray_grid.h"
 
 namespace gs {
 namespace {
@@ -85,28 +89,44 @@ struct World : btDiscreteDynamicsWorld {
   // every one of them each step.
   std::vector<int> movable;
   bool movableStale = true;
+  uint64_t joins = 0;  // objects added or removed so far
 
   void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
                           int mask = btBroadphaseProxy::AllFilter ^
                                      btBroadphaseProxy::StaticFilter) override {
     movableStale = true;
+    ++joins;
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
   }
   void removeCollisionObject(btCollisionObject* o) override {
     movableStale = true;
+    ++joins;
     btDiscreteDynamicsWorld::removeCollisionObject(o);
   }
   void addRigidBody(btRigidBody* b) override {
     movableStale = true;
+    ++joins;
     btDiscreteDynamicsWorld::addRigidBody(b);
   }
   void addRigidBody(btRigidBody* b, int group, int mask) override {
     movableStale = true;
+    ++joins;
     btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
   }
   void removeRigidBody(btRigidBody* b) override {
     movableStale = true;
+    ++joins;
     btDiscreteDynamicsWorld::removeRigidBody(b);
+  }
+
+  // Our island passes in place of Bullet's own manager.
+  void useIslands(btSimulationIslandManager* islands) {
+    if (m_ownsIslandManager) {
+      m_islandManager->~btSimulationIslandManager();
+      btAlignedFree(m_islandManager);
+    }
+    m_islandManager = islands;
+    m_ownsIslandManager = false;
   }
 
   const std::vector<int>& movableObjects() {
@@ -151,14 +171,148 @@ struct World : btDiscreteDynamicsWorld {
   }
 };
 
+// A trigger that reports one tag only (Collider::triggerTag) and a collider without that tag that
+// has nobody to hear it (no body, nothing else on its object: a wall, a kerb, a post): nobody
+// hears of the pair, so its touch is never worked out. Only standalone colliders count (a body's
+// colliders are told apart by the touch itself).
+const Collider* standaloneCollider(const btCollisionObject* o) {
+  return kindOf(o) == BtKind::Collider ? static_cast<const Collider*>(o->getUserPointer()) : nullptr;
+}
+
+bool unheard(const btCollisionObject* o0, const btCollisionObject* o1) {
+  const Collider* a = standaloneCollider(o0);
+  const Collider* b = standaloneCollider(o1);
+  if (!a || !b) return false;
+  auto deaf = [](const Collider* t, const Collider* other) {
+    return t->isTrigger && !t->triggerTag.empty() && !other->attachedRigidBody() &&
+           other->object().components().size() == 1 && !other->object().compareTag(t->triggerTag);
+  };
+  return deaf(a, b) || deaf(b, a);
+}
+
+// Shapes whose Bullet algorithm keeps one contact list from the pair's first test to its end.
+bool keepsOneList(const btCollisionShape* s) {
+  return (s->isConvex() || s->isConcave()) && s->getShapeType() != EMPTY_SHAPE_PROXYTYPE;
+}
+
+// An unheard pair. It still holds a contact list for as long as Bullet's own algorithm would,
+// from its first test to its end, so the other pairs' lists keep their places in the dispatcher
+// (the solver takes them in that order, and the same run gives the same result). Should the
+// other collider take the tag, Bullet's own algorithm takes over from then on.
+class QuietPair : public btCollisionAlgorithm {
+ public:
+  QuietPair(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObject* a,
+            const btCollisionObject* b)
+      : btCollisionAlgorithm(ci), manifold_(m_dispatcher->getNewManifold(a, b)) {}
+  ~QuietPair() override {
+    if (real_) {
+      real_->~btCollisionAlgorithm();
+      m_dispatcher->freeCollisionAlgorithm(real_);
+    }
+    if (manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+  QuietPair(const QuietPair&) = delete;
+  QuietPair& operator=(const QuietPair&) = delete;
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                        const btDispatcherInfo& info, btManifoldResult* out) override {
+    if (!real_ && !unheard(a->getCollisionObject(), b->getCollisionObject())) takeOver(a, b);
+    if (real_) real_->processCollision(a, b, info, out);
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject* a, btCollisionObject* b, const btDispatcherInfo& info,
+                                 btManifoldResult* out) override {
+    return real_ ? real_->calculateTimeOfImpact(a, b, info, out) : 1;
+  }
+  void getAllContactManifolds(btManifoldArray& list) override {
+    if (real_) real_->getAllContactManifolds(list);
+    if (manifold_ && list.findLinearSearch(manifold_) == list.size()) list.push_back(manifold_);
+  }
+
+ private:
+  void takeOver(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) {
+    auto* d = static_cast<btCollisionDispatcher*>(m_dispatcher);
+    real_ = d->btCollisionDispatcher::findAlgorithm(a, b, manifold_, BT_CONTACT_POINT_ALGORITHMS);
+    btManifoldArray own;
+    if (real_) real_->getAllContactManifolds(own);
+    // One that made a list of its own leaves ours unused.
+    if (own.size() > 0 && own.findLinearSearch(manifold_) == own.size()) {
+      m_dispatcher->releaseManifold(manifold_);
+      manifold_ = nullptr;
+    }
+  }
+  btPersistentManifold* manifold_;
+  btCollisionAlgorithm* real_ = nullptr;
+};
+
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                      btPersistentManifold* shared, ebtDispatcherQueryType type) override {
+    const btCollisionObject* o0 = a->getCollisionObject();
+    const btCollisionObject* o1 = b->getCollisionObject();
+    if (type != BT_CONTACT_POINT_ALGORITHMS || shared || !keepsOneList(a->getCollisionShape()) ||
+        !keepsOneList(b->getCollisionShape()) ||
+        (a->getCollisionShape()->isConcave() && b->getCollisionShape()->isConcave()) || !unheard(o0, o1))
+      return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
+    btCollisionAlgorithmConstructionInfo ci;
+    ci.m_dispatcher1 = this;
+    return new (allocateCollisionAlgorithm(sizeof(QuietPair))) QuietPair(ci, o0, o1);
+  }
+};
+
+// Bullet's island passes, over the objects that can move only. Bullet's own visit every object
+// each step and leave the same three values on every static one (no island, no solver body, a
+// whole step to go); a static object keeps them, so they are written once, when it joins.
+struct Islands : btSimulationIslandManager {
+  uint64_t joinsSeen = ~uint64_t(0);
+  void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+    World& w = *static_cast<World*>(colWorld);
+    const std::vector<int>& movable = w.movableObjects();
+    if (std::exchange(joinsSeen, w.joins) != w.joins)
+      for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+        btCollisionObject* o = w.getCollisionObjectArray()[i];
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+      }
+    int index = 0;
+    for (int i : movable) {
+      btCollisionObject* o = w.getCollisionObjectArray()[i];
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+  }
+
+  void storeIslandActivationState(btCollisionWorld* colWorld) override {
+    World& w = *static_cast<World*>(colWorld);
+    int index = 0;
+    for (int i : w.movableObjects()) {
+      btCollisionObject* o = w.getCollisionObjectArray()[i];
+      if (o->isStaticOrKinematicObject()) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        continue;
+      }
+      o->setIslandTag(getUnionFind().find(index));
+      getUnionFind().getElement(index).m_sz = i;
+      o->setCompanionId(-1);
+      ++index;
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
   PhysicsWorld* owner;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  Dispatcher dispatcher{&config};
+  RayGridBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
+  Islands islands;  // before the world, which borrows it
   World world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<RigidBody*> bodies;
@@ -191,6 +345,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextId = 1;
 
   explicit Impl(PhysicsWorld* o) : owner(o) {
+    world.useIslands(&islands);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Moving boxes are stretched four steps along their motion, so a car driving along its lane

@@ -20,7 +20,8 @@ void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
       .field("castShadows", &MeshRenderer::castShadows)
       .field("visible", &MeshRenderer::visible)
       .field("layer", &MeshRenderer::layer)
-      .field("maxDistance", &MeshRenderer::maxDistance);
+      .field("maxDistance", &MeshRenderer::maxDistance)
+      .field("minDistance", &MeshRenderer::minDistance);
 }
 
 }  // namespace gs

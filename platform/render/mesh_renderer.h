@@ -20,6 +20,10 @@ class MeshRenderer : public Component {
   bool visible = true;
   int layer = 0;          // 0..31, matched against Camera::cullingMask
   float maxDistance = 0;  // metres from the camera to the bounds beyond which it is not drawn; 0 = always
+  // Metres from the camera to the bounds within which it is not drawn (a far form: the same test
+  // as maxDistance on the same bounds, so a near form with maxDistance d and a far one with
+  // minDistance d never both show, nor neither); 0 = always.
+  float minDistance = 0;
 
   // The mesh drawn: `mesh`, else the primitive (nullptr when neither).
   MeshPtr meshData() const;

@@ -112,7 +112,8 @@ void Renderer::Impl::collect() {
     if (!r->visible || !m || m->empty()) continue;
     Mat4 model = r->modelMatrix();
     Vec3 c = Vec3(model * Vec4(m->boundsCenter(), 1));
-    items.push_back({std::move(m), model, r->color, c, 0, r->layer, r->castShadows, r->maxDistance});
+    items.push_back(
+        {std::move(m), model, r->color, c, 0, r->layer, r->castShadows, r->maxDistance, r->minDistance});
     items.back().radius = items.back().mesh->boundsRadius() * maxScale(model);
   }
   cameras.clear();
@@ -136,12 +137,17 @@ void Renderer::Impl::collect() {
   if (!settings) settings = &defaults;
 }
 
-void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask) {
+void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask,
+                               bool farForms, gl::Program* unshadowed) {
   order.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (shadowPass ? !it.shadows : !((cullingMask >> (it.layer & 31)) & 1)) continue;
-    if (it.maxDistance > 0 && glm::length(it.center - eye) - it.radius > it.maxDistance) continue;
+    if (it.maxDistance > 0 || it.minDistance > 0) {
+      const float gap = farForms ? 1e30f : glm::length(it.center - eye) - it.radius;
+      if ((it.maxDistance > 0 && gap > it.maxDistance) || (it.minDistance > 0 && gap <= it.minDistance))
+        continue;
+    }
     if (frustum.intersectsSphere(it.center, it.radius)) order.push_back(i);
   }
   if (order.empty()) return;
@@ -176,8 +182,14 @@ void Renderer::Impl::drawItems(const Frustum& frustum, const Vec3& eye, bool sha
                GL_STREAM_DRAW);
   size_t offset = 0;
   const auto trianglesBefore = stats.triangles;
-  bool startedEarly = false;
+  bool startedEarly = false, shadowedInUse = true;
   for (const DrawGroup& g : groups) {
+    if (unshadowed) {
+      bool inBox = false;
+      for (size_t j = g.first; j < g.last && !inBox; ++j)
+        inBox = shadowBox.intersectsSphere(items[order[j]].center, items[order[j]].radius);
+      if (inBox != shadowedInUse) (inBox ? litShadowed : *unshadowed).use(), shadowedInUse = inBox;
+    }
     const gl::GpuMesh& gpu = meshes.get(items[order[g.first]].mesh);
     auto count = static_cast<GLsizei>(g.last - g.first);
     glBindVertexArray(gpu.vao);
@@ -233,6 +245,7 @@ void Renderer::Impl::drawShadows() {
   ShadowFit fit =
       fitShadow(light->direction(), frustumCorners(slice * v->viewMatrix()), shadowSize, kCasterMargin);
   shadowMatrix = fit.viewProjection;
+  shadowBox = frustumFromMatrix(fit.viewProjection);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -335,23 +348,30 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   Vec3 eye = cam.object().position();
   Vec3 sunDir = light ? light->direction() : Vec3(0, -1, 0);
   Vec3 sunColor = light ? light->color * light->intensity : Vec3(0);
-  gl::Program& p = shadowsOn && cam.shadows ? litShadowed : lit;
-  p.use();
-  p.set("uViewProjection", vp);
-  p.set("uShadowMatrix", shadowMatrix);
-  p.set("uLightDirection", sunDir);
-  p.set("uLightColor", sunColor);
-  p.set("uAmbientSky", settings->ambientSky);
-  p.set("uAmbientGround", settings->ambientGround);
-  p.set("uCameraPosition", eye);
-  p.set("uFogColor", settings->fogColor);
-  p.set("uFogDensity", fogDensity);
-  p.set("uShadowStrength", light ? light->shadowStrength : 0.f);
-  p.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(shadowSize, 1))));
-  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glActiveTexture(GL_TEXTURE0);
-  drawItems(frustumFromMatrix(vp), eye, false, cam.cullingMask);
+  const bool shadowed = shadowsOn && cam.shadows;
+  // With shadows both programs are set up: what lies outside the shadow map is drawn without.
+  for (gl::Program* p : {&lit, shadowed ? &litShadowed : nullptr}) {
+    if (!p) continue;
+    p->use();
+    p->set("uViewProjection", vp);
+    p->set("uLightDirection", sunDir);
+    p->set("uLightColor", sunColor);
+    p->set("uAmbientSky", settings->ambientSky);
+    p->set("uAmbientGround", settings->ambientGround);
+    p->set("uCameraPosition", eye);
+    p->set("uFogColor", settings->fogColor);
+    p->set("uFogDensity", fogDensity);
+  }
+  if (shadowed) {
+    litShadowed.set("uShadowMatrix", shadowMatrix);
+    litShadowed.set("uShadowStrength", light ? light->shadowStrength : 0.f);
+    litShadowed.set("uShadowTexel", Vec2(1.f / static_cast<float>(std::max(shadowSize, 1))));
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  // A map straight down shows roofs, not facades: far forms wherever it looks.
+  drawItems(frustumFromMatrix(vp), eye, false, cam.cullingMask, cam.orthographic, shadowed ? &lit : nullptr);
   drawLines(cam, vp, fogDensity);
   if (cam.clear == "sky") drawSky(vp);
   if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);

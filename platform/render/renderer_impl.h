@@ -28,6 +28,7 @@ struct DrawItem {
   int layer;
   bool shadows;
   float maxDistance;  // 0 = no limit
+  float minDistance;  // 0 = no limit
 };
 
 struct DrawGroup {
@@ -64,7 +65,11 @@ struct Renderer::Impl {
   // scaled view shown on it afterwards.
   void drawTextureCameras();
   void drawScreenCameras();
-  void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask);
+  // farForms: draw every banded item's far form (a map seen from above), whatever the distance.
+  // unshadowed: when given, the program for the groups that lie wholly outside the shadow map's
+  // box (they would read the map only to find no shadow).
+  void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask,
+                 bool farForms = false, gl::Program* unshadowed = nullptr);
   void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
@@ -97,6 +102,7 @@ struct Renderer::Impl {
   int shadowSize = 0, wantedShadowSize = 2048;
   bool shadowsOn = false;
   Mat4 shadowMatrix{1};
+  Frustum shadowBox;  // what the shadow map covers: outside it nothing is shadowed
   std::map<int, RenderTarget> targets;
   std::map<const UiTexture*, UiTextureSlot> uiTextures;
   std::function<const UiDrawList*()> uiSource;

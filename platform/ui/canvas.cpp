@@ -8,20 +8,37 @@ namespace gs {
 GS_REGISTER(Canvas)
 GS_REGISTER(RectTransform)
 
+namespace {
+float gUserScale = 1;
+
+float referenceFactor(const Canvas& c, Vec2 screen) {
+  float rw = screen.x / c.referenceResolution.x, rh = screen.y / c.referenceResolution.y;
+  if (c.screenMatchMode == "expand") return std::min(rw, rh);
+  if (c.screenMatchMode == "shrink") return std::max(rw, rh);
+  float m = clampf(c.matchWidthOrHeight, 0, 1);
+  return std::exp2(lerpf(std::log2(rw), std::log2(rh), m));
+}
+}  // namespace
+
+void Canvas::setUserScale(float scale) { gUserScale = scale == scale ? clampf(scale, 0.5f, 2.0f) : 1.0f; }
+float Canvas::userScale() { return gUserScale; }
+
 float Canvas::scaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-  float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
-  if (screenMatchMode == "expand") return std::min(rw, rh);
-  if (screenMatchMode == "shrink") return std::max(rw, rh);
-  float m = clampf(matchWidthOrHeight, 0, 1);
-  return std::exp2(lerpf(std::log2(rw), std::log2(rh), m));
+  float base = referenceFactor(*this, screen), grow = gUserScale;
+  // Growing shrinks the room in canvas units; it stops where the layout would no longer fit.
+  for (int axis = 0; axis < 2; ++axis)
+    if (minimumRoom[axis] > 0 && grow > 1)
+      grow = std::min(grow, std::max(1.0f, screen[axis] / (base * minimumRoom[axis])));
+  return base * grow;
 }
 
 void Canvas::reflect(Reflector<Canvas>& r) {
   r.field("referenceResolution", &Canvas::referenceResolution)
       .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .field("screenMatchMode", &Canvas::screenMatchMode)
-      .field("sortOrder", &Canvas::sortOrder);
+      .field("sortOrder", &Canvas::sortOrder)
+      .field("minimumRoom", &Canvas::minimumRoom);
 }
 
 void RectTransform::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt) {
@@ -53,7 +70,8 @@ void RectTransform::reflect(Reflector<RectTransform>& r) {
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)
       .field("anchoredPosition", &RectTransform::anchoredPosition)
-      .field("sizeDelta", &RectTransform::sizeDelta);
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("minimumContent", &RectTransform::minimumContent);
 }
 
 RectTransform& rectOf(SceneObject& obj) {

@@ -16,9 +16,15 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   std::string screenMatchMode = "matchWidthOrHeight";  // or "expand", "shrink"
   int sortOrder = 0;                                   // higher draws later (on top)
+  // The smallest room (canvas units) the layout fits in without overlaps: the player's UI scale
+  // grows the canvas only as far as this room is kept. 0 on an axis: no limit there.
+  Vec2 minimumRoom{0, 0};
 
-  // Window pixels per canvas unit for a window of this size; typical 0.5..2.
+  // Window pixels per canvas unit for a window of this size; typical 0.5..2, times the UI scale.
   float scaleFactor(Vec2 screen) const;
+  // The player's UI scale for every canvas: typical 1, 1.25 or 1.5 (clamped to 0.5..2).
+  static void setUserScale(float scale);
+  static float userScale();
   static void reflect(Reflector<Canvas>& r);
 };
 
@@ -33,6 +39,10 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};  // canvas units
   Vec2 sizeDelta{100, 100};     // canvas units
+  // The room the children need (canvas units): where the own rectangle is smaller (a large UI
+  // scale, a small window), the children are laid out in this room and drawn scaled down to fit,
+  // about the rectangle's centre. 0 on an axis: the own rectangle on that axis.
+  Vec2 minimumContent{0, 0};
 
   // Fixed size at an anchor point: place({1,0}, {-20, 20}, {160, 160}, {1,0}) = bottom-right corner.
   void place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivotAt = {0.5f, 0.5f});

@@ -49,6 +49,23 @@ UiNode childNode(SceneObject* obj, const UiNode& parent) {
   return n;
 }
 
+// The node the children are laid out in: the node itself, or, when its rectangle is smaller than
+// the room its children need, that room drawn scaled down about the rectangle's centre.
+UiNode contentNode(const UiNode& n) {
+  auto* rt = n.object->getComponent<RectTransform>();
+  if (!rt || (rt->minimumContent.x <= 0 && rt->minimumContent.y <= 0)) return n;
+  Vec2 size = n.rect.size(), need = glm::max(rt->minimumContent, Vec2(0));
+  float f = 1;
+  for (int axis = 0; axis < 2; ++axis)
+    if (need[axis] > 0 && size[axis] > 0 && size[axis] < need[axis]) f = std::min(f, size[axis] / need[axis]);
+  if (f >= 1) return n;
+  UiNode out = n;
+  Vec2 c = n.rect.center(), half = size * 0.5f / f;
+  out.rect = {c - half, c + half};
+  out.toScreen = n.toScreen * Affine2{{f, 0}, {0, f}, c - c * f};
+  return out;
+}
+
 void syncSlider(SceneObject* obj) {
   if (auto* sl = obj->getComponent<Slider>(); sl && sl->isActiveAndEnabled()) sl->syncVisuals();
 }
@@ -56,8 +73,9 @@ void syncSlider(SceneObject* obj) {
 void walk(const UiNode& node, std::vector<UiNode>& out) {
   out.push_back(node);
   syncSlider(node.object);
+  const UiNode room = contentNode(node);
   for (auto* ch : node.object->children())
-    if (ch->activeInHierarchy() && !ch->destroyPending()) walk(childNode(ch, node), out);
+    if (ch->activeInHierarchy() && !ch->destroyPending()) walk(childNode(ch, room), out);
 }
 
 }  // namespace
@@ -82,7 +100,7 @@ std::optional<UiNode> layoutOne(const SceneObject* obj, Vec2 screen) {
   UiNode node = canvasNode(const_cast<SceneObject*>(root), screen);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     syncSlider(node.object);
-    node = childNode(*it, node);
+    node = childNode(*it, contentNode(node));
   }
   return node;
 }

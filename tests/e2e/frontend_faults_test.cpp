@@ -136,8 +136,10 @@ TEST(FrontendFaults, TheCompleteDialogShowsTimeFuelAndReward) {
                            "wait 65.5\ncall GameCompleteScript.LevelComplete\nframes 2\n")});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_TRUE(shown(r, body));
+  // 65 of the tank's seconds gone, the rest shown as a whole percentage.
+  int left = static_cast<int>((fullTankSeconds(1) - 65) / fullTankSeconds(1) * 100);
   EXPECT_EQ(at(watched(r, body), "text"),
-            Value("Time 1:05   Fuel left 83%\nReward +3000 cash, balance 3000"));
+            Value("Time 1:05   Fuel left " + std::to_string(left) + "%\nReward +3000 cash, balance 3000"));
 }
 
 }  // namespace

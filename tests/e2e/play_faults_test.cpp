@@ -99,8 +99,8 @@ TEST(PlayFaults, ASchemeKeyReleasedUnderThePauseDialogLeavesTheClockRunning) {
     EXPECT_EQ(at(watched(r, "Canvas/ControlDialog"), "active"), Value(!c.chosen));
     double sec = watched(r, "TimeerScript.sec").asNumber();
     if (c.chosen) {
-      EXPECT_GT(sec, 380) << "the clock was filled";
-      EXPECT_LT(sec, 390) << "and is running";
+      EXPECT_GT(sec, fullTankSeconds(1) - 10) << "the clock was filled";
+      EXPECT_LT(sec, fullTankSeconds(1)) << "and is running";
     } else {
       EXPECT_EQ(sec, 0) << "no clock before a scheme is chosen";
     }

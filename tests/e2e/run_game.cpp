@@ -42,6 +42,11 @@ std::string script(const std::string& dir, const std::string& text) {
   return path;
 }
 
+double fullTankSeconds(int level) {
+  Value levels = parseJsonFile(std::string(GS_CONTENT_DIR) + "/levels.json");
+  return at(at(levels, "levels").items().at(static_cast<size_t>(level - 1)), "levelsMin").asNumber() * 60;
+}
+
 std::string freshDir(const std::string& name) {
   // Every folder of this test process lives under one root, removed when the process ends.
   static test::ScratchDir root("e2e");

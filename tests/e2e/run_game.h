@@ -29,6 +29,9 @@ const Value& watched(const RunResult& r, const std::string& what);
 // A saved key of a run's dump, or null when it is missing.
 const Value& pref(const RunResult& r, const char* key);
 
+// The seconds a full tank lasts on a career level of the real content (its "levelsMin").
+double fullTankSeconds(int level);
+
 // A fresh, empty folder under the test temp dir.
 std::string freshDir(const std::string& name);
 void writeFile(const std::string& path, const std::string& text);

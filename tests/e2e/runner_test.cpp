@@ -103,7 +103,7 @@ TEST(Runner, BadInputGivesOneLineAndStatusTwoAndKeepsWhatWasSaved) {
       {{"--seconds", "1e300"}, "--seconds needs a number of seconds"},
       {{"--script", dir + "/nan-script.txt"}, "nan-script.txt:1: wait: \"nan\" is not a valid number"},
       {{"--script", dir + "/huge-script.txt"}, "huge-script.txt:1: frames: 1e+30 is out of range"},
-      {{"--content", contentWith("levels.json", "\"levelsMin\": 6.5", "\"levelsMin\": 1e999")},
+      {{"--content", contentWith("levels.json", "\"levelsMin\": ", "\"levelsMin\": 1e999, \"was\": ")},
        "levels.json: invalid JSON: number overflow"},
       {{"--content", contentWith("levels.json", "\"firstBay\": 0", "\"firstBay\": 1e30")},
        "levels.json: levels[0].firstBay: 1e+30 is out of range"},

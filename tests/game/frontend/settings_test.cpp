@@ -4,7 +4,9 @@
 #include "game/state/Keys.h"
 #include "game/state/SoundManager.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
 #include "platform/render/graphics.h"
+#include "platform/ui/canvas.h"
 #include "tests/game/frontend/menu_fixture.h"
 
 namespace gs::test {
@@ -146,6 +148,80 @@ TEST_F(SettingsTest, RenderScaleStepsFromWhereItIsAndSavesEachStep) {
     EXPECT_FLOAT_EQ(Graphics::renderScale(), c.next) << "the renderer follows it from the next frame";
   }
   Graphics::setRenderScale(0);
+}
+
+// The driver aids: route arrows on and off, the palette and the UI scale stepping round; each step
+// saved at once, the UI scale taken by the menu at once.
+TEST_F(SettingsTest, DriverAidsStartAtTheirDefaultsAndStepRound) {
+  SceneObject *arrowsOn = nullptr, *arrowsOff = nullptr;
+  Text *palette = nullptr, *scale = nullptr;
+  beforeStart = [&] {
+    settings->RouteArrowsOn = arrowsOn = make("ArrowsOn");
+    settings->RouteArrowsOff = arrowsOff = make("ArrowsOff");
+    settings->PaletteValue = palette = make("Palette")->addComponent<Text>();
+    settings->UiScaleValue = scale = make("UiScale")->addComponent<Text>();
+  };
+  build();
+  EXPECT_EQ(Prefs::getInt(Keys::routeArrows, -1), 1);
+  EXPECT_EQ(Prefs::getInt(Keys::palette, -1), 0);
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::uiScale, -1), 1.0f) << "stored as a float";
+  EXPECT_TRUE(arrowsOn->activeSelf());
+  EXPECT_FALSE(arrowsOff->activeSelf());
+  EXPECT_EQ(palette->text, "STANDARD");
+  EXPECT_EQ(scale->text, "100 %");
+
+  settings->RouteArrowsNext();
+  EXPECT_EQ(Prefs::getInt(Keys::routeArrows), 0);
+  EXPECT_TRUE(arrowsOff->activeSelf());
+  settings->RouteArrowsNext();
+  EXPECT_EQ(Prefs::getInt(Keys::routeArrows), 1);
+
+  for (const char* name : {"PROTAN", "DEUTAN", "TRITAN", "STANDARD"}) {
+    settings->PaletteNext();
+    EXPECT_EQ(palette->text, name);
+  }
+  EXPECT_EQ(Prefs::getInt(Keys::palette), 0);
+
+  for (auto [shown, value] : {std::pair{"125 %", 1.25f}, {"150 %", 1.5f}, {"100 %", 1.0f}}) {
+    settings->UiScaleNext();
+    EXPECT_EQ(scale->text, shown);
+    EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::uiScale), value);
+    EXPECT_FLOAT_EQ(Canvas::userScale(), value) << "the menu grows at once";
+  }
+}
+
+// A value out of range plays and shows the default, with a warning naming it, and stays saved;
+// the next step starts from the default.
+TEST_F(SettingsTest, AidsSavedOutOfRangeShowTheDefaultAndAreKeptUntilChanged) {
+  Prefs::setInt(Keys::routeArrows, 7);
+  Prefs::setInt(Keys::palette, 9);
+  Prefs::setFloat(Keys::uiScale, 3);
+  std::vector<std::string> warnings;
+  setLogSink([&](const std::string& line) { warnings.push_back(line); });
+  Text *palette = nullptr, *scale = nullptr;
+  beforeStart = [&] {
+    settings->PaletteValue = palette = make("Palette")->addComponent<Text>();
+    settings->UiScaleValue = scale = make("UiScale")->addComponent<Text>();
+  };
+  build();
+  setLogSink(nullptr);
+  EXPECT_EQ(palette->text, "STANDARD");
+  EXPECT_EQ(scale->text, "100 %");
+  EXPECT_EQ(Prefs::getInt(Keys::palette), 9) << "nothing saved is lost by looking";
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::uiScale), 3);
+  EXPECT_EQ(Prefs::getInt(Keys::routeArrows), 7);
+  auto warned = [&](const std::string& what) {
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const std::string& w) { return w.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(warned("palette 9 is not a choice of this game (0 to 3); using 0"));
+  EXPECT_TRUE(warned("uiscale 3 is not a UI scale of this game (1, 1.25 or 1.5); using 1"));
+  EXPECT_TRUE(warned("routearrows 7 is not a choice of this game (0 to 1); using 1"));
+  settings->PaletteNext();
+  EXPECT_EQ(Prefs::getInt(Keys::palette), 1);
+  settings->UiScaleNext();
+  EXPECT_FLOAT_EQ(Prefs::getFloat(Keys::uiScale), 1.25f);
+  Canvas::setUserScale(1);
 }
 
 // The volume sliders beside the sound and music switches, heard through the audio service.

@@ -1,6 +1,10 @@
+#include <set>
+
+#include "game/play/FuelWarningBlink.h"
 #include "game/state/DrivingScore.h"
 #include "game/state/Keys.h"
 #include "platform/anim/animator.h"
+#include "platform/ui/image.h"
 #include "tests/game/play/level_fixture.h"
 
 namespace gs::test {
@@ -170,6 +174,36 @@ TEST_F(OutcomeTest, FuelFallsAndWarnsAtFifteenPercent) {
   seconds(1);
   EXPECT_TRUE(failDialog->activeSelf()) << "dry tank fails at the next tick";
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+}
+
+// Low fuel shows by motion too: the pump icon blinks from the warning on, also while paused.
+TEST_F(OutcomeTest, ThePumpBlinksFromTheFuelWarningOn) {
+  auto* pump = engine.createObject("Pump");
+  auto* icon = pump->addComponent<Image>();
+  auto* blink = pump->addComponent<FuelWarningBlink>();
+  blink->timer = timer;
+  blink->icon = icon;
+  frames(1);
+  control->ButtonControl();
+  seconds(100);
+  EXPECT_FALSE(blink->blinking());
+  EXPECT_FLOAT_EQ(icon->color.a, 1);
+  seconds(1);
+  ASSERT_TRUE(timer->warned());
+  std::set<float> alphas;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    alphas.insert(icon->color.a);
+  }
+  EXPECT_TRUE(blink->blinking());
+  EXPECT_EQ(alphas.size(), 2u) << "on and off within a second";
+  Time::setTimeScale(0);
+  alphas.clear();
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    alphas.insert(icon->color.a);
+  }
+  EXPECT_EQ(alphas.size(), 2u) << "it blinks on behind the low-fuel offer";
 }
 
 TEST_F(OutcomeTest, ClockHoldsWhileStartTimeIsOff) {

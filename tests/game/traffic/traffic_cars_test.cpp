@@ -150,6 +150,43 @@ TEST_F(TrafficTest, TheBusAheadHoldsTheCarWhileTheRaysMeetIt) {
   EXPECT_EQ(countPrefix("speeeeed : "), 1);
 }
 
+// A bus turning through a junction box, its body across the car's lane beyond the rays' reach,
+// holds the car at the box's edge (it would drive in under the bus's nose, and each would wait for
+// the other); a bus beside the lane, in line with it beyond the rays, or one that has cleared it,
+// holds nobody.
+TEST_F(TrafficTest, TheBusAcrossTheLaneAheadHoldsTheCarShortOfIt) {
+  auto* car = routeCar();
+  car->findChild("Volume")->setActive(false);
+  frames(1);
+  const float front = car->position().z + 2.4f;
+  struct Case {
+    const char* what;
+    Vec3 offset;  // of the bus's centre from the car's front
+    float heading;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"across the lane 14 m ahead", {0, 0, 14}, 90, true},
+      {"slanted over the lane 12 m ahead", {3, 0, 12}, 45, true},
+      {"in the next lane, side by side", {-3.75f, 0, 2}, 180, false},
+      {"in the lane facing the car 14 m ahead, beyond the rays", {0, 0, 14 + 5.5f}, 180, false},
+      {"across a lane 4 m to the side", {-9.5f, 0, 10}, 90, false},
+  };
+  for (const Case& c : cases) {
+    bus->setPosition(Vec3(0, 0, -500));
+    frames(2);
+    ASSERT_EQ(mover(car).speed, 10) << c.what;
+    Vec3 at{car->position().x, 0, car->position().z + 2.4f};
+    bus->setPosition(at + c.offset);
+    bus->setRotation(eulerDegrees({0, c.heading, 0}));
+    frames(2);
+    EXPECT_EQ(mover(car).speed == 0, c.holds) << c.what;
+  }
+  bus->setPosition(Vec3(0, 0, front - 100));
+  frames(2);
+  EXPECT_EQ(mover(car).speed, 10) << "the bus has gone";
+}
+
 // A bay's parking check holds the car at 0; the rays neither undo that when they meet something
 // else nor when the bus they saw goes.
 TEST_F(TrafficTest, TheRaysNeverUndoAHoldMadeElsewhere) {

@@ -102,6 +102,36 @@ TEST_F(PhysicsTest, StaticObjectsWithoutBodiesNeverReport) {
   EXPECT_TRUE(probe(wall).calls.empty());
 }
 
+// A body's trigger that waits for one tag: a bare wall without it is not reported (nobody could
+// hear it), a wall with it is, and so is a wall with someone on it to hear; a wall that takes the
+// tag later is reported from then on.
+TEST_F(PhysicsTest, TriggerWithATagReportsOnlyThatTagOrWhatSomeoneHears) {
+  SceneObject* car = mover("Car", Vec3(100, 0, 0));
+  SceneObject* volume = engine.createObject("Volume", car);
+  auto* box = volume->addComponent<BoxCollider>();
+  box->size = Vec3(30, 2, 2);
+  box->isTrigger = true;
+  box->triggerTag = "Player";
+  createStaticBox(engine, "Bare", Vec3(-10, 0, 0), Vec3(1));
+  createStaticBox(engine, "Bus", Vec3(0, 0, 0), Vec3(1))->setTag("Player");
+  createStaticBox(engine, "Heard", Vec3(10, 0, 0), Vec3(1))->addComponent<PhysicsProbe>();
+  SceneObject* later = createStaticBox(engine, "Later", Vec3(5, 0, 0), Vec3(1));
+  step(2);
+  car->setPosition(Vec3(0));
+  step(2);
+  EXPECT_EQ(probe(car).calls, (Calls{"enter Bus", "enter Heard"}));
+  later->setTag("Player");
+  step();
+  EXPECT_EQ(probe(car).calls, (Calls{"enter Bus", "enter Heard", "enter Later"}));
+  box->triggerTag.clear();
+  car->setPosition(Vec3(100, 0, 0));
+  step();
+  car->setPosition(Vec3(0));
+  step();
+  EXPECT_EQ(probe(car).calls.size(), 10u);  // three exits, then all four walls enter
+  EXPECT_EQ(probe(car).calls.back(), "enter Later");
+}
+
 TEST_F(PhysicsTest, DeactivationRunsExitsAndActivationEntersAgain) {
   SceneObject* zone = trigger("Zone", Vec3(0), Vec3(4));
   SceneObject* ball = mover("Ball", Vec3(0));

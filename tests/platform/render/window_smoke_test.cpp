@@ -190,6 +190,40 @@ TEST_F(WindowSmoke, QualityFourDrawsShadowsAndThreeDoesNot) {
   EXPECT_FALSE(renderer->stats().shadows);
 }
 
+// A near form drawn within a distance and a far form drawn beyond it, on the same bounds: exactly
+// one of them shows at any distance, and a map seen from above (orthographic) shows the far one.
+TEST_F(WindowSmoke, ANearAndAFarFormShowOneAtATimeByDistance) {
+  const Vec3 spot(0, 2, -8);
+  MeshRenderer* near = prop(engine, nullptr, "box", spot, Vec3(3), Vec4(0.9f, 0.1f, 0.1f, 1));
+  MeshRenderer* far = prop(engine, nullptr, "box", spot, Vec3(3), Vec4(0.1f, 0.1f, 0.9f, 1));
+  engine.findObjectOfType<Light>()->shadows = false;
+  auto* cam = engine.find("MainCamera")->getComponent<Camera>();
+  auto pixelOf = [&](const PixelImage& img, Vec3 p) {
+    Mat4 vp = cam->projectionMatrix(float(img.width) / float(img.height)) * cam->viewMatrix();
+    Vec4 c = vp * Vec4(p, 1);
+    return at(img, int((c.x / c.w * 0.5f + 0.5f) * float(img.width)),
+              int((0.5f - c.y / c.w * 0.5f) * float(img.height)));
+  };
+  const float gap = glm::length(spot - cam->object().position()) - near->meshData()->boundsRadius() * 3;
+  struct Case {
+    float distance;
+    bool nearShows;
+  } cases[] = {{gap + 1, true}, {gap - 0.01f, false}, {gap + 0.01f, true}};
+  for (const Case& c : cases) {
+    near->maxDistance = far->minDistance = c.distance;
+    Pixel p = pixelOf(frames(2), spot);
+    EXPECT_EQ(p.r > p.b, c.nearShows) << "at " << c.distance << " m: " << p.r << " " << p.b;
+    EXPECT_GT(std::max(p.r, p.b), 100) << "neither form shows at " << c.distance << " m";
+  }
+  // The minimap looks down from 100 m: near enough for the near form, yet it shows the far one.
+  near->maxDistance = far->minDistance = 500;
+  UiDrawList ui = minimapUi();
+  renderer->setUiSource([&] { return &ui; });
+  PixelImage img = frames(3);
+  Pixel map = at(img, 10 + int(100 + spot.x / 40 * 100), 10 + int(100 - (spot.z - 10) / 40 * 100));
+  EXPECT_GT(map.b, map.r) << map.r << " " << map.b;
+}
+
 // The 3D view drawn at half the resolution reaches the window upscaled under the UI: the fog
 // turned on with it shows, where a frame left over in the window would not.
 TEST_F(WindowSmoke, AHalfScaleViewReachesTheWindow) {

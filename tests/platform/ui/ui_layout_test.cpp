@@ -47,6 +47,43 @@ TEST_F(UiLayout, ReferenceLayoutFitsEveryWindow) {
   }
 }
 
+// The player's UI scale grows every canvas; a canvas with a minimum room stops where its layout
+// would no longer fit, and a node with a minimum content draws its children as large as fits.
+TEST_F(UiLayout, TheUiScaleGrowsCanvasesAsFarAsTheirRoomAllows) {
+  auto* c = canvas->getComponent<Canvas>();
+  c->screenMatchMode = "expand";
+  struct Case {
+    Vec2 screen, room;
+    float user, factor;
+  } cases[] = {
+      {{1280, 720}, {0, 0}, 1.5f, 1.5f},                 // no room given: the full scale
+      {{1280, 720}, {1280, 720}, 1.5f, 1.0f},            // laid out for the whole reference: no growth
+      {{1280, 720}, {1070, 600}, 1.5f, 1280 / 1070.0f},  // grows until the room's width is reached
+      {{2560, 1080}, {1100, 480}, 1.5f, 1.5f},           // a wide window has room for more
+      {{1280, 720}, {1280, 720}, 0.8f, 0.8f},            // smaller always fits
+  };
+  for (const Case& k : cases) {
+    Canvas::setUserScale(k.user);
+    c->minimumRoom = k.room;
+    float base = std::min(k.screen.x / 1280, k.screen.y / 720);
+    EXPECT_NEAR(c->scaleFactor(k.screen), base * k.factor, 1e-4f) << k.screen.x << "x" << k.screen.y;
+  }
+  c->minimumRoom = {0, 0};
+  Canvas::setUserScale(1.5f);
+  auto* dialog = engine.createObject("Dialog", canvas);
+  rectOf(*dialog).stretch();
+  rectOf(*dialog).minimumContent = {1200, 600};
+  auto* panel = box("Panel", dialog, {0.5f, 0.5f}, {0, 0}, {1200, 600});
+  ui.setScreenSize(1280, 720);
+  auto r = *ui.screenRectOf(panel);
+  expectNear(r.center(), {640, 360});
+  expectNear(r.size(), {1280, 640}, 0.5f);  // 1200 x 600 units in a room of 853 x 480: as wide as the window
+
+  Canvas::setUserScale(1);
+  r = *ui.screenRectOf(panel);
+  expectNear(r.size(), {1200, 600});  // room enough: drawn at its own size
+}
+
 TEST_F(UiLayout, MatchWidthOrHeightPicksTheAxis) {
   auto& cv = *canvas->getComponent<Canvas>();
   cv.matchWidthOrHeight = 0;
