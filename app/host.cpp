@@ -35,7 +35,7 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   input_ = std::make_unique<Input>(engine_);
   if (!o.headless) openWindow(o, contentDir, dataDir);
   // Services first, so the scenes' components meet the real providers.
-  analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
+  if (o.replay.empty()) analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir + "/analytics.jsonl");
   LocalAdOptions ao;
   ao.seed = o.seed;
   ao.autoClose = o.headless;
@@ -45,9 +45,12 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
   // In both modes: a headless run shows the same advert (and closes it by itself at the end).
   advert_ = std::make_unique<AdvertOverlay>(engine_, *ads_);
   engine_.addSubsystem(review_.get());
-  Services::setAnalytics(analytics_.get());
+  // A replay's level events and review requests happened once, when it was played.
+  if (o.replay.empty()) {
+    Services::setAnalytics(analytics_.get());
+    Services::setReview(review_.get());
+  }
   Services::setAds(ads_.get());
-  Services::setReview(review_.get());
   if (!o.headless) {
     urls_ = std::make_unique<UrlOpener>();
     Services::setUrls(urls_.get());

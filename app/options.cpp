@@ -39,6 +39,7 @@ KeyKind kindOf(const std::string& key) {
       {Keys::musicVolume, KeyKind::number}, {Keys::tiltSens, KeyKind::number},
       {Keys::renderScale, KeyKind::number}, {Keys::routeArrows, KeyKind::integer},
       {Keys::palette, KeyKind::integer},    {Keys::uiScale, KeyKind::number},
+      {Keys::mirrors, KeyKind::integer},
   };
   if (key.rfind(Keys::unlockLevelPrefix, 0) == 0) return KeyKind::integer;
   if (key.rfind(Keys::starsPrefix, 0) == 0) return KeyKind::integer;

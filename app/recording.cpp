@@ -62,8 +62,8 @@ bool frameNumber(const std::string& word, int64_t& out) {
   return true;
 }
 
-const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt",
-                                       "stick",   "call",  "focus",   "hash"};
+const std::vector<std::string> kOps = {"keydown", "keyup", "pointer", "tilt", "stick",
+                                       "call",    "focus", "hash",    "dt"};
 
 // One header line ("seed 7", "pref cash int 500") into the header; false when malformed.
 bool readHeader(const std::string& body, RecordingHeader& h) {
@@ -74,6 +74,10 @@ bool readHeader(const std::string& body, RecordingHeader& h) {
   if (key == "content") return static_cast<bool>(w >> h.contentHash);
   if (key == "seed") return static_cast<bool>(w >> h.seed);
   if (key == "scene") return w >> h.scene && h.scene >= 0 && h.scene <= 1000;
+  if (key == "clock" || key == "random" || key == "hold" || key == "global") {
+    h.start.push_back(body);
+    return true;
+  }
   if (key != "pref") return false;
   std::string name, kind;
   if (!(w >> name >> kind)) return false;
@@ -89,6 +93,23 @@ bool readHeader(const std::string& body, RecordingHeader& h) {
   if (kind != "float" || !parseFloat(value, f).empty()) return false;
   h.prefs[name] = f;
   return true;
+}
+
+// The header's lines, in the order a file holds them.
+std::vector<std::string> headerLines(const RecordingHeader& h) {
+  std::vector<std::string> out = {"version " + h.version, "content " + h.contentHash,
+                                  "seed " + std::to_string(h.seed), "scene " + std::to_string(h.scene)};
+  for (const auto& [key, v] : h.prefs) {
+    std::ostringstream o;
+    o.precision(9);
+    if (std::holds_alternative<int>(v))
+      o << "pref " << key << " int " << std::get<int>(v);
+    else
+      o << "pref " << key << " float " << std::get<float>(v);
+    out.push_back(o.str());
+  }
+  out.insert(out.end(), h.start.begin(), h.start.end());
+  return out;
 }
 
 }  // namespace
@@ -125,25 +146,28 @@ bool RecordingWriter::open(const std::string& path, const RecordingHeader& h, st
     return false;
   }
   out_ << kMagic << "\n";
-  line("version " + h.version);
-  line("content " + h.contentHash);
-  line("seed " + std::to_string(h.seed));
-  line("scene " + std::to_string(h.scene));
-  for (const auto& [key, v] : h.prefs) {
-    std::ostringstream o;
-    o.precision(9);
-    if (std::holds_alternative<int>(v))
-      o << "pref " << key << " int " << std::get<int>(v);
-    else
-      o << "pref " << key << " float " << std::get<float>(v);
-    line(o.str());
-  }
+  for (const auto& l : headerLines(h)) line(l);
   return true;
 }
 
 void RecordingWriter::line(const std::string& body) {
   chain_ = chained(chain_, body);
   out_ << body << " *" << hex8(chain_) << "\n";
+}
+
+std::string RecordingWriter::text(const RecordingHeader& h,
+                                  const std::vector<std::pair<int64_t, std::string>>& records,
+                                  int64_t frames) {
+  std::string out = std::string(kMagic) + "\n";
+  uint32_t chain = 0;
+  auto add = [&](const std::string& body) {
+    chain = chained(chain, body);
+    out += body + " *" + hex8(chain) + "\n";
+  };
+  for (const auto& l : headerLines(h)) add(l);
+  for (const auto& [frame, what] : records) add(std::to_string(frame) + " " + what);
+  add("end " + std::to_string(frames));
+  return out;
 }
 
 void RecordingWriter::add(int64_t frame, const std::string& what) {
@@ -204,6 +228,12 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     if (std::find(kOps.begin(), kOps.end(), rec.op) == kOps.end()) return bad("bad record \"" + body + "\"");
     if (!r.records.empty() && rec.frame < r.records.back().frame) return bad("record out of frame order");
     if (rec.op == "hash") r.hashes[rec.frame] = rec.rest;
+    if (rec.op == "dt") {
+      float dt = 0;
+      if (!parseFloat(rec.rest, dt).empty() || !(dt >= 0 && dt <= 0.1f))
+        return bad("bad frame length \"" + rec.rest + "\" (0 to 0.1 s)");
+      r.dts[rec.frame] = dt;
+    }
     r.records.push_back(std::move(rec));
   }
   ++number;

@@ -22,6 +22,9 @@ struct RecordingHeader {
   uint64_t seed = 1;
   int scene = 0;
   std::map<std::string, std::variant<int, float>> prefs;  // the saved keys at the start
+  // A level replayed from the middle of a run also starts from its clock, its random draws and
+  // the keys held: the "clock", "random" and "hold" lines as written (the theatre reads them).
+  std::vector<std::string> start;
 };
 
 // The build's version: the release number and a hash of the running executable.
@@ -34,6 +37,9 @@ class RecordingWriter {
   // false (and the reason in error) when the file cannot be written.
   bool open(const std::string& path, const RecordingHeader& h, std::string& error);
   void add(int64_t frame, const std::string& what);
+  // The whole recording as text, for a file written in one go.
+  static std::string text(const RecordingHeader& h,
+                          const std::vector<std::pair<int64_t, std::string>>& records, int64_t frames);
   // Writes the end record (a recording without it reads as truncated) and closes the file; false
   // when any of the recording could not be written (a full disk).
   bool finish(int64_t frames);
@@ -47,12 +53,13 @@ class RecordingWriter {
 struct Recording {
   struct Record {
     int64_t frame = 0;
-    std::string op;    // keydown keyup pointer tilt stick call hash
+    std::string op;    // keydown keyup pointer tilt stick call focus hash dt
     std::string rest;  // the record's arguments as written
   };
   RecordingHeader header;
   std::vector<Record> records;  // in frame order
   std::map<int64_t, std::string> hashes;
+  std::map<int64_t, float> dts;  // frames that were not 1/60 s long
   int64_t frames = 0;
   // Reads and checks the file; on failure one line in error naming the file and its first bad line.
   static std::optional<Recording> load(const std::string& path, std::string& error);

@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "app/recording.h"
 #include "app/state_hash.h"
+#include "app/theatre.h"
 #include "app/watch.h"
 #include "game/autopilot/Autopilot.h"
 #include "platform/audio/sound_bank.h"
@@ -39,6 +40,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kExitRuntime = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitUnsaved = 3;
+// The level's scene: every load of it starts an attempt the theatre can play back.
+constexpr int kGameplayScene = 5;
 
 int failUsage(const std::string& line) {
   std::fprintf(stderr, "garrison: %s\n", line.c_str());
@@ -164,7 +167,8 @@ int finishSaves(int status) {
   return status == 0 ? kExitUnsaved : status;
 }
 
-Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Trail& trail) {
+Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Trail& trail,
+                const Theatre* theatre) {
   Value d = Value::object();
   d["scene"] = engine.activeSceneIndex();
   d["sceneName"] = engine.activeSceneName();
@@ -183,16 +187,24 @@ Value dumpValue(const Engine& engine, const Options& o, bool untilMet, const Tra
   if (o.until) d["untilMet"] = untilMet;
   d["stateHash"] = hexOf(stateHash(engine));
   if (o.hashEvery > 0) d["hashTrail"] = trail.hashes;
+  if (theatre && !theatre->report().items().empty()) d["theatre"] = theatre->report();
   return d;
 }
 
 // Window runs without --screenshot follow the real clock; everything else steps 1/60 s frames.
 bool realTime(const Options& o) { return !o.headless && o.screenshot.empty(); }
 
-int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
+// The frame a replay gives this frame: as long as the recording says (1/60 s unless it says otherwise).
+float replayedFrame(const Engine& engine, const Trail& trail) {
+  auto it = trail.replay->dts.find(engine.clock().frameCount + 1);
+  return it == trail.replay->dts.end() ? kFrame : it->second;
+}
+
+int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail, Theatre* theatre) {
   Engine& engine = host.engine();
   long frameCap = o.seconds ? std::lround(*o.seconds * 60.0) : (script ? -1 : 600);
-  if (trail.replay && !o.seconds) frameCap = static_cast<long>(trail.replay->frames);
+  if (trail.replay && !o.seconds)
+    frameCap = static_cast<long>(trail.replay->frames - engine.clock().frameCount);
   if (realTime(o) && !o.seconds) frameCap = -1;
   // A screenshot waits for the script and at least a second of frames (or all of --seconds), so
   // the scene has settled.
@@ -213,7 +225,21 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
         last = now;
       }
       host.syncScreenSize();
+      // The theatre shows its replay instead of a frame of play; the player's input steers it.
+      if (theatre && theatre->playing()) {
+        if (!theatre->present(dt) && !theatre->failure().empty())
+          std::fprintf(stderr, "garrison: replay theatre: %s\n", theatre->failure().c_str());
+        if (host.window()) host.window()->swap();
+        if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
+        if (engine.quitRequested || (script && script->quitRequested())) break;
+        continue;
+      }
+      if (trail.replay) dt = replayedFrame(engine, trail);
       engine.frame(dt);
+      if (theatre) {
+        theatre->afterLiveFrame(dt);
+        if (theatre->requested()) theatre->begin();
+      }
       if (host.window()) host.window()->swap();
       // A real-time window never runs faster than 60 frames a second: no point burning a core.
       if (realTime(o)) std::this_thread::sleep_until(last + std::chrono::microseconds(16600));
@@ -251,7 +277,7 @@ int runLoop(Host& host, const Options& o, ScriptPlayer* script, Trail& trail) {
     logWarning("until " + o.until->first + "=" + o.until->second + " not met in time");
   if (trail.writer && !trail.writer->finish(engine.clock().frameCount))
     return failWrite("cannot write the recording to " + o.record);
-  if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail)))
+  if (!o.dump.empty() && !writeJsonFile(o.dump, dumpValue(engine, o, untilMet, trail, theatre)))
     return failWrite("cannot write the dump to " + o.dump);
   return 0;
 }
@@ -283,6 +309,9 @@ std::string checkReplay(Plan& p) {
            buildVersion();
   if (p.replay->header.contentHash != contentHashOf(p.contentDir))
     return o.replay + ": recorded with other content than " + p.contentDir;
+  AttemptStart start;
+  if (!p.replay->header.start.empty() && !readAttemptStart(p.replay->header.start, start))
+    return o.replay + ": bad start records (clock, random draws or held keys)";
   o.seed = p.replay->header.seed;
   o.scene = p.replay->header.scene;
   return "";
@@ -394,7 +423,7 @@ int play(const Plan& p, Session& session) {
     for (auto& pref : o.prefs)
       startPrefs[pref.key] =
           pref.isFloat ? std::variant<int, float>(pref.floatValue) : std::variant<int, float>(pref.intValue);
-    RecordingHeader h{buildVersion(), contentHashOf(p.contentDir), o.seed, o.scene, startPrefs};
+    RecordingHeader h{buildVersion(), contentHashOf(p.contentDir), o.seed, o.scene, startPrefs, {}};
     if (!writer.open(o.record, h, error)) return failUsage(error);
     trail.writer = &writer;
   }
@@ -422,12 +451,32 @@ int play(const Plan& p, Session& session) {
     player.emplace(*p.replay);
     trail.player = &*player;
   }
+  // The theatre keeps the level being played; a run that records or replays a file keeps to it.
+  std::optional<Theatre> theatre;
+  if (!trail.writer && !p.replay) {
+    std::vector<Input::Source*> controls;
+    if (host.window()) controls.push_back(host.window());
+    if (script) controls.push_back(&*script);
+    theatre.emplace(host, kGameplayScene, o.seed, p.dirs.data, p.contentDir, controls);
+    host.input().recorder = [&theatre](const std::string& line) { theatre->record(line); };
+  }
   if (trail.writer)
     host.input().recorder = [&writer, &host](const std::string& line) {
       writer.add(host.engine().clock().frameCount, line);
     };
   int status = 0;
   try {
+    // A level saved from the theatre starts from the clock, draws and keys it started from.
+    if (p.replay && !p.replay->header.start.empty()) {
+      AttemptStart start;
+      readAttemptStart(p.replay->header.start, start);
+      Engine& e = host.engine();
+      e.clock() = start.clock;
+      e.setStepBacklog(start.backlog);
+      Random::engine() = start.random;
+      host.input().restore(start.held);
+      setGameGlobals(start.globals);
+    }
     host.engine().loadSceneNow(o.scene);
     if (player) host.input().addSource(&*player);
     if (o.autopilot) {
@@ -436,7 +485,7 @@ int play(const Plan& p, Session& session) {
       bot->addComponent<Autopilot>();
       host.engine().dontDestroyOnLoad(bot);
     }
-    status = runLoop(host, o, script ? &*script : nullptr, trail);
+    status = runLoop(host, o, script ? &*script : nullptr, trail, theatre ? &*theatre : nullptr);
   } catch (const ContentError& e) {
     status = failUsage(e.what());
   }

@@ -7,6 +7,9 @@
 
 #include "app/score_watch.h"
 #include "app/view_watch.h"
+#include "game/camera/CameraController.h"
+#include "game/camera/MapManager.h"
+#include "game/camera/MirrorViews.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -67,6 +70,20 @@ Value typeReport(const Engine& engine, const std::string& typeName) {
   return list;
 }
 
+// The camera drawing the main view by name, and the mirror views on, in a gameplay scene.
+Value cameraReport(const Engine& engine) {
+  const auto* cams = static_cast<const CameraController*>(engine.findFirstActive("CameraController"));
+  if (!cams) return Value();
+  const auto* map = static_cast<const MapManager*>(engine.findFirstActive("MapManager"));
+  Value v = Value::object();
+  v["main"] = map && map->isOpen() ? std::string("map") : cams->viewName();
+  Value views = Value::array({});
+  if (const auto* mirrors = static_cast<const MirrorViews*>(engine.findFirstActive("MirrorViews")))
+    for (const std::string& name : mirrors->viewsOn()) views.push(Value(name));
+  v["mirrors"] = views;
+  return v;
+}
+
 }  // namespace
 
 const std::vector<WatchForm>& watchForms() {
@@ -86,6 +103,9 @@ const std::vector<WatchForm>& watchForms() {
       {"view", "view",
        "how many route cars and kit cars (movingCars: those of them moving), people and buildings lie in the "
        "main camera's view within 150 m"},
+      {"camera", "camera",
+       "the camera drawing the main view (chase, cockpit, door, near, top, rear, turning, map) and the "
+       "mirror views on (left, right, interior, strip, rear)"},
   };
   return kForms;
 }
@@ -116,6 +136,7 @@ std::string checkWatch(const std::string& what) {
 Value evaluateWatch(const Engine& engine, const std::string& what) {
   if (what == "scene") return Value(engine.activeSceneIndex());
   if (what == "view") return viewReport(engine);
+  if (what == "camera") return cameraReport(engine);
   if (what == "score") return scoreReport(engine);
   if (what == "focus") return objectReport(UiSystem::get() ? UiSystem::get()->focused() : nullptr);
   if (what.rfind("tag:", 0) == 0) return objectReport(engine.findWithTag(what.substr(4)));

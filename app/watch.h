@@ -2,7 +2,8 @@
 // Watched values for the dump and --until: an object path, "tag:NAME", "tags:NAME" (every active
 // object with the tag, in scene order), "CLASS.FIELD" (a reflected
 // field of the first active component of that class, or a game-wide variable), "focus" (the
-// control the keys and gamepad act on), "scene" or "view" (what the camera shows near by).
+// control the keys and gamepad act on), "scene", "view" (what the camera shows near by) or
+// "camera" (the main view's camera and the mirror views on).
 #include <string>
 #include <vector>
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/drive.h"
+#include "game/camera/CameraController.h"
 #include "game/world/TownBuilder.h"
 #include "platform/ui/ui_system.h"
 
@@ -244,20 +245,27 @@ double threadCpuSeconds(const std::string& prefix) {
 // 1920x1080x24"). Every repetition draws the same frames: the route's lead-in drawn untimed, then
 // a fixed count from the same spot, so runs compare the same views.
 constexpr int kDrawnFrames = 300;
-void BM_GameplayDrawnFrame(benchmark::State& state) {
+// What one drawn-frame row draws: the level's route, and the saved "mirrors" setting and the
+// camera view (0 the chase view with its mirror strip, 1 the cockpit with three mirrors).
+struct DrawnDrive {
+  int level = 1, quality = 3, scalePercent = 100, width = 1280;
+  int mirrors = 1, view = 0;
+};
+void drawnFrames(benchmark::State& state, const DrawnDrive& d) {
   if (!hasDisplay(state)) return;
-  const int level = busiestLevel();
-  const Route& route = routeOf(level, kLeadFrames + kDrawnFrames);
-  const int width = static_cast<int>(state.range(2));
-  auto host = makeHost(false, level, "", width, width * 9 / 16);
-  host->renderer()->setQualityLevel(static_cast<int>(state.range(0)));
-  host->renderer()->setRenderScale(static_cast<float>(state.range(1)) / 100.0f);
+  const Route& route = routeOf(d.level, kLeadFrames + kDrawnFrames);
+  const int width = d.width;
+  auto host = makeHost(false, d.level, "", width, width * 9 / 16);
+  gs::Prefs::setInt("mirrors", d.mirrors);
+  host->renderer()->setQualityLevel(d.quality);
+  host->renderer()->setRenderScale(static_cast<float>(d.scalePercent) / 100.0f);
   gs::Engine& e = host->engine();
-  RouteReplay replay(*host, level, route);
+  RouteReplay replay(*host, d.level, route);
   for (int i = 0; i < kLeadFrames; ++i) {
     e.frame(kFrame);
     host->window()->swap();
   }
+  for (int i = 0; i < d.view && CameraController::instance; ++i) CameraController::instance->CamBtnClick();
   const gs::SceneObject* bus = e.findWithTag("Player");
   const gs::Vec3 from = bus ? bus->position() : gs::Vec3(0);
   host->renderer()->countFragments(true);
@@ -299,7 +307,12 @@ void BM_GameplayDrawnFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Arguments: graphics quality (4 with the sun's shadows, 3 without), render scale in percent, the
-// window's width (the height is 9/16 of it).
+// window's width (the height is 9/16 of it). The busiest level with the default mirrors (the chase
+// view's strip).
+void BM_GameplayDrawnFrame(benchmark::State& state) {
+  drawnFrames(state, {busiestLevel(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                      static_cast<int>(state.range(2))});
+}
 BENCHMARK(BM_GameplayDrawnFrame)
     ->ArgNames({"quality", "scale", "width"})
     ->Args({3, 100, 1920})
@@ -308,6 +321,31 @@ BENCHMARK(BM_GameplayDrawnFrame)
     ->Args({4, 100, 1280})
     ->Args({3, 50, 1280})
     ->Args({4, 50, 1280})
+    ->Iterations(kDrawnFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The busiest level's drive at 1280x720 with the mirrors off and on, in the chase view (the mirror
+// strip) and the cockpit (two wing mirrors and the interior mirror). Arguments: graphics quality,
+// "mirrors", the view (0 chase, 1 cockpit).
+void BM_MirrorsDrawnFrame(benchmark::State& state) {
+  DrawnDrive d;
+  d.level = busiestLevel();
+  d.quality = static_cast<int>(state.range(0));
+  d.mirrors = static_cast<int>(state.range(1));
+  d.view = static_cast<int>(state.range(2));
+  drawnFrames(state, d);
+}
+BENCHMARK(BM_MirrorsDrawnFrame)
+    ->ArgNames({"quality", "mirrors", "view"})
+    ->Args({3, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({4, 0, 0})
+    ->Args({4, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({3, 1, 1})
+    ->Args({4, 0, 1})
+    ->Args({4, 1, 1})
     ->Iterations(kDrawnFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,9 +1,11 @@
 // Navigation on the shipped town: the tiled bake, a load from the bake cache, and the route
-// query the route line makes every physics step (nearest polygons, path, straight path).
+// query the route line makes every physics step (nearest polygons, path, straight path), and the
+// route arrows made from its corners.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "game/camera/RouteArrows.h"
 #include "game/content/GameContent.h"
 #include "game/content/TownNavGeometry.h"
 #include "platform/core/random.h"
@@ -74,5 +76,29 @@ void BM_NavRouteQuery(benchmark::State& state) {
   state.counters["corners/query"] = static_cast<double>(corners) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_NavRouteQuery)->Unit(benchmark::kMicrosecond);
+
+// The route arrows' rebuild from such a route's corners (only when the corners ahead change): the
+// turns and the mesh of the next three.
+void BM_RouteArrowsRebuild(benchmark::State& state) {
+  static gs::NavMesh nav;
+  if (!nav.ready()) nav.build(input());
+  const auto& stops = content().town.busStops;
+  const int walkable = 1 << gs::NavMesh::areaFromName("Walkable");
+  std::vector<std::vector<gs::Vec3>> routes;
+  for (size_t i = 0; i + 1 < stops.size() && routes.size() < 32; ++i)
+    routes.push_back(nav.findPath({stops[i].pos.x, 0, stops[i].pos.y},
+                                  {stops[i + 1].pos.x, 0, stops[i + 1].pos.y}, walkable));
+  size_t i = 0, triangles = 0;
+  for (auto _ : state) {
+    const auto& corners = routes[i++ % routes.size()];
+    auto turns = RouteArrows::turnsOf(corners, 30);
+    if (turns.size() > 3) turns.resize(3);
+    gs::MeshData m = RouteArrows::build(corners, turns, gs::Vec4(1));
+    triangles += m.triangleCount();
+    benchmark::DoNotOptimize(m.positions.data());
+  }
+  state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RouteArrowsRebuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

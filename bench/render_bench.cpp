@@ -1,6 +1,6 @@
 // Frame time of a 50 000-triangle town (static-batched houses, instanced trees and people) at
-// 1280x720 with the sun's shadows on and off, under Xvfb with Mesa's software GL when there is no
-// display. Run with LP_NUM_THREADS=2 to see a two-core machine.
+// 1280x720 with the sun's shadows on and off, with and without mirror views, under Xvfb with Mesa's software
+// GL when there is no display. Run with LP_NUM_THREADS=2 to see a two-core machine.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,6 +73,39 @@ void build(Town& t) {
   cam->addComponent<Camera>();
 }
 
+// Mirror views as the game draws them from a bus in the street (game/camera/MirrorViews): small
+// texture cameras looking back, without shadows or rain, 150 m deep, each redrawn every third
+// frame in turn. 1: the chase view's strip; 3: the cockpit's two wing mirrors and interior mirror.
+void addMirrors(Town& t, int count) {
+  struct Look {
+    Vec3 at;
+    float heading;
+    int width, height;
+    float fieldOfView;
+  };
+  const Look looks[] = {{{0, 3.4f, -5}, 180, 320, 55, 18},
+                        {{-1.4f, 1.9f, 5}, 188, 112, 144, 34},
+                        {{1.4f, 1.9f, 5}, 172, 112, 144, 34}};
+  for (int i = 0; i < count && i < 3; ++i) {
+    const Look& l = looks[count == 1 ? 0 : i];
+    auto* o = t.engine.createObject("Mirror");
+    o->setPosition(Vec3(0, 0, -60) + l.at);
+    o->setLocalEulerDegrees(Vec3(4, l.heading, 0));
+    auto* c = o->addComponent<Camera>();
+    c->renderTargetId = 11 + i;
+    c->renderTargetWidth = l.width;
+    c->renderTargetHeight = l.height;
+    c->fieldOfView = l.fieldOfView;
+    c->nearClip = 0.1f;
+    c->farClip = 150;
+    c->shadows = false;
+    c->rain = false;
+    c->depth = -1;
+    c->refreshInterval = 3;
+    c->refreshPhase = i;
+  }
+}
+
 VirtualDisplay& display() {
   static VirtualDisplay d;
   return d;
@@ -91,6 +124,7 @@ void frameTime(benchmark::State& state) {
   t.renderer->setQualityLevel(state.range(0) ? 4 : 3);
   if (state.range(1)) t.renderer->setShadowMapSize(static_cast<int>(state.range(1)));
   build(t);
+  addMirrors(t, static_cast<int>(state.range(2)));
   for (int i = 0; i < 5; ++i) t.engine.frame(1 / 60.f), t.window->swap();  // uploads and warm-up
   for (auto _ : state) {
     t.engine.frame(1 / 60.f);
@@ -108,12 +142,19 @@ void frameTime(benchmark::State& state) {
   t.window.reset();
 }
 
+// Arguments: the sun's shadows, the shadow map's size (0 the renderer's own choice), the mirror
+// views drawn beside the window's view (0 none, 1 the chase view's strip, 3 the cockpit's).
 BENCHMARK(frameTime)
-    ->ArgNames({"shadows", "map"})
-    ->Args({0, 2048})
-    ->Args({1, 2048})
-    ->Args({1, 1024})
-    ->Args({1, 0})  // the renderer's own choice
+    ->ArgNames({"shadows", "map", "mirrors"})
+    ->Args({0, 2048, 0})
+    ->Args({1, 2048, 0})
+    ->Args({1, 1024, 0})
+    ->Args({1, 0, 0})  // the renderer's own choice
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 3})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

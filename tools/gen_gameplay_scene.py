@@ -79,6 +79,7 @@ SAND = (0.93, 0.88, 0.70, 1)
 RED = (0.80, 0.20, 0.15, 1)
 GREEN = (0.30, 0.65, 0.25, 1)
 AMBER = (1.0, 0.72, 0.10, 1)
+KHAKI_DARK = (0.55, 0.50, 0.33, 1)
 
 
 def icon_button(path, name, sprite, anchor, pos, size, click=(), down=(), up=(), color=KHAKI, active=True,
@@ -146,6 +147,9 @@ def add_score_block(dialogs):
     done = next(d for d in dialogs if d["name"] == "LevelComplete")
     panel = done["children"][0]
     panel["components"][0] = rect((0.5, 0.5), (0, 0), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    # The taller panel and its four buttons need 1040x600 canvas units: at 150 % on a small window
+    # the dialog lays out in that room and is drawn scaled down to fit.
+    done["components"][0]["minimumContent"] = [1040, 600]
     body = next(k for k in panel["children"] if k["name"] == "Body")
     body["components"][0] = band(112, 62, 40)
     panel["children"].append(obj("Score", [band(178, 158, 30)], [
@@ -168,12 +172,38 @@ H = C + "/Hud"
 K = H + "/Controls"
 
 
+MI = H + "/Mirrors"
+# The mirror views' render textures (game/camera/MirrorViews.h): left, right, the roof's back
+# edge (the interior mirror and the chase view's strip), the rear camera.
+MIRROR_TEXTURES = {"Left": 11, "Right": 12, "Interior": 13, "Strip": 13, "Rear": 14}
+
+
+def mirror_frame(name, anchor, pos, size, colour=DARK):
+    """A mirror on the HUD: a dark housing round its view, shown turned left for right."""
+    view = obj("View", [rect(stretch=((0, 0), (1, 1), (6, 6), (6, 6))),
+                        image((1, 1, 1, 1), "white", renderTarget=MIRROR_TEXTURES[name], mirrored=True,
+                              raycastTarget=False)])
+    return obj(name, [rect(anchor, pos, size), image(colour, "rounded", raycastTarget=False)], [view], active=False)
+
+
+def mirrors():
+    """The views behind the bus, under the rest of the HUD. The wing mirrors' anchors follow the
+    cockpit's mirrors on the screen; the strip and the interior mirror sit under the indicators, and
+    the rear view takes their place, larger, while the bus reverses."""
+    return obj("Mirrors", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
+        mirror_frame("Left", (0.18, 0.5), (0, 0), (140, 180)),
+        mirror_frame("Right", (0.76, 0.5), (0, 0), (140, 180)),
+        mirror_frame("Interior", (0.5, 1), (0, -205), (330, 84)),
+        mirror_frame("Strip", (0.5, 1), (0, -213), (480, 92)),
+        mirror_frame("Rear", (0.5, 1), (0, -283), (400, 224), colour=(0.55, 0.42, 0.08, 0.95))])
+
+
 def hud():
-    kids = []
-    # Top left: pause and cash.
+    kids = [mirrors()]
+    # Top left: pause, and the cash under it.
     kids.append(icon_button(H + "/Pause", "Pause", "pause", (0, 1), (60, -60), (84, 84),
                             click=[bind("PauseButtonClicked", H + "/Pause")]))
-    kids.append(obj("Cash", [rect((0, 1), (230, -60), (220, 60)), image(DARK, "rounded")],
+    kids.append(obj("Cash", [rect((0, 1), (128, -142), (220, 60)), image(DARK, "rounded")],
                     [obj("Coin", [rect((0, 0.5), (32, 0), (40, 40)), image(AMBER, "circle", raycastTarget=False)]),
                      obj("Value", [rect(stretch=((0, 0), (1, 1), (60, 0), (14, 0))), text("0", 30, SAND, "left", font="bold")])]))
     # Top centre: the fuel bar in its sliding panel.
@@ -205,14 +235,15 @@ def hud():
                                   button(click=[bind("zoom", target="MapManager", comp="MapManager")])],
                     [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("MAP", 22, SAND, font="bold")])]))
     controls = []
-    controls.append(icon_button(K + "/Camera", "Camera", "camera", (1, 1), (-60, -300), (84, 84),
+    controls.append(icon_button(K + "/Camera", "Camera", "camera", (1, 1), (-60, -295), (84, 84),
                             click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
                             down=[bind("CameraSwitchPressed", K + "/Camera")],
                             up=[bind("CameraSwitchReleased", K + "/Camera")]))
-    # Right column: horn, radio, indicators, hazard.
-    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0.5), (-60, -60), (84, 84),
+    # The horn over the brake pedal, the radio beside the map button; the indicators and hazard at
+    # the top. Anchored to the corners, so a larger UI scale keeps them apart.
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 234), (84, 84),
                             down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
-    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 0.5), (-160, -60), (72, 72),
+    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 1), (-290, -262), (60, 60),
                             click=[bind("radiobtn")]))
     signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
         icon_button(K + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
@@ -226,11 +257,11 @@ def hud():
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-right", raycastTarget=False)], active=False)])])
     controls.append(signals)
     # The door button appears at a bay.
-    kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -40), (110, 110),
+    kids.append(icon_button(H + "/Door", "Door", "door", (0.5, 0.5), (0, -20), (110, 110),
                             click=[bind("BusDoor")], color=AMBER, active=False, label="OPEN DOOR"))
     # Bottom centre: the speedometer.
     # Left of centre, so the bus in the chase view stays clear.
-    kids.append(obj("Speedometer", [rect((0.5, 0), (-170, 84), (160, 160)), image(DARK, "circle", raycastTarget=False)],
+    kids.append(obj("Speedometer", [rect((0, 0), (470, 84), (160, 160)), image(DARK, "circle", raycastTarget=False)],
                     [obj("Dial", [rect(stretch=((0, 0), (1, 1), (8, 8), (8, 8))), image((0.85, 0.8, 0.6, 0.6), "ring", raycastTarget=False)]),
                      # The speedometer turns "Needle" about the dial's centre; the hand inside it rests at 0 km/h.
                      obj("Needle", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))],
@@ -275,13 +306,13 @@ def hud():
     kids.append(obj("Controls", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], controls))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
     # Shown for a moment when the reset key is pressed while the bus is neither tipped nor stuck.
-    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -170), (760, 40)),
+    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -200), (640, 40)),
                                     text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
                     active=False))
-    # The phone layout fills a 1280x720 screen: at a larger UI scale it keeps that room and grows only
-    # where the window has more (the dialogs over it grow in full).
+    # The phone layout needs 1024x576 canvas units: it grows to 125 % and stays there at 150 % (the
+    # dialogs over it grow in full).
     hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
-    hud_rect["minimumContent"] = [1280, 720]
+    hud_rect["minimumContent"] = [1024, 576]
     return unfocusable(obj("Hud", [hud_rect], kids))
 
 
@@ -312,10 +343,12 @@ def canvas():
         dialog("LevelComplete", "LEVEL COMPLETE", "Well driven, soldier! +3000 cash",
                [("Next", [bind("NextLevelButtonClicked", C + "/LevelComplete")], GREEN),
                 ("Restart", [bind("LevelCompleteRestart", C + "/LevelComplete")], OLIVE[:3] + (1,)),
-                ("Main Menu", [bind("MainMenuClicked", C + "/LevelComplete")], RED)]),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelComplete")], RED),
+                ("Replay", [bind("ReplayButtonClicked", C + "/LevelComplete")], KHAKI_DARK)]),
         dialog("LevelFailed", "LEVEL FAILED", "Mission failed. Try again?",
                [("Restart", [bind("RestartButtonClicked", C + "/LevelFailed")], GREEN),
-                ("Main Menu", [bind("MainMenuClicked", C + "/LevelFailed")], RED)]),
+                ("Main Menu", [bind("MainMenuClicked", C + "/LevelFailed")], RED),
+                ("Replay", [bind("ReplayButtonClicked", C + "/LevelFailed")], KHAKI_DARK)]),
         dialog("RateUs", "ENJOYING THE GAME?", "Tell us what you think.",
                [("I Like It", [bind("RateUs_IlikeIt")], GREEN), ("Not Now", [bind("RateUs_NotNow")], RED)]),
     ]
@@ -345,7 +378,7 @@ def mission_hud():
         # The bar fills from the left while the bus stands in a bay.
         # Below the indicator buttons, clear of the fuel panel.
         # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -205), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
+        obj("ParkingBar", [rect((0.5, 1), (0, -190), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
             [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
                           image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
              obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
@@ -421,22 +454,27 @@ def scene():
                     {"type": "SunDimmer"}])),
         obj("Sky", [{"type": "RenderSettings"}]),
         obj("Cameras", [{"type": "CameraController", "smooth": "Cameras/FollowCamera"}],
-            # The chase view leaves out layer 8, the minimap's route line.
-            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -257},
+            # The chase view leaves out layer 8, the minimap's route line, and layer 9, the rear
+            # view's guide lines.
+            [obj("FollowCamera", [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900, "cullingMask": -769},
                                   {"type": "SmoothFollow1", "distance": 15, "height": 5},
                                   {"type": "AudioListener"}]),
              obj("MinimapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 90, "depth": -1,
-                                    "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256,
+                                    "renderTargetId": 1, "renderTargetWidth": 256, "renderTargetHeight": 256, "cullingMask": -513,
                                     "fog": False, "shadows": False, "rain": False},
                                    {"type": "MiniMap", "height": 150}]),
              # The full-screen map, drawn over the driving view while it is open.
-             obj("MapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 260, "depth": 5,
+             obj("MapCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 260, "depth": 5, "cullingMask": -513,
                                 "clear": "color", "farClip": 900, "fog": False, "shadows": False, "rain": False}],
                  active=False)]),
         obj("MapManager", [{"type": "MapManager", "mapCamera": "Cameras/MapCamera", "MainCamera": "Cameras/FollowCamera",
                             "MiniMapCanvas": H + "/MiniMap", "CancelBtn": C + "/MapClose", "mainCanvas": H,
                             "mapHint": C + "/MapHint"}]),
         obj("HudText", [{"type": "FPSDisplay", "fpsText": H + "/Fps"}]),
+        obj("MirrorViews", [{"type": "MirrorViews", "cameras": "Cameras", "controls": "GameControl",
+                             "leftMirror": MI + "/Left", "rightMirror": MI + "/Right",
+                             "interiorMirror": MI + "/Interior", "mirrorStrip": MI + "/Strip",
+                             "rearView": MI + "/Rear"}]),
         canvas(),
         obj("LevelManager", [{"type": "LevelManager", "objectivedialoge": C + "/ObjectiveDialog",
                               "cashtext": H + "/Cash/Value"}]),

@@ -213,6 +213,9 @@ def aids_panel():
     rows.append(obj("Hint", [rect((0.5, 1), (0, -360), (460, 110)),
                              text("PROTAN, DEUTAN and TRITAN colours keep the route line and bay markers clear "
                                   "for the three common colour deficiencies.", 20, KHAKI)]))
+    # The mirrors, in the cockpit and over the chase view (the rear view shows whenever the bus reverses).
+    row, paths["Mirrors"] = toggle_row("Mirrors", -470, "Mirrors", "MirrorsNext", "ON", "OFF", panel="Aids", width=480)
+    rows.append(row)
     panel = obj("Aids", [rect((0.5, 0.5), (365, 0), (520, 650)), image(SOLID_OLIVE, "rounded")],
                 [obj("Title", [rect((0.5, 1), (0, -50), (500, 70)), text("DRIVER AIDS", 44, SAND, font="bold")])] + rows)
     return panel, paths
@@ -328,7 +331,8 @@ def mainmenu():
          "soundslider": paths["SoundVolume"], "musicslider": paths["MusicVolume"],
          "RenderScaleValue": paths["RenderScale"],
          "RouteArrowsOn": sp("RouteArrows", "On"), "RouteArrowsOff": sp("RouteArrows", "Off"),
-         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"]}])
+         "PaletteValue": paths["Palette"], "UiScaleValue": paths["UiScale"],
+         "MirrorsOn": sp("Mirrors", "On"), "MirrorsOff": sp("Mirrors", "Off")}])
     return {"name": "mainmenu", "objects": [sound_manager(), ui, main]}
 
 

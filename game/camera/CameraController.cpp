@@ -69,6 +69,7 @@ void CameraController::CamBtnClick() {
 }
 
 void CameraController::ResetCamPosition() {
+  doorView_ = false;
   if (camnum == 1) {
     showFollow(false);
     showDriverBody(false);
@@ -84,6 +85,7 @@ void CameraController::ResetCamPosition() {
 }
 
 void CameraController::SetDoorCam() {
+  doorView_ = true;
   showFollow(true);
   if (smooth) {
     smooth->target = view(2);
@@ -94,6 +96,7 @@ void CameraController::SetDoorCam() {
 }
 
 void CameraController::ReverseCam(bool isReverse) {
+  reversedPivot_ = isReverse;
   if (auto* pivot = view(0)) pivot->setLocalEulerDegrees({0, isReverse ? 180.0f : 0.0f, 0});
 }
 
@@ -126,4 +129,14 @@ void CameraController::cambtnpressed(gs::SceneObject* obj) {
 
 void CameraController::cambtnUnpressed(gs::SceneObject* obj) {
   if (obj) obj->setLocalScale(gs::Vec3(1.0f));
+}
+
+std::string CameraController::viewName() const {
+  if (rotatecam) return "turning";
+  if (doorView_) return "door";
+  if (camnum == 0 && reversedPivot_) return "rear";
+  static const char* const kNames[] = {"chase", "cockpit", "door", "near", "top"};
+  if (camnum >= 0 && camnum < 5) return kNames[camnum];
+  const gs::SceneObject* v = view(camnum);
+  return v ? v->name() : "chase";
 }

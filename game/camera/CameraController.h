@@ -1,6 +1,8 @@
 #pragma once
 // Chooses the gameplay view: the bus's "campos" children are the views the camera button steps
 // through; view 1 is the cockpit camera, where the driver's hands replace the driver's body.
+#include <string>
+
 #include "game/camera/SmoothFollow1.h"
 #include "platform/scene/scene.h"
 
@@ -42,6 +44,12 @@ class CameraController : public gs::Component {
   void cambtnpressed(gs::SceneObject* obj);
   void cambtnUnpressed(gs::SceneObject* obj);
   int camnumValue() const { return camnum; }
+  // The bus the views follow, and its cockpit camera's object (campos child 1).
+  gs::SceneObject* subject() const { return player.get(); }
+  gs::SceneObject* cockpitView() const { return view(1); }
+  // The view drawing the main picture: "chase", "cockpit", "door", "near", "top" (the bus's
+  // views by index), "rear" (the chase view turned round), "turning" (a bay's view round the bus).
+  std::string viewName() const;
 
  private:
   void showFollow(bool followShown);
@@ -49,6 +57,8 @@ class CameraController : public gs::Component {
   gs::SceneObject* view(int index) const;
   int camnum = 0;
   bool rotatecam = false;
+  bool doorView_ = false;       // SetDoorCam's view, until the player's is applied again
+  bool reversedPivot_ = false;  // ReverseCam(true)
   float defaultDistance = 15;
   float defaultHeight = 5;
   gs::Ref<gs::SceneObject> player;

@@ -38,6 +38,28 @@ std::vector<PaletteContrast> paletteContrasts(int palette) {
   return out;
 }
 
+namespace {
+gs::Vec3 pixel(const gs::PixelImage& img, size_t i) {
+  return gs::Vec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]) / 255.0f;
+}
+}  // namespace
+
+ShotContrast arrowsContrast(const gs::PixelImage& with, const gs::PixelImage& without,
+                            ColourVision::Deficiency d) {
+  if (with.width != without.width || with.height != without.height || with.rgba.size() != without.rgba.size())
+    return {};
+  std::vector<float> ratios;
+  for (size_t i = 0; i + 3 < with.rgba.size(); i += 4) {
+    gs::Vec3 a = pixel(with, i), b = pixel(without, i);
+    if (glm::length(a - b) <= 0.15f) continue;  // the same, or a rounding apart
+    ratios.push_back(ColourVision::contrast(ColourVision::simulate(a, d), ColourVision::simulate(b, d)));
+  }
+  if (ratios.empty()) return {};
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                   ratios.end());
+  return {ratios[ratios.size() / 2], ratios.size()};
+}
+
 void RoutePalette::reflect(gs::Reflector<RoutePalette>& r) { r.field("gps", &RoutePalette::gps); }
 
 void RoutePalette::start() {
@@ -77,6 +99,8 @@ gs::MeshPtr RoutePalette::repainted(const gs::MeshPtr& mesh, gs::Vec4 colour) {
                        (static_cast<uint32_t>(colour.g * 255) << 8) | static_cast<uint32_t>(colour.b * 255);
   auto found = cache.find({mesh.get(), key});
   if (found != cache.end() && found->second.source.lock() == mesh) return found->second.result;
+  // The bays of levels played before are gone: their copies go with them.
+  std::erase_if(cache, [](const auto& entry) { return entry.second.source.expired(); });
   auto out = std::make_shared<gs::MeshData>(*mesh);
   for (auto& c : out->colors) {
     float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});

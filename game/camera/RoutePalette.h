@@ -7,6 +7,7 @@
 
 #include "game/camera/ColourVision.h"
 #include "platform/render/mesh.h"
+#include "platform/render/png.h"
 #include "platform/scene/scene.h"
 
 class GPSSystem;
@@ -33,6 +34,15 @@ struct PaletteContrast {
 };
 // Every such contrast of the palette: each viewer, both colours, both grounds, three lights.
 std::vector<PaletteContrast> paletteContrasts(int palette);
+// Two screenshots of one view with the route arrows on and off: the pixels that differ clearly
+// are the arrows, the other shot has what lies under them. The median contrast of the two as the
+// viewer sees them, and how many pixels differ (0: none, or shots of different sizes).
+struct ShotContrast {
+  float median = 0;
+  size_t pixels = 0;
+};
+ShotContrast arrowsContrast(const gs::PixelImage& with, const gs::PixelImage& without,
+                            ColourVision::Deficiency d);
 // The least contrast the deficiency-safe palettes (1..3) keep, for every viewer.
 inline constexpr float kPaletteMinContrast = 3.0f;
 

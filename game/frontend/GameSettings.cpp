@@ -38,6 +38,8 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .field("RouteArrowsOff", &GameSettings::RouteArrowsOff)
       .field("PaletteValue", &GameSettings::PaletteValue)
       .field("UiScaleValue", &GameSettings::UiScaleValue)
+      .field("MirrorsOn", &GameSettings::MirrorsOn)
+      .field("MirrorsOff", &GameSettings::MirrorsOff)
       .handler("soundNext", &GameSettings::soundNext)
       .handler("MusicNext", &GameSettings::MusicNext)
       .handler("TiltSensitivity", &GameSettings::TiltSensitivity)
@@ -48,7 +50,8 @@ void GameSettings::reflect(gs::Reflector<GameSettings>& r) {
       .handler("RenderScaleNext", &GameSettings::RenderScaleNext)
       .handler("RouteArrowsNext", &GameSettings::RouteArrowsNext)
       .handler("PaletteNext", &GameSettings::PaletteNext)
-      .handler("UiScaleNext", &GameSettings::UiScaleNext);
+      .handler("UiScaleNext", &GameSettings::UiScaleNext)
+      .handler("MirrorsNext", &GameSettings::MirrorsNext);
 }
 
 // Shows `on` and hides `off` when `first`, the other way round otherwise.
@@ -77,6 +80,7 @@ void GameSettings::SetDefaultPrefs() {
   if (!Prefs::hasKey(Keys::routeArrows)) Prefs::setInt(Keys::routeArrows, 1);
   if (!Prefs::hasKey(Keys::palette)) Prefs::setInt(Keys::palette, 0);
   if (!Prefs::hasKey(Keys::uiScale)) Prefs::setFloat(Keys::uiScale, 1.0f);
+  if (!Prefs::hasKey(Keys::mirrors)) Prefs::setInt(Keys::mirrors, 1);
 }
 
 void GameSettings::start() {
@@ -179,6 +183,7 @@ const char* GameSettings::paletteName(int palette) {
 // From the saved keys as the game reads them: a value out of range shows (and plays) the default.
 void GameSettings::showAids() {
   showPair(RouteArrowsOn, RouteArrowsOff, Keys::savedRouteArrows());
+  showPair(MirrorsOn, MirrorsOff, Keys::savedMirrors());
   if (PaletteValue) PaletteValue->text = paletteName(Keys::savedPalette());
   if (UiScaleValue) UiScaleValue->text = std::to_string(std::lround(Keys::savedUiScale() * 100)) + " %";
 }
@@ -204,5 +209,13 @@ void GameSettings::UiScaleNext() {
   }
   Prefs::setFloat(Keys::uiScale, next);
   gs::Canvas::setUserScale(next);
+  showAids();
+}
+
+// From the saved key as the game reads it, so the first press on a value out of range switches
+// the mirrors off, as the indicators showed them on.
+void GameSettings::MirrorsNext() {
+  const bool turnOn = !Keys::savedMirrors();
+  Prefs::setInt(Keys::mirrors, turnOn ? 1 : 0);
   showAids();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog: sound effects, music, tilt sensitivity, transmission, shadows and the
-// render scale, and the driver aids (route arrows, colour palette, UI scale), each saved at once. Writes each
-// key's default once, when the store has none yet.
+// render scale, and the driver aids (route arrows, colour palette, UI scale, mirrors), each saved at once.
+// Writes each key's default once, when the store has none yet.
 #include "platform/scene/scene.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -25,6 +25,8 @@ class GameSettings : public gs::Component {
   // The driver aids: the route arrows' indicators, and the names of the palette and UI scale chosen.
   gs::Ref<gs::SceneObject> RouteArrowsOn, RouteArrowsOff;
   gs::Ref<gs::Text> PaletteValue, UiScaleValue;
+  // Indicators of the mirrors setting ("mirrors": 1 shown, 0 not).
+  gs::Ref<gs::SceneObject> MirrorsOn, MirrorsOff;
 
   void start() override;
   void soundNext();
@@ -45,6 +47,8 @@ class GameSettings : public gs::Component {
   void UiScaleNext();
   // The palette's name as the settings screen shows it ("STANDARD", "PROTAN", ...).
   static const char* paletteName(int palette);
+  // Switches the mirrors on or off.
+  void MirrorsNext();
 
  private:
   void SetDefaultPrefs();

@@ -7,6 +7,7 @@
 #include "game/camera/CameraController.h"
 #include "game/camera/GPSSystem.h"
 #include "game/mission/PassengerController.h"
+#include "game/mission/RoofRain.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/LevelManager.h"
@@ -221,6 +222,7 @@ void BusWorking::rain(bool inside) {
   setBool(directionalLight.get(), inside ? "islight" : "isdim", false);
   setBool(directionalLight.get(), inside ? "isdim" : "islight", true);
   show(rainEffect, inside);
+  if (auto* roof = object().getComponentInChildren<RoofRain>()) roof->setRaining(inside);
 }
 
 // ---------------------------------------------------------------------------------------------

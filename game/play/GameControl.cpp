@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/light.h"
+#include "platform/services/services.h"
 
 GS_REGISTER(GameControl)
 
@@ -80,6 +81,7 @@ void GameControl::reflect(gs::Reflector<GameControl>& r) {
       .handler("LevelCompleteRestart", &GameControl::LevelCompleteRestart)
       .handler("NextLevelButtonClicked", &GameControl::NextLevelButtonClicked)
       .handler("MainMenuClicked", &GameControl::MainMenuClicked)
+      .handler("ReplayButtonClicked", &GameControl::ReplayButtonClicked)
       .handler("FuelDialogeNo", &GameControl::FuelDialogeNo)
       .handler("FuelWatchVideo", &GameControl::FuelWatchVideo)
       .handler("GetFuelReward", &GameControl::GetFuelReward)
@@ -263,6 +265,12 @@ void GameControl::engageGear(bool drive) {
   if (raceHeld) applyAccelerator();
 }
 
+GearSource::Gear GameControl::currentGear() const {
+  if (transmission() != Keys::manual) return Gear::automatic;
+  if (shown(gearReverse)) return Gear::reverse;
+  return shown(gearDrive) ? Gear::drive : Gear::neutral;
+}
+
 void GameControl::DriveGearPress(gs::SceneObject*) { engageGear(false); }
 void GameControl::ReverseGearPress(gs::SceneObject*) { engageGear(true); }
 void GameControl::DriveGearActivePress(gs::SceneObject*) { engageGear(true); }
@@ -412,6 +420,12 @@ void GameControl::MainMenuClicked(gs::SceneObject*) {
   gs::Time::setTimeScale(1);
   engine().loadScene(1);
   engine().listenerVolume = 1;
+}
+
+// The theatre plays the attempt after this frame and comes back to this dialog as it stands.
+void GameControl::ReplayButtonClicked(gs::SceneObject*) {
+  click();
+  if (!gs::Services::theatre().requestReplay()) gs::logLine("replay: no attempt to play back");
 }
 
 // The low-fuel offer froze the game; leaving it puts back the scale it froze (2 while boarding).

@@ -2,6 +2,7 @@
 // The gameplay scene's controls: the control-scheme choice, pedals, gears, steering buttons,
 // horn, radio, indicators, door (the driving half), and the objective, pause, outcome, low-fuel
 // and rate-us dialogs with the back key (the dialog half).
+#include "game/camera/MirrorViews.h"
 #include "game/state/GameEvents.h"
 #include "game/state/TimeStop.h"
 #include "platform/scene/scene.h"
@@ -10,7 +11,7 @@ class SoundManager;
 class TimeerScript;
 class VehicleInputBridge;
 
-class GameControl : public gs::Component {
+class GameControl : public gs::Component, public GearSource {
   GS_COMPONENT(GameControl)
  public:
   static void reflect(gs::Reflector<GameControl>& r);
@@ -85,6 +86,8 @@ class GameControl : public gs::Component {
   void LevelCompleteRestart(gs::SceneObject* obj);
   void NextLevelButtonClicked(gs::SceneObject* obj);
   void MainMenuClicked(gs::SceneObject* obj);
+  // Level-complete and level-failed dialogs: plays the attempt back in the replay theatre.
+  void ReplayButtonClicked(gs::SceneObject* obj);
   void FuelDialogeNo();
   void FuelWatchVideo();
   void GetFuelReward();
@@ -99,6 +102,8 @@ class GameControl : public gs::Component {
   VehicleInputBridge* bridge() const;
   bool paused() const { return isGamePause; }
   bool signalsOn() const { return isactive; }
+  // The manual gearbox's engaged gear, as the selector shows it.
+  Gear currentGear() const override;
 
  private:
   void chooseScheme(bool tilt, bool wheel);

@@ -73,6 +73,8 @@ float savedUiScale() {
   return 1.0f;
 }
 
+bool savedMirrors() { return savedChoice(mirrors, 0, 1, 1) == 1; }
+
 int savedLevel() {
   int level = gs::Prefs::getInt(levelNo);
   return level >= 1 && level <= careerLevels ? level : 1;

@@ -24,6 +24,7 @@ inline constexpr const char* routeArrows =
 inline constexpr const char* palette = "palette";
 inline constexpr const char* uiScale =
     "uiscale";  // float, the HUD's, dialogs' and menus' size: 1, 1.25 or 1.5
+inline constexpr const char* mirrors = "mirrors";  // int, 1 (default) the mirrors are shown, 0 not
 inline constexpr const char* rateUsCounter = "rateuscounter";  // int, 0 or 1, rateUsNever stops counting
 inline constexpr const char* gdpr = "GDPR";                    // int, written 0 once, read by nobody
 inline constexpr const char* unlockLevelPrefix = "unlocklevelno";
@@ -54,6 +55,7 @@ int savedTransmission();
 bool savedRouteArrows();
 int savedPalette();
 float savedUiScale();
+bool savedMirrors();
 inline constexpr int palettes = 4;  // 0 the game's own, then protan, deutan, tritan
 inline constexpr float uiScales[] = {1.0f, 1.25f, 1.5f};
 // The saved career level, 1..15: any other value plays, reports and advances level 1.

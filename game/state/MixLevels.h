@@ -9,8 +9,10 @@ constexpr float busEngineIdle = 0.28f;  // about -25 dBFS standing
 constexpr float busEngineFull = 0.55f;  // about -19 dBFS at full revs and throttle
 constexpr float trafficMotor = 0.6f;    // at its minimum distance; falls off with distance
 constexpr float trafficHorn = 0.8f;
-constexpr float rainOnRoof = 0.45f;  // inside a rain zone
-constexpr float tyres = 0.5f;        // at a full skid
-constexpr float brakeAir = 0.6f;     // the brake's release at a stop
-constexpr float impactFull = 1.0f;   // a knock of 5 m/s or more
+constexpr float rainOnRoof = 0.45f;    // inside a rain zone, in the cockpit under the roof
+constexpr float rainOutside = 0.2f;    // inside a rain zone, from the chase camera
+constexpr float tyres = 0.5f;          // at a full skid
+constexpr float brakeAir = 0.6f;       // the brake's release at a stop
+constexpr float impactFull = 1.0f;     // a knock of 5 m/s or more
+constexpr float reverseBeeper = 0.5f;  // the beeper while the bus reverses, heard over the engine
 }  // namespace MixLevels

@@ -215,17 +215,21 @@ void front(Shell& s) {
 
 // Mirrors: on arms from the roof's front corners hanging before the screen, or on the windscreen
 // pillars' feet; they stand out beside the body, so they are a mesh of their own.
-void mirrors(Shell& s) {
+struct MirrorArm {
+  Vec3 root, head;
+};
+MirrorArm mirrorArm(const Shell& s, float e) {
   const float fz = s.halfL, fy = s.footY(), topZ = s.footZ() - s.st.lean;
+  if (s.st.rabbitEars)
+    return {{e * (s.halfW - 0.05f), s.windowTop - 0.05f, topZ},
+            {e * (s.halfW + 0.12f), s.windowTop - 0.25f, fz + 0.3f}};
+  return {{e * s.halfW, fy + 0.15f, s.footZ() - 0.15f},
+          {e * (s.halfW + 0.25f), fy + 0.35f, s.footZ() - 0.05f}};
+}
+
+void mirrors(Shell& s) {
   for (float e : {-1.0f, 1.0f}) {
-    Vec3 root, head;
-    if (s.st.rabbitEars) {
-      root = {e * (s.halfW - 0.05f), s.windowTop - 0.05f, topZ};
-      head = {e * (s.halfW + 0.12f), s.windowTop - 0.25f, fz + 0.3f};
-    } else {
-      root = {e * s.halfW, fy + 0.15f, s.footZ() - 0.15f};
-      head = {e * (s.halfW + 0.25f), fy + 0.35f, s.footZ() - 0.05f};
-    }
+    const auto [root, head] = mirrorArm(s, e);
     s.bar(root, head, 0.035f, 0.035f, s.dark);
     s.box(head - Vec3(0, 0.12f, 0), {0.1f, 0.34f, 0.22f}, s.dark);
     s.box(head - Vec3(0, 0.12f, 0.012f), {0.08f, 0.3f, 0.2f}, {0.55f, 0.62f, 0.68f, 1});
@@ -332,6 +336,10 @@ MeshData busMirrors(const BusData& b) {
   mirrors(s);
   s.mesh.recomputeBounds();
   return std::move(s.mesh);
+}
+
+Vec3 mirrorGlass(const BusData& b, float side) {
+  return mirrorArm(shellOf(b), side < 0 ? -1.0f : 1.0f).head - Vec3(0, 0.12f, 0);
 }
 
 MeshData steeringWheel(float radius) {

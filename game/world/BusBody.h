@@ -16,6 +16,8 @@ gs::MeshData busShell(const BusData& b, const gs::Vec3& driverSeat);
 
 // The outside mirrors on their arms, beside the shell.
 gs::MeshData busMirrors(const BusData& b);
+// The middle of a mirror's glass in the bus's frame: side -1 the left mirror, +1 the right.
+gs::Vec3 mirrorGlass(const BusData& b, float side);
 
 // The cab's steering wheel: a rim of `radius` in the x-z plane with three spokes and a hub.
 gs::MeshData steeringWheel(float radius);

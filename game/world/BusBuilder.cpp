@@ -7,11 +7,13 @@
 
 #include "game/camera/CameraController.h"
 #include "game/camera/GPSSystem.h"
+#include "game/camera/MirrorViews.h"
 #include "game/driver/CabWheel.h"
 #include "game/driver/CockpitHands.h"
 #include "game/driver/hands.h"
 #include "game/mission/BusWorking.h"
 #include "game/mission/DriveScorer.h"
+#include "game/mission/RoofRain.h"
 #include "game/play/GameCompleteScript.h"
 #include "game/play/GameControl.h"
 #include "game/play/SpeedoMeterWorking.h"
@@ -232,6 +234,24 @@ void buildCampos(gs::Engine& e, SceneObject* bus, const BusData& b) {
   }
 }
 
+// The mirror views' mounts (game/camera MirrorViews puts its cameras on them): the wing mirrors'
+// glasses looking back and a little outwards, the roof's back edge looking back, and the rear
+// camera over the back window looking down at the ground behind the bus.
+void buildMirrorMounts(gs::Engine& e, SceneObject* bus, const BusData& b) {
+  auto* mounts = child(e, bus, MirrorViews::mountsName);
+  const float back = -b.length * 0.5f;
+  struct Mount {
+    const char* name;
+    Vec3 at;
+    float heading, pitch;
+  };
+  const Mount all[] = {{MirrorViews::leftMount, busart::mirrorGlass(b, -1), 188, 3},
+                       {MirrorViews::rightMount, busart::mirrorGlass(b, 1), 172, 3},
+                       {MirrorViews::centreMount, {0, b.height + 0.25f, back - 0.2f}, 180, 6},
+                       {MirrorViews::rearMount, {0, std::min(b.height - 0.4f, 2.4f), back - 0.15f}, 180, 36}};
+  for (const Mount& m : all) child(e, mounts, m.name, m.at)->setLocalEulerDegrees({m.pitch, m.heading, 0});
+}
+
 void buildDoors(gs::Engine& e, SceneObject* bus, const BusData& b, const Vec4& body) {
   auto* doors = child(e, bus, "Doors");
   for (size_t i = 0; i < b.doors.size(); ++i) {
@@ -295,10 +315,11 @@ void wireMission(gs::Engine& e, BusWorking& w) {
   w.rainEffect = at("RainEffect");
   w.directionalLight = at("Sun");
   w.warningText = at("Canvas/WarningText");
-  // The route line is the minimap's; the cockpit view leaves it out like the chase view does.
+  // The route line is the minimap's and the guide lines the rear view's; the cockpit view leaves
+  // them out like the chase view does.
   if (auto* views = w.object().findChild("campos"))
     if (auto* cam = views->child(1) ? views->child(1)->getComponent<gs::Camera>() : nullptr)
-      cam->cullingMask &= ~(1 << GPSSystem::kRouteLayer);
+      cam->cullingMask &= ~((1 << GPSSystem::kRouteLayer) | (1 << MirrorViews::kGuideLayer));
 }
 
 // The painted shell with its interior, as one mesh under "Body"; returns the body colour.
@@ -326,6 +347,24 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   src->volume = 0.5f;
   src->spatial = true;  // the player's own bus stays full within the follow camera's reach
   src->minDistance = 15;
+  // Under "Audio", so they go quiet with the engine when the sounds are switched off.
+  auto* tyres = child(engine, audio, "Tyres")->addComponent<gs::AudioSource>();
+  tyres->clip = gs::AudioClip("tyres");
+  tyres->loop = true;
+  tyres->spatial = true;
+  tyres->minDistance = 15;
+  auto* rain = child(engine, audio, "Rain")->addComponent<gs::AudioSource>();
+  rain->clip = gs::AudioClip("rain");
+  rain->loop = true;
+  auto* roof = rain->object().addComponent<RoofRain>();
+  roof->cabVolume = MixLevels::rainOnRoof;
+  roof->outsideVolume = MixLevels::rainOutside;
+  auto* beeper = child(engine, audio, "Beeper")->addComponent<gs::AudioSource>();  // the reversing beeper
+  beeper->clip = gs::AudioClip("reversebeep");
+  beeper->loop = true;
+  beeper->volume = MixLevels::reverseBeeper;
+  beeper->spatial = true;
+  beeper->minDistance = 15;
   auto* knocks = child(engine, bus, "Knocks")->addComponent<gs::AudioSource>();
   knocks->spatial = true;
   knocks->minDistance = 15;
@@ -334,6 +373,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   lampGroup(engine, signals, "right", b.signalsRight, {1, 0.65f, 0.05f, 1}, 1);
   lampGroup(engine, signals, "left", b.signalsLeft, {1, 0.65f, 0.05f, 1}, 1);
   buildCampos(engine, bus, b);
+  buildMirrorMounts(engine, bus, b);
   auto* passengers = child(engine, bus, "passengers");
 
   addPhysics(bus, b);
@@ -346,6 +386,8 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   sound->brakeReleaseClip = gs::AudioClip("brakeair");
   sound->effectsSource = &knocks->object();
   sound->brakeReleaseVolume = MixLevels::brakeAir;
+  sound->tyreSource = &tyres->object();
+  sound->tyreVolume = MixLevels::tyres;
   auto* impacts = bus->addComponent<gs::VehicleImpacts>();
   impacts->audioSource = &knocks->object();
   impacts->clip = gs::AudioClip("impact");

@@ -62,10 +62,12 @@ void buildRouteCar(gs::Engine& engine, SceneObject* parent, const CarPlacement& 
   mover->startDistance = p.distance;
   mover->length = s.length;
   dressCar(engine, car, n, car->addComponent<TrafficCars>(), draw);
-  // Waits while the bus stands in front of it or beside its bonnet; clear of the road surface.
-  auto* volume =
-      triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, s.length + 5}, 0);
-  volume->setLocalPosition({0, 1.3f, 2.5f});
+  // Waits while the bus stands in front of it or beside its bonnet; clear of the road surface. The
+  // volume starts at the car's middle: a bus pressed into its tail or rear flank (a route car's
+  // body gives a little) must not hold it there, or each would wait for the other.
+  const float reach = s.length * 0.5f + 5;
+  auto* volume = triggerBox(engine, car, "Volume", "Untagged", Vec3(0), {s.width + 1.4f, 1.6f, reach}, 0);
+  volume->setLocalPosition({0, 1.3f, reach * 0.5f});
   volume->setLocalRotation(gs::Quat(1, 0, 0, 0));
   auto* rays = car->addComponent<DetectPlayerAhead>();
   rays->left = rayOrigin(engine, car, "RayLeft", -s.width * 0.4f, s);

@@ -1,5 +1,6 @@
 #include "platform/anim/animation_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/anim/animator.h"
@@ -20,13 +21,16 @@ int AnimationSystem::frameStride(float metres) {
   return 8;
 }
 
-// The window's cameras this frame (the minimap's and other texture cameras leave rigs a few
-// pixels tall, and do not count).
+// The cameras this frame that can show a rig: the window's and the perspective texture
+// cameras (mirrors, the rear view); the minimap's top-down view leaves rigs a few pixels tall.
 void AnimationSystem::collectViews() {
   views_.clear();
   for (const Camera* c : engine_.enabledOfType<Camera>()) {
-    if (c->renderTargetId >= 0 || !c->object().activeInHierarchy()) continue;
-    const float aspect = aspect_ * (c->viewport.w > 0 ? c->viewport.z / c->viewport.w : 1.0f);
+    const bool texture = c->renderTargetId >= 0;
+    if ((texture && c->orthographic) || !c->object().activeInHierarchy()) continue;
+    const float aspect = texture ? static_cast<float>(c->renderTargetWidth) /
+                                       static_cast<float>(std::max(c->renderTargetHeight, 1))
+                                 : aspect_ * (c->viewport.w > 0 ? c->viewport.z / c->viewport.w : 1.0f);
     View v;
     v.planes = frustumFromMatrix(c->projectionMatrix(aspect) * c->viewMatrix()).planes;
     v.eye = c->object().position();

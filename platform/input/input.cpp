@@ -164,6 +164,24 @@ void Input::recordChanges() {
   recordedStickX_ = stickX_;
 }
 
+void Input::restore(const Held& h) {
+  held_keys_ = h.keys;
+  held_ = h.pointers;
+  tilt_ = h.tilt;
+  recordedTilt_ = h.recordedTilt;
+  stickX_ = h.stickX;
+  recordedStickX_ = h.recordedStickX;
+  rampedX_ = h.rampedX;
+  queuedKeys_.clear();
+  queuedPointers_.clear();
+  padsQueued_.clear();
+  padsDown_.clear();
+  down_.clear();
+  up_.clear();
+  frameEvents_.clear();
+  focusLost_ = focusLostQueued_ = false;
+}
+
 void Input::input() {
   keysTaken_ = false;
   down_.clear();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -25,6 +26,10 @@ struct PointerEvent {
 class Input : public Subsystem {
  public:
   explicit Input(Engine& engine);
+  // An input of its own, registered nowhere: fed by a source and read by its owner between the
+  // engine's frames (the replay theatre's controls, while the recording drives the game).
+  struct Unregistered {};
+  explicit Input(Unregistered) {}
   ~Input() override;
   // The running engine's input (a quiet stand-in when none is registered).
   static Input& get();
@@ -92,6 +97,8 @@ class Input : public Subsystem {
   };
   void addSource(Source* s) { sources_.push_back(s); }
   void removeSource(Source* s);
+  // Every source, taken out (the theatre hands the player's to its own input meanwhile).
+  std::vector<Source*> takeSources() { return std::exchange(sources_, {}); }
 
   // Runs a bindable handler of the first active component of a class ("GameControl.SteerBtn")
   // with its argument as text ("-1", "true", a name), the way its button would. Bots and scripts
@@ -102,6 +109,18 @@ class Input : public Subsystem {
   std::function<void(const std::string&)> recorder;
 
   void input() override;
+
+  // What stays held from frame to frame: keys, pointers, tilt, stick and the axis's ramp. A
+  // replay of a level puts back what was held when the level loaded.
+  struct Held {
+    KeySet keys;
+    std::map<int, Vec2> pointers;
+    Vec3 tilt{0}, recordedTilt{0};
+    float stickX = 0, recordedStickX = 0, rampedX = 0;
+  };
+  Held held() const { return {held_keys_, held_, tilt_, recordedTilt_, stickX_, recordedStickX_, rampedX_}; }
+  // Also drops every queued event and this frame's presses.
+  void restore(const Held& h);
 
  private:
   Input() = default;  // the quiet stand-in, registered nowhere

@@ -812,6 +812,13 @@ void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 
+void PhysicsWorld::sceneUnloaded() {
+  if (!impl_->bodies.empty() || !impl_->colliders.empty() || !impl_->hooks.empty()) return;
+  Vec3 g = gravity();
+  impl_ = std::make_unique<Impl>(this);
+  setGravity(g);
+}
+
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   RayCallback(const btVector3& from, const btVector3& to, bool triggers)

@@ -57,6 +57,9 @@ class PhysicsWorld : public Subsystem {
   void endPresent() override;
   // Binds the new scene's colliders now, so the first step does not build the town's collision tree.
   void sceneLoaded() override;
+  // An emptied world starts again as new: Bullet's pair order follows its proxies' running ids,
+  // so a level loaded later in a run steps exactly as the same level loaded first.
+  void sceneUnloaded() override;
   void engineDestroyed() override;
 
   // Used by the components' enable and disable calls.

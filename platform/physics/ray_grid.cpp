@@ -34,7 +34,14 @@ RayGridBroadphase::Slot& RayGridBroadphase::slotOf(const btBroadphaseProxy* p) {
 // setAabb (Bullet only ever shrinks it in between, when it moves the proxy to its fixed tree).
 void RayGridBroadphase::place(btDbvtProxy* p) {
   Slot& s = slotOf(p);
-  const Range r = rangeOf(p->leaf->volume.Mins(), p->leaf->volume.Maxs());
+  const btVector3& lo = p->leaf->volume.Mins();
+  const btVector3& hi = p->leaf->volume.Maxs();
+  // Most moves stay inside the cells the proxy is filed under, which still hold it (a cell is a
+  // power of two metres wide, so these compare as the cells' own division does).
+  if (s.live && !s.wide && lo.x() >= s.range.x0 * kCell && lo.z() >= s.range.z0 * kCell &&
+      hi.x() < (s.range.x1 + 1) * kCell && hi.z() < (s.range.z1 + 1) * kCell)
+    return;
+  const Range r = rangeOf(lo, hi);
   const bool wide = r.x1 < r.x0 || static_cast<int64_t>(r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1) > kMaxCells;
   if (s.live && s.wide == wide && (wide || s.range == r)) return;
   if (s.live) unplace(p);

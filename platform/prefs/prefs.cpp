@@ -20,6 +20,11 @@ State& state() {
   static State s;
   return s;
 }
+// The store a sandbox set aside, while one is entered.
+std::unique_ptr<State>& setAside() {
+  static std::unique_ptr<State> s;
+  return s;
+}
 
 template <typename T>
 T read(const std::string& key, T missing) {
@@ -95,7 +100,23 @@ void Prefs::useMemory() { close(); }
 
 bool Prefs::isOpen() { return state().store != nullptr; }
 
+void Prefs::enterSandbox(const std::map<std::string, std::variant<int, float>>& keys) {
+  if (setAside()) leaveSandbox();
+  setAside() = std::make_unique<State>(std::move(state()));
+  state() = State{};
+  state().cache = PrefMap(keys.begin(), keys.end());
+}
+
+void Prefs::leaveSandbox() {
+  if (!setAside()) return;
+  state() = std::move(*setAside());
+  setAside().reset();
+}
+
+bool Prefs::inSandbox() { return setAside() != nullptr; }
+
 void Prefs::close() {
+  leaveSandbox();
   state().store.reset();
   state().cache.clear();
   state().unsaved.clear();

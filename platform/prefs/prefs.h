@@ -39,6 +39,13 @@ class Prefs {
   static bool isOpen();
   // Closes the file (folding its WAL in) and empties memory; later operations are memory only.
   static void close();
+
+  // A replay plays in a store of its own: the open store (file, keys and unsaved keys) is set
+  // aside untouched, and until leaveSandbox every operation works on memory holding `keys`.
+  static void enterSandbox(const std::map<std::string, std::variant<int, float>>& keys);
+  // The store set aside comes back as it was; what the sandbox held is dropped.
+  static void leaveSandbox();
+  static bool inSandbox();
 };
 
 }  // namespace gs

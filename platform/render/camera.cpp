@@ -29,7 +29,9 @@ void Camera::reflect(Reflector<Camera>& r) {
       .field("cullingMask", &Camera::cullingMask)
       .field("fog", &Camera::fog)
       .field("shadows", &Camera::shadows)
-      .field("rain", &Camera::rain);
+      .field("rain", &Camera::rain)
+      .field("refreshInterval", &Camera::refreshInterval)
+      .field("refreshPhase", &Camera::refreshPhase);
 }
 
 }  // namespace gs

@@ -26,6 +26,11 @@ class Camera : public Component {
   bool fog = true;
   bool shadows = true;  // receives the shadow map
   bool rain = true;     // shows an active rain effect
+  // A texture camera on a CPU rasteriser redraws every refreshInterval frames (0: every other
+  // frame), on the frames where (frame + refreshPhase) is a multiple of it, so that several
+  // small views (the mirrors) can take turns; on a GPU it redraws every frame.
+  int refreshInterval = 0;
+  int refreshPhase = 0;
 
   Mat4 viewMatrix() const;
   // aspect = width / height of the pixels this camera covers.

@@ -46,7 +46,8 @@ void LineRenderer::reflect(Reflector<LineRenderer>& r) {
       .field("lift", &LineRenderer::lift)
       .field("useWorldSpace", &LineRenderer::useWorldSpace)
       .field("visible", &LineRenderer::visible)
-      .field("layer", &LineRenderer::layer);
+      .field("layer", &LineRenderer::layer)
+      .field("onTop", &LineRenderer::onTop);
 }
 
 }  // namespace gs

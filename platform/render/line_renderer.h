@@ -19,6 +19,7 @@ class LineRenderer : public Component {
   bool useWorldSpace = true;
   bool visible = true;
   int layer = 0;
+  bool onTop = false;  // drawn over everything else its camera shows, as a camera's guide lines are
 
   int positionCount() const { return static_cast<int>(points.size()); }
   void setPositionCount(int n) { points.resize(static_cast<size_t>(n < 0 ? 0 : n)); }

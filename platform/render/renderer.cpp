@@ -375,6 +375,7 @@ void Renderer::Impl::drawCamera(const Camera& cam) {
   drawLines(cam, vp, fogDensity);
   if (cam.clear == "sky") drawSky(vp);
   if (rainEffect && cam.rain && !cam.orthographic) drawRain(cam, vp);
+  drawLines(cam, vp, fogDensity, true);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -403,10 +404,11 @@ void Renderer::Impl::presentScaled() {
 void Renderer::Impl::drawTextureCameras() {
   for (auto* cam : cameras) {
     if (cam->renderTargetId < 0) continue;
-    // On a CPU rasteriser they (the minimap) redraw every other frame; the UI shows the texture
-    // they drew last in between.
+    // On a CPU rasteriser they (the minimap, the mirrors) redraw every other frame or less
+    // often; the UI shows the texture they drew last in between.
     bool drawn = targets.count(cam->renderTargetId) != 0;
-    if (software && drawn && frames % 2 == 1) continue;
+    const int64_t every = cam->refreshInterval > 0 ? cam->refreshInterval : 2;
+    if (software && drawn && (frames + cam->refreshPhase) % every != 0) continue;
     drawCamera(*cam);
   }
 }
@@ -426,12 +428,13 @@ void Renderer::Impl::drawScreenCameras() {
   presentScaled();
 }
 
-void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensity) {
+void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensity, bool onTop) {
   lineMesh = {};
   Vec3 eye = cam.object().position();
   for (auto* l : lines)
-    if (cam.drawsLayer(l->layer)) l->buildRibbon(eye, lineMesh);
+    if (cam.drawsLayer(l->layer) && l->onTop == onTop) l->buildRibbon(eye, lineMesh);
   if (lineMesh.empty()) return;
+  if (onTop) glDisable(GL_DEPTH_TEST);
   gl::packVertices(lineMesh, lineVertices);
   glBindVertexArray(lineVao);
   glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
@@ -449,6 +452,7 @@ void Renderer::Impl::drawLines(const Camera& cam, const Mat4& vp, float fogDensi
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
   glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
   stats.drawCalls++;
   stats.triangles += static_cast<int>(tris.size() / 3);
   glBindVertexArray(0);
@@ -549,6 +553,7 @@ void Renderer::setRenderScale(float scale) { Graphics::setRenderScale(scale); }
 float Renderer::renderScale() const { return impl_->scale.value(); }
 
 void Renderer::render() {
+  if (!drawing_) return;
   auto start = std::chrono::steady_clock::now();
   Impl& r = *impl_;
   if (r.frames > 0) r.scale.frameTook(std::chrono::duration<float, std::milli>(start - r.lastRender).count());

@@ -49,6 +49,9 @@ class Renderer : public Subsystem {
   float renderScale() const;
 
   void render() override;
+  // Off: the render phase draws nothing (the replay theatre draws once for several frames).
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
   // The frame just drawn (call after the render phase, before Window::swap), as a PNG file.
   bool screenshot(const std::string& pngPath);
   bool readPixels(PixelImage& out);
@@ -68,6 +71,7 @@ class Renderer : public Subsystem {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Engine& engine_;
+  bool drawing_ = true;
 };
 
 }  // namespace gs

@@ -70,7 +70,8 @@ struct Renderer::Impl {
   // box (they would read the map only to find no shadow).
   void drawItems(const Frustum& frustum, const Vec3& eye, bool shadowPass, int cullingMask,
                  bool farForms = false, gl::Program* unshadowed = nullptr);
-  void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity);
+  // The lines the camera draws, those drawn over everything (onTop) or the others.
+  void drawLines(const Camera& cam, const Mat4& viewProjection, float fogDensity, bool onTop = false);
   void drawSky(const Mat4& viewProjection);
   void drawRain(const Camera& cam, const Mat4& viewProjection);
   RenderTarget& target(int id, int width, int height);

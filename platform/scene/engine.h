@@ -132,6 +132,10 @@ class Engine {
   const Clock& clock() const { return clock_; }
   // Runs one frame of unscaledDt real seconds (clamped to 0.1 s).
   void frame(float unscaledDt);
+  // Scaled seconds not yet stepped by physics (under one fixed step); a replay that starts a
+  // level again sets it back with the clock, so its steps fall on the same frames.
+  double stepBacklog() const { return accumulator_; }
+  void setStepBacklog(double seconds) { accumulator_ = seconds; }
   void addSubsystem(Subsystem* s);
   void removeSubsystem(Subsystem* s);
   // Looked up once per type and kept until the set of subsystems changes.

@@ -214,6 +214,13 @@ class Reflector {
   template <typename F>
   Reflector& global(const char* name, F* variable) {
     info_.globals.push_back({name, [variable] { return FieldCodec<F>::encode(*variable); }});
+    info_.globalSetters.push_back([variable](const Value& v) {
+      // A game-wide variable holds a number, a flag or a text, never a reference to resolve.
+      struct NoRefs final : RefResolver {
+        void defer(const std::string&, std::function<std::string(SceneObject*)>) override {}
+      } noRefs;
+      return FieldCodec<F>::decode(v, *variable, noRefs);
+    });
     return *this;
   }
 

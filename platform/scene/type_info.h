@@ -58,6 +58,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;
   std::vector<std::pair<std::string, std::function<Value()>>> globals;
+  // Beside each global, what sets it from a value ("" or why not): a replay puts the game-wide
+  // variables back as its level found them.
+  std::vector<std::function<std::string(const Value&)>> globalSetters;
   const FieldInfo* field(const std::string& n) const;
   const HandlerInfo* handler(const std::string& n) const;
 };

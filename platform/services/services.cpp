@@ -46,10 +46,12 @@ struct Registry {
   NullAnalytics nullAnalytics;
   NullStoreReview nullReview;
   UrlOpener loggingUrls{logInsteadOfOpening};
+  ReplayTheatre noTheatre;
   AdNetwork* ads = &nullAds;
   Analytics* analytics = &nullAnalytics;
   StoreReview* review = &nullReview;
   UrlOpener* urls = &loggingUrls;
+  ReplayTheatre* theatre = &noTheatre;
 };
 
 Registry& registry() {
@@ -63,17 +65,20 @@ AdNetwork& Services::ads() { return *registry().ads; }
 Analytics& Services::analytics() { return *registry().analytics; }
 StoreReview& Services::review() { return *registry().review; }
 UrlOpener& Services::urls() { return *registry().urls; }
+ReplayTheatre& Services::theatre() { return *registry().theatre; }
 
 void Services::setAds(AdNetwork* ads) { registry().ads = ads ? ads : &registry().nullAds; }
 void Services::setAnalytics(Analytics* a) { registry().analytics = a ? a : &registry().nullAnalytics; }
 void Services::setReview(StoreReview* r) { registry().review = r ? r : &registry().nullReview; }
 void Services::setUrls(UrlOpener* u) { registry().urls = u ? u : &registry().loggingUrls; }
+void Services::setTheatre(ReplayTheatre* t) { registry().theatre = t ? t : &registry().noTheatre; }
 
 void Services::reset() {
   setAds(nullptr);
   setAnalytics(nullptr);
   setReview(nullptr);
   setUrls(nullptr);
+  setTheatre(nullptr);
 }
 
 }  // namespace gs

@@ -4,6 +4,7 @@
 // links are logged but not opened.
 #include "platform/services/ad_network.h"
 #include "platform/services/analytics.h"
+#include "platform/services/replay_theatre.h"
 #include "platform/services/store_review.h"
 #include "platform/services/url_opener.h"
 
@@ -15,6 +16,7 @@ class Services {
   static Analytics& analytics();
   static StoreReview& review();
   static UrlOpener& urls();
+  static ReplayTheatre& theatre();
 
   // The runner's providers, installed before the first scene loads (listeners subscribe to the
   // provider of that moment). The caller keeps each alive while installed; nullptr restores the default.
@@ -22,6 +24,7 @@ class Services {
   static void setAnalytics(Analytics* analytics);
   static void setReview(StoreReview* review);
   static void setUrls(UrlOpener* urls);
+  static void setTheatre(ReplayTheatre* theatre);
   // Every accessor back to its default (tests, shutdown).
   static void reset();
 };

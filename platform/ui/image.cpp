@@ -19,7 +19,8 @@ void Image::reflect(Reflector<Image>& r) {
       .field("raycastTarget", &Image::raycastTarget)
       .field("borderScale", &Image::borderScale)
       .field("fillCenter", &Image::fillCenter)
-      .field("renderTarget", &Image::renderTarget);
+      .field("renderTarget", &Image::renderTarget)
+      .field("mirrored", &Image::mirrored);
 }
 
 }  // namespace gs

@@ -23,6 +23,7 @@ class Image : public Component {
   float borderScale = 1;        // canvas units per texel of a sliced sprite's border
   bool fillCenter = true;       // false: a sliced sprite leaves its centre cell out (a frame)
   int renderTarget = -1;        // >= 0: draws this render texture of the renderer instead
+  bool mirrored = false;        // a render texture shown turned left for right, as a mirror shows it
 
   // Stores the amount clamped to 0..1.
   void setFillAmount(float f);

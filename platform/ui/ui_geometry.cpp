@@ -211,7 +211,8 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   UiRect r = node.rect;
   if (img.renderTarget >= 0) {
     use(-1, img.renderTarget);
-    quad(r, {Vec2(0), Vec2(1)}, true);  // render textures are bottom-up
+    const UiRect uv = img.mirrored ? UiRect{{1, 0}, {0, 1}} : UiRect{Vec2(0), Vec2(1)};
+    quad(r, uv, true);  // render textures are bottom-up
     return;
   }
   const Sprite& s = SpriteAtlas::shared().find(img.sprite);

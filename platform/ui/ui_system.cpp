@@ -93,6 +93,14 @@ std::pair<uint32_t, uint32_t> UiSystem::atlasVersions() {
 
 const UiDrawList& UiSystem::buildDrawList() {
   auto nodes = layoutAll(engine_, screen_);
+  // Subtrees left out of the picture only: they still take their presses.
+  if (!undrawn_.empty())
+    std::erase_if(nodes, [this](const UiNode& n) {
+      for (const SceneObject* o = n.object; o; o = o->parent())
+        for (const auto& r : undrawn_)
+          if (r.get() == o) return true;
+      return false;
+    });
   SceneObject* ringed = focus_.resolve(nodes);
   auto hover = hoverPosition();
   SceneObject* lit = hover ? pressTargetAt(*hover, nodes) : nullptr;

@@ -33,6 +33,12 @@ class UiSystem : public Subsystem {
   // This frame's triangles; the pointers stay valid until the next call. Made again only when
   // something drawn differs from the last frame (see fingerprint()); else the same list.
   const UiDrawList& buildDrawList();
+  // These subtrees are not drawn (they still lay out and take presses): the replay theatre
+  // shows the road where the driving controls would be, while the recording still presses them.
+  void setUndrawn(std::vector<Ref<SceneObject>> roots) {
+    undrawn_ = std::move(roots);
+    forgetDrawList();
+  }
   // Makes the next buildDrawList start from scratch.
   void forgetDrawList() { fingerprint_.clear(); }
 
@@ -73,6 +79,7 @@ class UiSystem : public Subsystem {
   }
 
  private:
+  std::vector<Ref<SceneObject>> undrawn_;
   struct Press {
     Ref<SceneObject> target;
     Vec2 pressPos{0};

@@ -1,6 +1,7 @@
 #include "platform/vehicle/vehicle_impacts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/audio_source.h"
 #include "platform/physics/rigid_body.h"
@@ -39,11 +40,16 @@ void VehicleImpacts::physicsStep() {
   if (knock < threshold || Time::time() < settledAt_) return;
   lastKnock_ = knock;
   ++knocks_;
+  // A contact that gives starts with a small knock and grows over the next steps: within the
+  // cooldown only a knock twice as hard as the one heard plays again, so the loud part is heard.
   double now = Time::time();
-  if (now < quietUntil_) return;
+  if (now < quietUntil_ && knock < 2 * heard_) return;
   quietUntil_ = now + cooldown;
+  heard_ = knock;
   auto* src = audioSource ? audioSource->getComponent<AudioSource>() : nullptr;
-  if (src && !clip.empty()) src->playOneShot(clip, volume * std::clamp(knock / fullAt, 0.15f, 1.0f));
+  // Heard by its loudness rather than its energy: a kerb's knock is a thud over the engine.
+  if (src && !clip.empty())
+    src->playOneShot(clip, volume * std::clamp(std::sqrt(knock / fullAt), 0.15f, 1.0f));
 }
 
 }  // namespace gs

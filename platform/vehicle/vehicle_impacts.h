@@ -1,7 +1,8 @@
 #pragma once
 // Knocks a vehicle takes: a change of velocity within one physics step larger than its brakes or
 // engine could give is an impact (a car, a tree, a kerb struck hard), heard as a one-shot whose
-// level follows the size of the knock. Sits on the object with the vehicle's RigidBody.
+// level follows the size of the knock (by its square root: how loud it sounds). Sits on the object with the
+// vehicle's RigidBody.
 #include "platform/audio/clip.h"
 #include "platform/scene/scene.h"
 
@@ -31,6 +32,7 @@ class VehicleImpacts : public Component {
   float lastKnock_ = 0;
   int knocks_ = 0;
   double quietUntil_ = 0;
+  float heard_ = 0;  // the knock last played
   double settledAt_ = 0;
   static constexpr double kSettleSeconds = 1.5;
 };

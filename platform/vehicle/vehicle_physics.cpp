@@ -40,9 +40,19 @@ struct VehicleRays : btVehicleRaycaster {
     const btCollisionObject* self;
   };
 
+  // What each wheel's ray met this step, and where: Bullet casts them once per wheel, in order.
+  struct Hit {
+    const btCollisionObject* object = nullptr;
+    btVector3 at{0, 0, 0};
+  };
+  std::array<Hit, 4> hits{};
+  int cast = 0;
+
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     Callback cb(from, to, self);
     world->rayTest(from, to, cb);
+    Hit& h = hits[static_cast<size_t>(cast++ % 4)];
+    h = {cb.hasHit() ? cb.m_collisionObject : nullptr, cb.m_hitPointWorld};
     if (!cb.hasHit()) return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
@@ -69,6 +79,11 @@ struct VehiclePhysics::Impl {
   std::unique_ptr<btRaycastVehicle> vehicle;
   btRigidBody* chassis = nullptr;
   std::array<float, 9> layout{};  // the wheel layout the vehicle was built with
+  // Each wheel's last ground, for the steps it climbs (a kerb).
+  std::array<VehicleRays::Hit, 4> contacts{};
+  // The push back of steps struck, still to be given: N·s along the travel, at each wheel.
+  std::array<float, 4> stepPush{};
+  float tyreSlip = 0;
 };
 
 void VehiclePhysics::reflect(Reflector<VehiclePhysics>& r) {
@@ -185,6 +200,8 @@ void VehiclePhysics::reset() {
     rb->setAngularVelocity(Vec3(0));
   }
   if (impl_->vehicle) impl_->vehicle->resetSuspension();
+  impl_->contacts = {};
+  impl_->stepPush = {};
 }
 
 void VehiclePhysics::buildVehicle(RigidBody& rb, btRigidBody* chassis) {
@@ -202,6 +219,8 @@ void VehiclePhysics::buildVehicle(RigidBody& rb, btRigidBody* chassis) {
     v->addWheel(toBt(mounts[i] - rb.centerOfMass), btVector3(0, -1, 0), btVector3(-1, 0, 0),
                 suspensionRestLength, wheelRadius, impl_->tuning, i < 2);
   v->resetSuspension();
+  impl_->contacts = {};
+  impl_->stepPush = {};
 }
 
 void VehiclePhysics::tuneWheels(float mass) {
@@ -275,8 +294,66 @@ void VehiclePhysics::beforeStep(float dt) {
   float mass = std::max(rb->mass, 1.0f);
   tuneWheels(mass);
   applyPedals(dt, speed, mass);
+  impl_->rays.cast = 0;
   v.updateVehicle(dt);
+  feelSteps(*chassis, mass);
+  impl_->tyreSlip = slipOfTyres(*chassis);
 }
+
+// A wheel whose ground rises by a few centimetres at once has struck a step: the tyre gives, and
+// the bus loses some of its way over a few steps (more for a taller step or a smaller wheel),
+// pushed back at that wheel, so an edge struck on one side also turns it a little.
+void VehiclePhysics::feelSteps(btRigidBody& chassis, float mass) {
+  btRaycastVehicle& v = *impl_->vehicle;
+  const int n = std::min(v.getNumWheels(), 4);
+  btVector3 velocity = chassis.getLinearVelocity();
+  btVector3 travel(velocity.x(), 0, velocity.z());
+  float speed = travel.length();
+  for (int i = 0; i < n; ++i) {
+    const btWheelInfo& w = v.getWheelInfo(i);
+    auto& last = impl_->contacts[i];
+    const VehicleRays::Hit now = impl_->rays.hits[i];
+    // A step is the edge of another body (a kerb's box on the road's ground): the ground's own
+    // rises are slopes, and its rays' jitter is no step.
+    if (now.object && last.object && now.object != last.object && speed > kStepMinSpeed) {
+      const btVector3& at = now.at;
+      float rise = at.y() - last.at.y();
+      float along = btVector3(at.x() - last.at.x(), 0, at.z() - last.at.z()).length();
+      if (rise > kStepMinRise && rise > kStepSteepness * along) {
+        float share = mass / static_cast<float>(n);
+        float push = kStepLoss * share * speed * std::min(rise / std::max(wheelRadius, 0.1f), 1.0f);
+        impl_->stepPush[i] = std::max(impl_->stepPush[i], push);
+      }
+    }
+    last = now;
+    float& left = impl_->stepPush[i];
+    if (left <= 0 || speed < 0.1f) {
+      left = 0;
+      continue;
+    }
+    float part = std::min(left, std::max(left * kStepShare, 1.0f));
+    left -= part;
+    btVector3 rel = w.m_worldTransform.getOrigin() - chassis.getCenterOfMassPosition();
+    chassis.applyImpulse(-travel.normalized() * part, rel);
+  }
+}
+
+// How much the tyres scrub: the fastest sideways slide of a grounded tyre across its own heading
+// (a hard turn, a slide on the hand brake).
+float VehiclePhysics::slipOfTyres(const btRigidBody& chassis) const {
+  const btRaycastVehicle& v = *impl_->vehicle;
+  float sideways = 0;
+  for (int i = 0; i < std::min(v.getNumWheels(), 4); ++i) {
+    if (!impl_->rays.hits[static_cast<size_t>(i)].object) continue;
+    const btWheelInfo& w = v.getWheelInfo(i);
+    btVector3 at = w.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition();
+    btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+    sideways = std::max(sideways, std::abs(chassis.getVelocityInLocalPoint(at).dot(axle)));
+  }
+  return std::clamp((sideways - kScrubFrom) / kScrubFull, 0.0f, 1.0f);
+}
+
+float VehiclePhysics::tyreSlip() const { return impl_->vehicle ? impl_->tyreSlip : 0.0f; }
 
 void VehiclePhysics::afterStep(float dt) {
   updateRevs(dt);

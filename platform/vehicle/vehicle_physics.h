@@ -77,6 +77,16 @@ class VehiclePhysics : public Component {
   int gear() const { return gear_; }
   // True while some wheel touches the ground.
   bool grounded() const;
+  // 0 (the tyres grip) .. 1 (a full skid or slide): the tyres' scrub, for their sound.
+  float tyreSlip() const;
+  // A step struck by a wheel: a rise of at least kStepMinRise metres, steeper than kStepSteepness
+  // (rise over run in one physics step), above kStepMinSpeed m/s. It costs kStepLoss of that
+  // wheel's share of the momentum, times the rise over the wheel's radius.
+  static constexpr float kStepMinRise = 0.04f, kStepSteepness = 0.3f, kStepMinSpeed = 1.0f;
+  static constexpr float kStepLoss = 0.35f;
+  static constexpr float kStepShare = 0.25f;  // of what is left of a step's push, given each step
+  // A tyre's slide across its heading that starts it scrubbing, and the more that makes it full (m/s).
+  static constexpr float kScrubFrom = 1.5f, kScrubFull = 3.0f;
   // Puts the vehicle upright on the spot, heading kept, at rest.
   void reset();
 
@@ -96,6 +106,8 @@ class VehiclePhysics : public Component {
   void buildVehicle(RigidBody& rb, btRigidBody* chassis);
   void tuneWheels(float mass);
   void applyPedals(float dt, float speed, float mass);
+  void feelSteps(btRigidBody& chassis, float mass);
+  float slipOfTyres(const btRigidBody& chassis) const;
   void afterStep(float dt);
   void turnSteeringWheelModel(float dt);
   void updateRevs(float dt);

@@ -19,7 +19,23 @@ void VehicleSound::reflect(Reflector<VehicleSound>& r) {
       .field("audioSource", &VehicleSound::audioSource)
       .field("brakeReleaseClip", &VehicleSound::brakeReleaseClip)
       .field("effectsSource", &VehicleSound::effectsSource)
-      .field("brakeReleaseVolume", &VehicleSound::brakeReleaseVolume);
+      .field("brakeReleaseVolume", &VehicleSound::brakeReleaseVolume)
+      .field("tyreSource", &VehicleSound::tyreSource)
+      .field("tyreVolume", &VehicleSound::tyreVolume);
+}
+
+// The scrub follows the slip quickly up and a little slower down, and the loop only plays while
+// it is heard.
+void VehicleSound::scrub(const VehiclePhysics& v) {
+  auto* src = tyreSource ? tyreSource->getComponent<AudioSource>() : nullptr;
+  if (!src) return;
+  float target = mute ? 0.0f : v.tyreSlip();
+  float rate = target > tyres_ ? 12.0f : 5.0f;
+  tyres_ += (target - tyres_) * std::min(1.0f, rate * Time::deltaTime());
+  if (tyres_ < 0.01f) tyres_ = 0;
+  src->volume = tyreVolume * tyres_;
+  if (tyres_ > 0 && !src->isPlaying()) src->play();
+  if (tyres_ == 0 && src->isPlaying()) src->stop();
 }
 
 float VehicleSound::engineVolume() const { return mute || !isActiveAndEnabled() ? 0.0f : volume_; }
@@ -36,6 +52,7 @@ void VehicleSound::update() {
     src->pitch = pitch_;
     src->volume = engineVolume();
   }
+  scrub(*v);
   // Above walking pace it has rolled; standing again on the foot brake, the air goes.
   float speed = std::abs(v->forwardSpeed());
   if (speed > kRolledSpeed) rolled_ = true;

@@ -22,6 +22,12 @@ class VehicleSound : public Component {
   AudioClip brakeReleaseClip;
   Ref<SceneObject> effectsSource;
   float brakeReleaseVolume = 0.6f;
+  // The tyres' scrub on a hard turn or a skid: tyreSource's audio source plays its looped clip at
+  // tyreVolume times the wheels' slip.
+  Ref<SceneObject> tyreSource;
+  float tyreVolume = 0.5f;
+  // 0..1 of tyreVolume the tyres play at now.
+  float tyreLevel() const { return tyres_; }
   // Times the air was let out.
   int brakeReleases() const { return releases_; }
 
@@ -38,6 +44,8 @@ class VehicleSound : public Component {
   bool rolled_ = false;                                           // has moved since the last stop
   static constexpr float kRolledSpeed = 3, kStoppedSpeed = 0.1f;  // m/s
   int releases_ = 0;
+  float tyres_ = 0;
+  void scrub(const VehiclePhysics& v);
 };
 
 }  // namespace gs

@@ -152,6 +152,11 @@ TEST(RecordReplay, BadRecordingsAreRefusedWithOneLineNamingTheFileAndRecord) {
       {"truncated", variant("truncated", truncated),
        ":" + std::to_string(truncated.size() + 1) + ": truncated"},
       {"foreign build", variant("foreign", rechain(foreign)), "recorded by another build (0.0 build 0)"},
+      // A level saved by the theatre starts from its clock and random draws; damaged ones are refused.
+      {"bad start", variant("bad-start", edited("seed ", "clock -5 0 0 1 0")),
+       "bad start records (clock, random draws or held keys)"},
+      {"bad frame length", variant("bad-dt", edited(firstBody + " ", firstBody + " dt 7")),
+       "bad frame length \"7\" (0 to 0.1 s)"},
   };
   for (const Case& c : cases) {
     auto r = replay(std::string("bad-") + c.what, c.file);

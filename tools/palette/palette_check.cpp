@@ -4,9 +4,15 @@
 //                                      deficiency-safe palette (1..3) falls under 3:1
 //   palette_check IN.png OUT-PREFIX    write OUT-PREFIX-protan.png, -deutan.png, -tritan.png: the
 //                                      screenshot as each viewer sees it
+//   palette_check --compare WITH.png WITHOUT.png
+//                                      two screenshots of one view with the route arrows on and
+//                                      off: the pixels that differ are the arrows, the other shot
+//                                      has what lies under them; the median contrast of the two for
+//                                      each viewer, exit 1 under 3:1
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/camera/RoutePalette.h"
 #include "game/frontend/GameSettings.h"
@@ -62,11 +68,40 @@ int simulateShot(const std::string& in, const std::string& prefix) {
   return 0;
 }
 
+bool load(const std::string& path, gs::PixelImage& img) {
+  if (gs::readPng(path, img)) return true;
+  std::fprintf(stderr, "palette_check: %s: not a PNG image\n", path.c_str());
+  return false;
+}
+
+int compare(const std::string& withPath, const std::string& withoutPath) {
+  gs::PixelImage with, without;
+  if (!load(withPath, with) || !load(withoutPath, without)) return 2;
+  if (with.width != without.width || with.height != without.height) {
+    std::fprintf(stderr, "palette_check: %s and %s differ in size\n", withPath.c_str(), withoutPath.c_str());
+    return 2;
+  }
+  int failures = 0;
+  for (ColourVision::Deficiency d : ColourVision::kAll) {
+    ShotContrast c = arrowsContrast(with, without, d);
+    if (c.pixels < 50) {
+      std::fprintf(stderr, "palette_check: only %zu pixels differ: no route arrows in view\n", c.pixels);
+      return 2;
+    }
+    bool fails = c.median < kPaletteMinContrast;
+    failures += fails;
+    std::printf("%-7s median contrast %.2f:1 over %zu pixels%s\n", ColourVision::name(d), c.median, c.pixels,
+                fails ? "  UNDER 3:1" : "");
+  }
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 1) return table();
+  if (argc == 4 && std::string(argv[1]) == "--compare") return compare(argv[2], argv[3]);
   if (argc == 3) return simulateShot(argv[1], argv[2]);
-  std::fprintf(stderr, "usage: palette_check [SCREENSHOT.png OUT-PREFIX]\n");
+  std::fprintf(stderr, "usage: palette_check [SCREENSHOT.png OUT-PREFIX | --compare WITH.png WITHOUT.png]\n");
   return 2;
 }

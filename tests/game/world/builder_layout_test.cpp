@@ -225,7 +225,7 @@ TEST_F(BuilderLayout, TheDoorViewSeesTheFrontDoorOverEveryStopsShelter) {
   }
 }
 
-TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLamps) {
+TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLampsRedOverYellowOverGreen) {
   auto* signals = engine().find("Signals");
   const auto& list = content_->town.intersections;
   ASSERT_EQ(signals->childCount(), list.size());
@@ -237,6 +237,11 @@ TEST_F(BuilderLayout, SignalsHaveOneLightGroupPerApproachWithThreeLamps) {
       int lit = 0;
       for (size_t lamp = 0; lamp < 3; ++lamp) lit += group->child(lamp)->activeSelf();
       EXPECT_EQ(lit, 1);
+      // Each aspect has its own place, so a driver who cannot tell the colours reads the position.
+      EXPECT_EQ(group->child(0)->name(), "Red");
+      EXPECT_EQ(group->child(2)->name(), "Green");
+      EXPECT_GT(group->child(0)->localPosition().y, group->child(1)->localPosition().y + 0.3f);
+      EXPECT_GT(group->child(1)->localPosition().y, group->child(2)->localPosition().y + 0.3f);
       EXPECT_EQ(group->child(3)->tag(), "sigstop");
     }
   }

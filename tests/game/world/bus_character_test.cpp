@@ -5,14 +5,17 @@
 #include <cmath>
 #include <memory>
 
+#include "game/camera/CameraController.h"
 #include "game/content/GameContent.h"
 #include "game/mission/BusWorking.h"
 #include "game/play/VehicleInputBridge.h"
+#include "game/state/MixLevels.h"
 #include "game/world/BusBuilder.h"
 #include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/movers/route_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -20,6 +23,7 @@
 #include "platform/vehicle/vehicle_impacts.h"
 #include "platform/vehicle/vehicle_physics.h"
 #include "platform/vehicle/vehicle_sound.h"
+#include "tests/street_obstacles.h"
 
 namespace gs::test {
 namespace {
@@ -104,7 +108,7 @@ TEST(BusCharacter, EachBusStopsFrom50InItsOwnDistanceAndLeansInAHardTurn) {
 }
 
 // What the bus runs into, in a street of its own along +z.
-enum class Obstacle { tree, kerb };
+enum class Obstacle { tree, kerb, routeCar };
 
 struct Knock {
   float biggestStepDrop = 0, totalDrop = 0;  // km/h
@@ -115,15 +119,10 @@ struct Knock {
 
 Knock strike(Obstacle what) {
   BusOnFlat s(content().buses.buses[2]);
-  Vec3 at = s.bus->position();
-  TownData town;
-  if (what == Obstacle::tree) town.trees.push_back({"oak", {at.x + 0.8f, at.z + 130}, 9});
-  if (what == Obstacle::kerb) {
-    Road r;
-    r.points = {{at.x + 5.9f, at.z - 300}, {at.x + 5.9f, at.z + 300}};  // its left kerb 1 m right of the bus
-    town.roads.push_back(r);
-  }
-  townbuild::buildStreetColliders(s.engine, town);
+  if (what == Obstacle::tree) treeAhead(s.engine, *s.bus, 130);
+  if (what == Obstacle::kerb) kerbOnTheRight(s.engine, *s.bus);
+  if (what == Obstacle::routeCar)
+    routeCarAhead(s.engine, *s.bus, 130, 0)->changeSpeed(0);  // waiting at a queue's end
   if (!s.reach(50)) return {};
   // Into the kerb at a slant, straight on at the others.
   if (what == Obstacle::kerb) s.vehicle->steerInput = 0.6f;
@@ -160,17 +159,39 @@ Knock strike(Obstacle what) {
 
 TEST(BusContacts, ATreeAndAKerbEachKnockTheBusAndAreHeard) {
   Prefs::useMemory();
-  const std::pair<Obstacle, const char*> cases[] = {{Obstacle::tree, "tree"}, {Obstacle::kerb, "kerb"}};
+  const std::pair<Obstacle, const char*> cases[] = {
+      {Obstacle::tree, "tree"}, {Obstacle::kerb, "kerb"}, {Obstacle::routeCar, "a route car's tail"}};
   for (auto [what, name] : cases) {
     SCOPED_TRACE(name);
     Knock k = strike(what);
     EXPECT_GE(k.knocks, 1);
     EXPECT_TRUE(k.heard) << "an impact sound plays";
     EXPECT_GT(k.headingChange, 0.5f) << "degrees";
-    if (what == Obstacle::kerb) continue;  // the wheels ride up it: a jolt, no loss of way
-    EXPECT_GT(k.totalDrop, 2.0f) << "km/h lost";
+    // The wheels ride up a kerb, but the step costs them some way.
+    EXPECT_GT(k.totalDrop, what == Obstacle::kerb ? 1.0f : 2.0f) << "km/h lost";
     EXPECT_LT(k.biggestStepDrop, 0.6f * k.totalDrop) << "spread over frames, not one";
   }
+}
+
+// A bus that runs into a route car's tail and keeps its foot on the accelerator does not hold the
+// car there: the car drives off, and the bus is free again.
+TEST(BusContacts, ABusPressedIntoARouteCarsTailDoesNotHoldIt) {
+  Prefs::useMemory();
+  BusOnFlat s(content().buses.buses[2]);
+  s.bus->setTag("Player");
+  RouteMover* car = routeCarAhead(s.engine, *s.bus, 60, 12, 0);
+  s.vehicle->throttleInput = 0.6f;
+  int touching = 0;
+  float slowest = 1e9f;  // m/s, while the bus touches the car
+  for (int i = 0; i < 60 * 25; ++i) {
+    s.engine.frame(1 / 60.0f);
+    if (glm::length(car->object().position() - s.bus->position()) > 8.0f) continue;
+    ++touching;
+    slowest = std::min(slowest, car->currentSpeed());
+  }
+  EXPECT_GT(touching, 60) << "frames the bus pressed on the car's tail";
+  EXPECT_GT(slowest, 3.0f) << "the car never stops for a bus behind it";
+  EXPECT_GT(s.kmh(), 5.0f) << "the bus goes on behind it";
 }
 
 TEST(BusSounds, StoppingOnTheFootBrakeLetsTheAirOutOnce) {
@@ -189,6 +210,78 @@ TEST(BusSounds, StoppingOnTheFootBrakeLetsTheAirOutOnce) {
   }
   EXPECT_EQ(sound->brakeReleases(), 1) << "once per stop, however long the brake is held";
   EXPECT_TRUE(heard);
+}
+
+// The harder the turn at speed, the more the tyres scrub: full lock at 45 km/h is a full squeal,
+// a tight turn at walking pace a murmur at most, a straight or an easy bend silence.
+TEST(BusSounds, TheTyresScrubInHardTurnsAndNotOnStraightsOrEasyBends) {
+  Prefs::useMemory();
+  struct Case {
+    float kmh, steer;
+    float least, most;  // of the tyres' level, 0..1
+  };
+  const Case cases[] = {{45, 0, 0, 0},     {30, 0.2f, 0, 0},       {20, 0.3f, 0, 0},
+                        {15, 1, 0, 0.35f}, {30, 0.6f, 0.1f, 0.6f}, {45, 1, 0.8f, 1}};
+  for (Case c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kmh << " km/h, steer " << c.steer);
+    BusOnFlat s(content().buses.buses[0]);
+    auto* sound = s.bus->getComponent<VehicleSound>();
+    auto* tyres = s.bus->findChild("Audio/Tyres")->getComponent<AudioSource>();
+    ASSERT_TRUE(s.reach(c.kmh));
+    s.vehicle->throttleInput = 0.2f;
+    s.vehicle->steerInput = c.steer;
+    float most = 0, loudest = 0;
+    for (int i = 0; i < 120; ++i) {
+      s.engine.frame(1 / 60.0f);
+      most = std::max(most, sound->tyreLevel());
+      loudest = std::max(loudest, tyres->isPlaying() ? tyres->volume : 0.0f);
+    }
+    EXPECT_GE(most, c.least);
+    EXPECT_LE(most, c.most);
+    EXPECT_NEAR(loudest, most * MixLevels::tyres, 0.02f) << "played at the mix table's level";
+    s.vehicle->steerInput = 0;
+    s.vehicle->throttleInput = 0;
+    s.run(3);
+    EXPECT_FALSE(tyres->isPlaying()) << "straight again";
+  }
+}
+
+// Rain drums on the roof inside a rain zone, louder from the cockpit than from the chase camera,
+// and dies away once the bus is out of it.
+TEST(BusSounds, RainOnTheRoofInsideARainZoneIsLouderInTheCab) {
+  Prefs::useMemory();
+  BusOnFlat s(content().buses.buses[1]);
+  s.bus->getComponent<BusWorking>()->setEnabled(true);
+  auto* cameras = s.engine.createObject("Cameras")->addComponent<CameraController>();
+  cameras->campositions = s.bus->findChild("campos");
+  auto* rain = s.bus->findChild("Audio/Rain")->getComponent<AudioSource>();
+  Vec3 at = s.bus->position();
+  townbuild::triggerBox(s.engine, nullptr, "RainZone", "rain", at + Vec3(0, 2, 200), {30, 8, 60}, 0);
+  ASSERT_TRUE(s.reach(30));
+  s.vehicle->throttleInput = 0.2f;
+  struct Heard {
+    bool playing;
+    float volume;
+  };
+  auto listen = [&](float seconds) {
+    s.run(seconds);
+    return Heard{rain->isPlaying(), rain->isPlaying() ? rain->volume : 0.0f};
+  };
+  EXPECT_FALSE(listen(0.5f).playing) << "dry before the zone";
+  for (int i = 0; i < 60 * 40 && glm::length(s.bus->position() - (at + Vec3(0, 0, 200))) > 12; ++i)
+    s.engine.frame(1 / 60.0f);
+  s.vehicle->throttleInput = 0, s.vehicle->brakeInput = 1;  // stands in the rain
+  Heard outside = listen(1.5f);
+  cameras->CamBtnClick();  // the cockpit view
+  ASSERT_EQ(cameras->camnumValue(), 1);
+  Heard cab = listen(0.2f);
+  EXPECT_TRUE(outside.playing);
+  EXPECT_NEAR(outside.volume, MixLevels::rainOutside, 0.01f);
+  EXPECT_NEAR(cab.volume, MixLevels::rainOnRoof, 0.01f);
+  EXPECT_GT(cab.volume, outside.volume);
+  s.vehicle->brakeInput = 0, s.vehicle->throttleInput = 0.5f;  // drives out of it
+  for (int i = 0; i < 60 * 15 && s.bus->position().z < at.z + 250; ++i) s.engine.frame(1 / 60.0f);
+  EXPECT_FALSE(listen(1.5f).playing) << "out of the rain";
 }
 
 }  // namespace

@@ -394,3 +394,31 @@ TEST_F(PrefsFile, DamagedStoreIsKeptTogetherWithItsWal) {
 
 }  // namespace
 }  // namespace gs
+
+namespace gs {
+namespace {
+
+// A replay's writes stay in its sandbox: the file and the keys set aside are as they were after.
+TEST_F(PrefsFile, ASandboxLeavesTheStoreAndItsFileUntouched) {
+  ASSERT_TRUE(open()) << error;
+  Prefs::setInt("cash", 500);
+  Prefs::setInt("levelno", 4);
+  Prefs::enterSandbox({{"cash", 100}, {"levelno", 4}});
+  EXPECT_TRUE(Prefs::inSandbox());
+  EXPECT_FALSE(Prefs::isOpen());
+  EXPECT_EQ(Prefs::getInt("cash"), 100);
+  Prefs::setInt("cash", 3100);
+  Prefs::setInt("unlocklevelno5", 1);
+  Prefs::leaveSandbox();
+  EXPECT_FALSE(Prefs::inSandbox());
+  EXPECT_TRUE(Prefs::isOpen());
+  EXPECT_EQ(Prefs::getInt("cash"), 500);
+  EXPECT_FALSE(Prefs::hasKey("unlocklevelno5"));
+  Prefs::close();
+  ASSERT_TRUE(open()) << error;
+  EXPECT_EQ(Prefs::getInt("cash"), 500);
+  EXPECT_FALSE(Prefs::hasKey("unlocklevelno5"));
+}
+
+}  // namespace
+}  // namespace gs
