@@ -140,9 +140,15 @@ def star_row(anchor, pos, star, gap, earned=0):
     return obj("Stars", [rect(anchor, pos, (2 * gap + star, star))], stars)
 
 
-# The level-complete panel grows to hold the score between the summary and the buttons; the
-# buttons' row keeps its width rule, so one more button still fits.
-SCORE_PANEL_HEIGHT = 480
+# The level-complete panel grows to hold the score between the summary and the buttons, centred
+# on the screen so that it still fits at the largest UI scale; the buttons' row keeps its width
+# rule, so one more button still fits.
+SCORE_PANEL_HEIGHT = 440
+
+
+def band(top, height, side=0):
+    """A full-width strip `height` tall, `top` below its parent's top edge (canvas units)."""
+    return rect(stretch=((0, 1), (1, 1), (side, -(top + height)), (side, top)))
 
 
 def add_score_block(dialogs):
@@ -150,17 +156,22 @@ def add_score_block(dialogs):
     points, and "NEW BEST!" when the attempt beat the saved best."""
     done = next(d for d in dialogs if d["name"] == "LevelComplete")
     panel = done["children"][0]
-    panel["components"][0] = rect((0.5, 1), (0, -95 - SCORE_PANEL_HEIGHT / 2), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    panel["components"][0] = rect((0.5, 0.5), (0, 0), (panel["components"][0]["sizeDelta"][0], SCORE_PANEL_HEIGHT))
+    # The taller panel and its four buttons need 1040x600 canvas units: at 150 % on a small window
+    # the dialog lays out in that room and is drawn scaled down to fit.
+    done["components"][0]["minimumContent"] = [1040, 600]
     body = next(k for k in panel["children"] if k["name"] == "Body")
-    body["components"][0] = rect(stretch=((0, 1), (1, 1), (40, -184), (40, 116)))
-    panel["children"].append(obj("Score", [rect(stretch=((0, 1), (1, 1), (30, -366), (30, 190)))], [
-        star_row((0.5, 1), (0, -34), 64, 78),
-        obj("NewBest", [rect((1, 1), (-90, -34), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
+    body["components"][0] = band(112, 62, 40)
+    panel["children"].append(obj("Score", [band(178, 158, 30)], [
+        star_row((0.5, 1), (0, -28), 56, 70),
+        obj("NewBest", [rect((1, 1), (-90, -28), (170, 44)), image(AMBER, "rounded", raycastTarget=False)],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("NEW BEST!", 22, DARK[:3] + (1,), font="bold")])],
             active=False),
-        obj("Breakdown", [rect(stretch=((0, 1), (1, 1), (0, -110), (0, 76))), text("", 26, SAND, font="bold")]),
+        # The game writes both texts; these stand for their longest forms in the layout checks.
+        obj("Breakdown", [band(62, 32), text("Comfort 100   Rules 100   Fuel 100   Score 100", 26, SAND, font="bold")]),
         # Room for two lines: a rough drive has a long list.
-        obj("Detail", [rect(stretch=((0, 1), (1, 1), (0, -172), (0, 112))), text("", 22, KHAKI)]),
+        obj("Detail", [band(98, 56), text("3 harsh brakes, 1 fast corner, 1 jolt, 9 kerb bumps, 2 red lights, "
+                                          "5 contacts, 2 s on the wrong side", 22, KHAKI)]),
     ], active=False))
     return dialogs
 

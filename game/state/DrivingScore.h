@@ -30,7 +30,7 @@ struct ScoreWeights {
   int perHarshBrake = 6, perHarshTurn = 6, perJerk = 3, perBump = 5;  // comfort points
   int perRedSignal = 5, perContact = 8;                               // rules points
   float perWrongSideSecond = 1.0f;                                    // rules points
-  int fullFuelPercent = 40;  // fuel left (of the tank) from which the fuel part is full
+  int fullFuelPercent = 25;  // fuel left (of the tank) from which the fuel part is full
   // The parts' shares of the total (they add up to 1).
   float comfortShare = 0.45f, rulesShare = 0.35f, fuelShare = 0.20f;
   int twoStars = 60, threeStars = 80;  // totals from which 2 and 3 stars are earned

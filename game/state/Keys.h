@@ -37,10 +37,10 @@ std::string unlockLevel(int n);
 std::string stars(int n);
 std::string bestTime(int n);
 // Level n's saved best stars, 0..3 (0: never completed). A saved value out of that range is
-// reported in one log line naming the key and read as 0.
+// reported once a run in a log line naming the key and read as 0.
 int savedStars(int n);
 // Level n's saved best time in seconds, 0 when none. A saved time that is not a positive finite
-// number is reported in one log line naming the key and read as none.
+// number is reported once a run in a log line naming the key and read as none.
 float savedBestTime(int n);
 // The saved render scale, also when it was written as a whole number ("--set-pref renderscale=1").
 float savedRenderScale();

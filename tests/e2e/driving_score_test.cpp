@@ -94,9 +94,9 @@ TEST(DrivingScore, SavedBestsOutOfRangeAreReportedAndReplacedByTheNextCompletion
   std::string dir = freshDir("score_bad");
   auto r = levelOne(dir + "/data", {"--set-pref", "stars1=7", "--set-pref", "besttime1=-1"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
-  EXPECT_NE(r.stderrText.find("saved stars1 = 7 is not a star count (0 to 3)"), std::string::npos)
+  EXPECT_NE(r.stderrText.find("stars1 7 is not a choice of this game (0 to 3)"), std::string::npos)
       << r.stderrText;
-  EXPECT_NE(r.stderrText.find("saved besttime1 = -1 is not a time in seconds"), std::string::npos);
+  EXPECT_NE(r.stderrText.find("besttime1 -1 is not a time of this game"), std::string::npos);
   const int stars = number(pref(r, "stars1"));
   EXPECT_GE(stars, 1);
   EXPECT_LE(stars, 3);

@@ -46,7 +46,11 @@ const View kViews[] = {
     {"controls choice", "gameplay.json", {"Canvas/ControlDialog"}, {}, "Canvas/ControlDialog"},
     {"pause", "gameplay.json", {"Canvas/PauseDialog"}, {}, "Canvas/PauseDialog"},
     {"low fuel", "gameplay.json", {"Canvas/FuelDialog"}, {}, "Canvas/FuelDialog"},
-    {"level complete", "gameplay.json", {"Canvas/LevelComplete"}, {}, "Canvas/LevelComplete"},
+    {"level complete",
+     "gameplay.json",
+     {"Canvas/LevelComplete", "Canvas/LevelComplete/Panel/Score", "Canvas/LevelComplete/Panel/Score/NewBest"},
+     {},
+     "Canvas/LevelComplete"},
     {"level failed", "gameplay.json", {"Canvas/LevelFailed"}, {}, "Canvas/LevelFailed"},
     {"rate us", "gameplay.json", {"Canvas/RateUs"}, {}, "Canvas/RateUs"},
 };

@@ -29,7 +29,7 @@ TEST(DrivingScore, FaultsCostPointsInTheirOwnPartAndFewerStars) {
   reds.redSignals = 2;     // 10 rules points
   reds.contacts = 1;       // 8 more
   wrong.wrongSideSeconds = 12.4f;
-  dry.fuelPercent = 5;  // an eighth of the fuel that fills the fuel part
+  dry.fuelPercent = 5;  // a fifth of the fuel that fills the fuel part
   rough.harshBrakes = 8, rough.harshTurns = 3, rough.bumps = 5, rough.jerks = 6;
   rough.redSignals = 3, rough.contacts = 4;
   const Case cases[] = {
@@ -37,7 +37,7 @@ TEST(DrivingScore, FaultsCostPointsInTheirOwnPartAndFewerStars) {
       {"harsh brakes", brakes, 82, 100, 100, 3},
       {"red lights and a contact", reds, 100, 82, 100, 3},
       {"wrong side", wrong, 100, 88, 100, 3},
-      {"little fuel left", dry, 100, 100, 13, 3},
+      {"little fuel left", dry, 100, 100, 20, 3},
       {"rough", rough, 0, 53, 100, 1},
   };
   for (const Case& c : cases) {
@@ -111,10 +111,10 @@ TEST(DrivingScore, BadSavedBestsAreReportedAndReplaced) {
       if (l.find(part) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(said("saved stars3 = 7 is not a star count (0 to 3)"));
-  EXPECT_TRUE(said("saved stars4 = 2.5 is not a star count"));
-  EXPECT_TRUE(said("saved besttime2 = -1 is not a time in seconds"));
-  EXPECT_TRUE(said("saved besttime5"));
+  EXPECT_TRUE(said("stars3 7 is not a choice of this game (0 to 3)"));
+  EXPECT_TRUE(said("stars4 2.5 is not a choice of this game"));
+  EXPECT_TRUE(said("besttime2 -1 is not a time of this game"));
+  EXPECT_TRUE(said("besttime5 nan is not a time of this game"));
   EXPECT_TRUE(saveBests(3, 1, 100).stars);
   EXPECT_EQ(gs::Prefs::getInt("stars3"), 1);
   EXPECT_TRUE(saveBests(2, 1, 100).time);
