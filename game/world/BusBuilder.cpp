@@ -365,7 +365,7 @@ SceneObject* buildBus(gs::Engine& engine, SceneObject* parent, const BusData& b,
   beeper->volume = MixLevels::reverseBeeper;
   beeper->spatial = true;
   beeper->minDistance = 15;
-  auto* knocks = child(engine, bus, "Knocks")->addComponent<gs::AudioSource>();
+  auto* knocks = child(engine, audio, "Knocks")->addComponent<gs::AudioSource>();
   knocks->spatial = true;
   knocks->minDistance = 15;
   lampGroup(engine, bus, "backlights", b.backlights, {1, 0.1f, 0.08f, 1}, -1);

@@ -121,6 +121,8 @@ TEST_F(GameplayBootstrap, EdgeCases) {
     EXPECT_EQ(LevelManager::TotalsParking, c.freeMode ? 7 : 2);
     EXPECT_EQ(e.findAllWithTag("checkdirection").size(), c.freeMode ? 0u : 1u);
     EXPECT_EQ(bus->findChild("Audio")->activeSelf(), c.soundsOff == 0);
+    // The knocks, the brake's air and the beeper are effects too: they go quiet with the engine.
+    EXPECT_EQ(bus->findChild("Audio/Knocks")->activeInHierarchy(), c.soundsOff == 0);
   }
 }
 

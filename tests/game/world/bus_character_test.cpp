@@ -128,7 +128,7 @@ Knock strike(Obstacle what) {
   if (what == Obstacle::kerb) s.vehicle->steerInput = 0.6f;
   s.vehicle->throttleInput = 0.2f;
   auto* impacts = s.bus->getComponent<VehicleImpacts>();
-  auto* knocks = s.bus->findChild("Knocks")->getComponent<AudioSource>();
+  auto* knocks = s.bus->findChild("Audio/Knocks")->getComponent<AudioSource>();
   Knock k;
   float last = s.kmh(), top = last, low = last;
   float heading0 = 0;
@@ -198,7 +198,7 @@ TEST(BusSounds, StoppingOnTheFootBrakeLetsTheAirOutOnce) {
   Prefs::useMemory();
   BusOnFlat s(content().buses.buses[1]);
   auto* sound = s.bus->getComponent<VehicleSound>();
-  auto* fx = s.bus->findChild("Knocks")->getComponent<AudioSource>();
+  auto* fx = s.bus->findChild("Audio/Knocks")->getComponent<AudioSource>();
   s.run(1);
   EXPECT_EQ(sound->brakeReleases(), 0) << "standing at the start is no stop";
   ASSERT_TRUE(s.reach(40));
