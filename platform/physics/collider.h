@@ -69,6 +69,7 @@ class Collider : public Component {
   btCollisionShape* shape_ = nullptr;
   btCollisionObject* standalone_ = nullptr;  // static colliders and triggers
   uint32_t id_ = 0;
+  size_t slot_ = 0;  // where the world lists it
   bool bound_ = false;
   Vec3 syncedPos_{0};
   Quat syncedRot_{1, 0, 0, 0};
