@@ -91,7 +91,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   auto* levelManager = need(engine, "LevelManager");
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
-  townbuild::buildStaticTown(engine, content.town);
+  townbuild::buildStaticTown(engine, content.town, context.drawn);
   townbuild::buildStreetColliders(engine, content.town);
   townbuild::buildWorldEdge(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
