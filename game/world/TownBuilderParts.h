@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the town builder: the pieces that lay the gameplay scene out from the content, and
 // the shared helpers for procedural art (colours, merged static meshes, people).
+#include <future>
 #include <map>
 #include <memory>
 #include <random>
@@ -95,9 +96,13 @@ void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail, MeshBa
 struct TownStats {
   int staticMeshes = 0;
   int colliders = 0;
+  std::future<void> groundTree;  // the ground's collision tree, being prepared
 };
-// drawn false: the merged meshes keep only their bounds (nothing uploads their vertices).
-TownStats buildStaticTown(gs::Engine& engine, const TownData& town, bool drawn = true);
+// drawn false: the merged meshes keep only their bounds (nothing uploads their vertices). With a
+// treeCache the ground's collision tree is prepared from that cache folder (or built) on a helper
+// thread from the moment the ground is laid; the physics world takes it when the ground joins.
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town, bool drawn = true,
+                          const std::string* treeCache = nullptr);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
 // The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count
