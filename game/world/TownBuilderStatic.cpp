@@ -579,7 +579,8 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
 
 }  // namespace
 
-TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town, bool drawn,
+                          const std::string* treeCache) {
   TownStats stats;
   auto* root = engine.createObject("Town");
   // Small cells so the renderer culls them and draws the nearest first; within a cell the big
@@ -588,7 +589,11 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   // where fog and size would hide them anyway, and cast no shadows.
   MeshBatch solids(kBodyCell), far(kBodyCell), streets(kCell), grass(kCell),
       detail(kDetailCell, kDetailDistance), props(kPropCell, kPropDistance);
+  if (!drawn)
+    for (MeshBatch* b : {&solids, &far, &streets, &grass, &detail, &props}) b->keepBoundsOnly();
   buildGround(engine, root, town, grass);
+  if (treeCache)
+    stats.groundTree = root->findChild("Ground")->getComponent<gs::MeshCollider>()->prepareTree(*treeCache);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
   for (const auto& b : town.buildings) {

@@ -16,6 +16,7 @@
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/world/TownBuilder.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -292,6 +293,34 @@ TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
   auto path = nav->findPath(levels[0].start.pos, Vec3(stop.pos.x, 0, stop.pos.y), kNavAllAreas, &complete);
   EXPECT_FALSE(path.empty());
   EXPECT_TRUE(complete);
+}
+
+// Headless, the merged meshes keep only their bounds: the same objects, bounds and draw distances
+// as a window's scene, without the vertex arrays that nothing uploads.
+TEST_F(BuilderLayout, AnUndrawnTownHasTheDrawnOnesMergedMeshesWithoutTheirVertices) {
+  Engine drawn, undrawn;
+  townbuild::buildStaticTown(drawn, content_->town, true);
+  townbuild::buildStaticTown(undrawn, content_->town, false);
+  auto* a = drawn.find("Town/Static");
+  auto* b = undrawn.find("Town/Static");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->childCount(), b->childCount());
+  size_t vertices = 0;
+  for (size_t i = 0; i < a->childCount(); ++i) {
+    auto* ra = a->child(i)->getComponent<MeshRenderer>();
+    auto* rb = b->child(i)->getComponent<MeshRenderer>();
+    ASSERT_TRUE(ra && rb && ra->mesh && rb->mesh);
+    EXPECT_EQ(ra->mesh->boundsMin, rb->mesh->boundsMin) << i;
+    EXPECT_EQ(ra->mesh->boundsMax, rb->mesh->boundsMax) << i;
+    EXPECT_EQ(ra->castShadows, rb->castShadows);
+    EXPECT_EQ(ra->maxDistance, rb->maxDistance);
+    EXPECT_EQ(ra->minDistance, rb->minDistance);
+    EXPECT_TRUE(rb->mesh->positions.empty() && rb->mesh->indices.empty());
+    vertices += ra->mesh->vertexCount();
+  }
+  EXPECT_GT(vertices, 100000u);
+  // What the game reads is all there: every collider, the same way.
+  EXPECT_EQ(drawn.find("Town/Colliders")->childCount(), undrawn.find("Town/Colliders")->childCount());
 }
 
 }  // namespace
