@@ -353,7 +353,39 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   std::vector<RigidBody*> bodies;
   PoseInterpolation poses;
-  std::vector<Collider*> colliders;
+  // The colliders in the order they joined. Leaving leaves a hole that a later compaction
+  // closes, so tearing down a town's thousands is not a search through the list for each.
+  struct ColliderList {
+    std::vector<Collider*> slots;
+    size_t live = 0;
+    void add(Collider* c) {
+      c->slot_ = slots.size();
+      slots.push_back(c);
+      ++live;
+    }
+    void remove(Collider* c) {
+      slots[c->slot_] = nullptr;
+      --live;
+      if (slots.size() > 64 && live * 2 < slots.size()) compact();
+    }
+    void compact() {
+      std::erase(slots, nullptr);
+      for (size_t i = 0; i < slots.size(); ++i) slots[i]->slot_ = i;
+    }
+    // A copy of the live ones, in order (what is done with them may add or remove colliders).
+    std::vector<Collider*> copy() const {
+      std::vector<Collider*> out;
+      out.reserve(live);
+      for (Collider* c : slots)
+        if (c) out.push_back(c);
+      return out;
+    }
+    void clear() {
+      slots.clear();
+      live = 0;
+    }
+  };
+  ColliderList colliders;
   std::vector<Collider*> dirty;
   struct Hooks {
     const void* owner;
@@ -605,7 +637,7 @@ struct PhysicsWorld::Impl {
   }
 
   void removeBody(RigidBody& b, bool runExits) {
-    for (auto* c : std::vector<Collider*>(colliders))
+    for (auto* c : colliders.copy())
       if (c->body_ == &b) {
         unbind(*c, runExits);
         if (std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
@@ -743,7 +775,7 @@ struct PhysicsWorld::Impl {
     hooks.clear();
     for (auto& h : gone)
       if (h.gone) h.gone();
-    for (auto* c : std::vector<Collider*>(colliders)) {
+    for (auto* c : colliders.copy()) {
       unbind(*c, false);
       c->world_ = nullptr;
     }
@@ -788,7 +820,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 const std::vector<RigidBody*>& PhysicsWorld::bodies() const { return impl_->bodies; }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.live; }
 
 void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {
   impl_->hooks.push_back({owner, std::move(before), std::move(after), std::move(gone)});
@@ -812,13 +844,13 @@ void PhysicsWorld::addCollider(Collider* c) {
   if (!c || c->world_) return;
   c->world_ = this;
   c->id_ = impl_->nextId++;
-  impl_->colliders.push_back(c);
+  impl_->colliders.add(c);
   impl_->dirty.push_back(c);
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
   if (!c || c->world_ != this) return;
-  std::erase(impl_->colliders, c);
+  impl_->colliders.remove(c);
   std::erase(impl_->dirty, c);
   impl_->unbind(*c, true);
   c->world_ = nullptr;
@@ -854,7 +886,7 @@ void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 
 void PhysicsWorld::sceneUnloaded() {
-  if (!impl_->bodies.empty() || !impl_->colliders.empty() || !impl_->hooks.empty()) return;
+  if (!impl_->bodies.empty() || impl_->colliders.live != 0 || !impl_->hooks.empty()) return;
   Vec3 g = gravity();
   impl_ = std::make_unique<Impl>(this);
   setGravity(g);

@@ -451,5 +451,36 @@ TEST(PhysicsLateWorld, AdoptsComponentsEnabledBeforeIt) {
   EXPECT_EQ(PhysicsWorld::get(), &world);
 }
 
+// A town's colliders leave in bulk (a level torn down) and one by one (a car destroyed): the ones
+// left are still counted, still hit, and a body's own still leave with it, after the list has
+// closed the holes the others left.
+TEST_F(PhysicsTest, CollidersThatStayAreCountedAndHitAfterMostOthersLeave) {
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 300; ++i)
+    boxes.push_back(createStaticBox(engine, "Box" + std::to_string(i), Vec3(i * 3.0f, 0, 0), Vec3(1)));
+  SceneObject* car = mover("Car", Vec3(0, 10, 0));
+  step();
+  ASSERT_EQ(world.colliderCount(), 301u);
+  for (int i = 0; i < 300; ++i)
+    if (i % 7 != 3) engine.destroy(boxes[static_cast<size_t>(i)]);
+  step();
+  EXPECT_EQ(world.colliderCount(), 43u + 1u);
+  for (int i : {3, 150, 297, 10, 299}) {
+    RaycastHit hit;
+    bool stays = i % 7 == 3;
+    EXPECT_EQ(world.raycast(Vec3(i * 3.0f, 5, 0), Vec3(0, -1, 0), 10, hit), stays) << "box " << i;
+    if (stays) {
+      EXPECT_EQ(hit.collider, boxes[static_cast<size_t>(i)]);
+    }
+  }
+  engine.destroy(car->getComponent<RigidBody>());
+  step();
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast(Vec3(0, 15, 0), Vec3(0, -1, 0), 10, hit));  // now a collider of its own
+  EXPECT_EQ(hit.collider, car);
+  engine.clear();
+  EXPECT_EQ(world.colliderCount(), 0u);
+}
+
 }  // namespace
 }  // namespace gs
