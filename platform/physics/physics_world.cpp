@@ -539,6 +539,7 @@ struct PhysicsWorld::Impl {
       body->activate(true);
     }
     b.applied_.isKinematic = b.isKinematic;
+    b.kinematicPose_ = ~uint64_t{0};
     b.applied_.useGravity = !b.useGravity;  // re-add resets gravity; apply it again below
     world.addRigidBody(body);
   }
@@ -622,7 +623,10 @@ struct PhysicsWorld::Impl {
       applyFields(*b);
       SceneObject& o = b->object();
       if (b->isKinematic) {
-        b->body_->setWorldTransform(bodyFrame(*b));
+        if (o.poseVersion() == b->kinematicPose_ && b->centerOfMass == b->kinematicCom_) continue;
+        b->body_->setWorldTransform(bodyFrame(*b));  // reads the pose, which settles its version
+        b->kinematicPose_ = o.poseVersion();
+        b->kinematicCom_ = b->centerOfMass;
         continue;
       }
       if (!posesDiffer(o.position(), o.rotation(), b->writtenPos_, b->writtenRot_)) continue;
@@ -886,6 +890,31 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit&
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
   hit.distance = cb.m_closestHitFraction * maxDistance;
+  return true;
+}
+
+bool PhysicsWorld::rayMayHit(const RigidBody& body, Vec3 origin, Vec3 dir, float maxDistance) const {
+  if (!body.body_ || body.world_ != this) return true;
+  float len = glm::length(dir);
+  if (len < 1e-6f || maxDistance <= 0) return false;
+  dir /= len;
+  // The box Bullet's ray test would reach the body's shapes through, a hand's breadth wider.
+  btVector3 lo, hi;
+  body.body_->getCollisionShape()->getAabb(body.body_->getWorldTransform(), lo, hi);
+  constexpr float kPad = 0.1f;
+  float t0 = 0, t1 = maxDistance;
+  for (int a = 0; a < 3; ++a) {
+    float l = lo[a] - kPad, h = hi[a] + kPad;
+    if (std::abs(dir[a]) < 1e-8f) {
+      if (origin[a] < l || origin[a] > h) return false;
+      continue;
+    }
+    float n = (l - origin[a]) / dir[a], f = (h - origin[a]) / dir[a];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n);
+    t1 = std::min(t1, f);
+    if (t0 > t1) return false;
+  }
   return true;
 }
 
