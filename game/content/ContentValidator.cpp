@@ -154,5 +154,6 @@ std::vector<std::string> validateContent(const TownData& town, const LevelsData&
   validateLevels(levels, town, out);
   validateParkedCarLevels(levels, town, out);
   validateTrafficRouteLevels(levels, town, out);
+  validatePlotEdges(town, levels, buses, out);
   return out.list;
 }

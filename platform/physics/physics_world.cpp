@@ -317,7 +317,39 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   std::vector<RigidBody*> bodies;
   PoseInterpolation poses;
-  std::vector<Collider*> colliders;
+  // The colliders in the order they joined. Leaving leaves a hole that a later compaction
+  // closes, so tearing down a town's thousands is not a search through the list for each.
+  struct ColliderList {
+    std::vector<Collider*> slots;
+    size_t live = 0;
+    void add(Collider* c) {
+      c->slot_ = slots.size();
+      slots.push_back(c);
+      ++live;
+    }
+    void remove(Collider* c) {
+      slots[c->slot_] = nullptr;
+      --live;
+      if (slots.size() > 64 && live * 2 < slots.size()) compact();
+    }
+    void compact() {
+      std::erase(slots, nullptr);
+      for (size_t i = 0; i < slots.size(); ++i) slots[i]->slot_ = i;
+    }
+    // A copy of the live ones, in order (what is done with them may add or remove colliders).
+    std::vector<Collider*> copy() const {
+      std::vector<Collider*> out;
+      out.reserve(live);
+      for (Collider* c : slots)
+        if (c) out.push_back(c);
+      return out;
+    }
+    void clear() {
+      slots.clear();
+      live = 0;
+    }
+  };
+  ColliderList colliders;
   std::vector<Collider*> dirty;
   struct Hooks {
     const void* owner;
@@ -507,6 +539,7 @@ struct PhysicsWorld::Impl {
       body->activate(true);
     }
     b.applied_.isKinematic = b.isKinematic;
+    b.kinematicPose_ = ~uint64_t{0};
     b.applied_.useGravity = !b.useGravity;  // re-add resets gravity; apply it again below
     world.addRigidBody(body);
   }
@@ -567,7 +600,7 @@ struct PhysicsWorld::Impl {
   }
 
   void removeBody(RigidBody& b, bool runExits) {
-    for (auto* c : std::vector<Collider*>(colliders))
+    for (auto* c : colliders.copy())
       if (c->body_ == &b) {
         unbind(*c, runExits);
         if (std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
@@ -590,7 +623,10 @@ struct PhysicsWorld::Impl {
       applyFields(*b);
       SceneObject& o = b->object();
       if (b->isKinematic) {
-        b->body_->setWorldTransform(bodyFrame(*b));
+        if (o.poseVersion() == b->kinematicPose_ && b->centerOfMass == b->kinematicCom_) continue;
+        b->body_->setWorldTransform(bodyFrame(*b));  // reads the pose, which settles its version
+        b->kinematicPose_ = o.poseVersion();
+        b->kinematicCom_ = b->centerOfMass;
         continue;
       }
       if (!posesDiffer(o.position(), o.rotation(), b->writtenPos_, b->writtenRot_)) continue;
@@ -702,7 +738,7 @@ struct PhysicsWorld::Impl {
     hooks.clear();
     for (auto& h : gone)
       if (h.gone) h.gone();
-    for (auto* c : std::vector<Collider*>(colliders)) {
+    for (auto* c : colliders.copy()) {
       unbind(*c, false);
       c->world_ = nullptr;
     }
@@ -747,7 +783,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 const std::vector<RigidBody*>& PhysicsWorld::bodies() const { return impl_->bodies; }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.live; }
 
 void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {
   impl_->hooks.push_back({owner, std::move(before), std::move(after), std::move(gone)});
@@ -771,13 +807,13 @@ void PhysicsWorld::addCollider(Collider* c) {
   if (!c || c->world_) return;
   c->world_ = this;
   c->id_ = impl_->nextId++;
-  impl_->colliders.push_back(c);
+  impl_->colliders.add(c);
   impl_->dirty.push_back(c);
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
   if (!c || c->world_ != this) return;
-  std::erase(impl_->colliders, c);
+  impl_->colliders.remove(c);
   std::erase(impl_->dirty, c);
   impl_->unbind(*c, true);
   c->world_ = nullptr;
@@ -813,7 +849,7 @@ void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 
 void PhysicsWorld::sceneUnloaded() {
-  if (!impl_->bodies.empty() || !impl_->colliders.empty() || !impl_->hooks.empty()) return;
+  if (!impl_->bodies.empty() || impl_->colliders.live != 0 || !impl_->hooks.empty()) return;
   Vec3 g = gravity();
   impl_ = std::make_unique<Impl>(this);
   setGravity(g);
@@ -854,6 +890,31 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit&
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
   hit.distance = cb.m_closestHitFraction * maxDistance;
+  return true;
+}
+
+bool PhysicsWorld::rayMayHit(const RigidBody& body, Vec3 origin, Vec3 dir, float maxDistance) const {
+  if (!body.body_ || body.world_ != this) return true;
+  float len = glm::length(dir);
+  if (len < 1e-6f || maxDistance <= 0) return false;
+  dir /= len;
+  // The box Bullet's ray test would reach the body's shapes through, a hand's breadth wider.
+  btVector3 lo, hi;
+  body.body_->getCollisionShape()->getAabb(body.body_->getWorldTransform(), lo, hi);
+  constexpr float kPad = 0.1f;
+  float t0 = 0, t1 = maxDistance;
+  for (int a = 0; a < 3; ++a) {
+    float l = lo[a] - kPad, h = hi[a] + kPad;
+    if (std::abs(dir[a]) < 1e-8f) {
+      if (origin[a] < l || origin[a] > h) return false;
+      continue;
+    }
+    float n = (l - origin[a]) / dir[a], f = (h - origin[a]) / dir[a];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n);
+    t1 = std::min(t1, f);
+    if (t0 > t1) return false;
+  }
   return true;
 }
 
