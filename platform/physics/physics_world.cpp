@@ -260,6 +260,42 @@ struct Dispatcher : btCollisionDispatcher {
   }
 };
 
+// Bullet hands the narrowphase every pair whose broadphase leaves overlap, and a moving car's
+// leaf is stretched four steps along its motion: many pairs stand apart. A pair whose objects'
+// boxes (the margin-padded ones the broadphase holds, round their shapes as they stand now) are
+// further apart than its contact lists' breaking distance, and whose lists are all empty, would
+// find nothing: its algorithm would add no point, refresh no point and create or free nothing.
+// It is left out. A pair without an algorithm yet, a convex pair whose list is still to come
+// (Bullet makes it in the first test), and two compounds (their child cache is freed as their
+// children part) always go to Bullet.
+bool standsApart(const btBroadphasePair& pair, btManifoldArray& lists) {
+  if (!pair.m_algorithm) return false;
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const bool compound0 = o0->getCollisionShape()->isCompound(),
+             compound1 = o1->getCollisionShape()->isCompound();
+  if (compound0 && compound1) return false;
+  lists.resize(0);
+  pair.m_algorithm->getAllContactManifolds(lists);
+  if (lists.size() == 0 && !compound0 && !compound1) return false;
+  btScalar reach = 0;
+  for (int i = 0; i < lists.size(); ++i) {
+    if (lists[i]->getNumContacts() > 0) return false;
+    reach = std::max(reach, lists[i]->getContactBreakingThreshold());
+  }
+  const btBroadphaseProxy* a = pair.m_pProxy0;
+  const btBroadphaseProxy* b = pair.m_pProxy1;
+  for (int k = 0; k < 3; ++k)
+    if (a->m_aabbMin[k] - b->m_aabbMax[k] > reach || b->m_aabbMin[k] - a->m_aabbMax[k] > reach) return true;
+  return false;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  static thread_local btManifoldArray lists;
+  if (standsApart(pair, lists)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's island passes, over the objects that can move only. Bullet's own visit every object
 // each step and leave the same three values on every static one (no island, no solver body, a
 // whole step to go); a static object keeps them, so they are written once, when it joins.
@@ -380,6 +416,7 @@ struct PhysicsWorld::Impl {
     world.useIslands(&islands);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(nearCallback);
     // Moving boxes are stretched four steps along their motion, so a car driving along its lane
     // refits its broadphase leaf and searches for new pairs every few steps instead of each one.
     broadphase.m_prediction = 4;
