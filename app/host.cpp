@@ -71,7 +71,8 @@ void Host::build(const Options& o, const std::vector<SceneEntry>& scenes, const 
     renderer_->setUiSource([this] { return &ui_->buildDrawList(); });
   }
   syncScreenSize();
-  engine_.setScenes(toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir}));
+  engine_.setScenes(
+      toSceneSources(scenes, {contentDir, o.cacheDir.empty() ? dataDir : o.cacheDir, window_ != nullptr}));
 }
 
 // A played window comes back where the player left it; screenshot runs are tests and keep to the

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "platform/core/files.h"
+#include "platform/core/hash.h"
 #include "platform/core/number.h"
 #include "platform/scene/engine.h"
 
@@ -19,10 +20,8 @@ namespace fs = std::filesystem;
 constexpr const char* kMagic = "garrison-recording 1";
 
 struct Fnv64 {
-  uint64_t h = 1469598103934665603ull;
-  void add(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
-  }
+  uint64_t h = kFnvSeed;
+  void add(const char* p, size_t n) { h = fnv1a(p, n, h); }
   void add(const std::string& s) { add(s.data(), s.size() + 1); }
   bool file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,12 +36,6 @@ struct Fnv64 {
     return o.str();
   }
 };
-
-uint32_t chained(uint32_t prev, const std::string& body) {
-  uint32_t h = 2166136261u ^ prev;
-  for (unsigned char c : body) h = (h ^ c) * 16777619u;
-  return h;
-}
 
 std::string hex8(uint32_t v) {
   char buf[9];
@@ -114,6 +107,10 @@ std::vector<std::string> headerLines(const RecordingHeader& h) {
 
 }  // namespace
 
+uint32_t chainedChecksum(uint32_t prev, const std::string& body) {
+  return fnv1a32(body.data(), body.size(), kFnvSeed32 ^ prev);
+}
+
 std::string buildVersion() {
   static const std::string version = [] {
     Fnv64 f;
@@ -151,7 +148,7 @@ bool RecordingWriter::open(const std::string& path, const RecordingHeader& h, st
 }
 
 void RecordingWriter::line(const std::string& body) {
-  chain_ = chained(chain_, body);
+  chain_ = chainedChecksum(chain_, body);
   out_ << body << " *" << hex8(chain_) << "\n";
 }
 
@@ -161,7 +158,7 @@ std::string RecordingWriter::text(const RecordingHeader& h,
   std::string out = std::string(kMagic) + "\n";
   uint32_t chain = 0;
   auto add = [&](const std::string& body) {
-    chain = chained(chain, body);
+    chain = chainedChecksum(chain, body);
     out += body + " *" + hex8(chain) + "\n";
   };
   for (const auto& l : headerLines(h)) add(l);
@@ -204,7 +201,7 @@ std::optional<Recording> Recording::load(const std::string& path, std::string& e
     auto star = text.rfind(" *");
     if (star == std::string::npos || text.size() != star + 10) return bad("record without its checksum");
     std::string body = text.substr(0, star);
-    chain = chained(chain, body);
+    chain = chainedChecksum(chain, body);
     if (text.substr(star + 2) != hex8(chain)) return bad("record altered (its checksum does not match)");
     std::istringstream w(body);
     std::string first;

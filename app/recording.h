@@ -31,6 +31,9 @@ struct RecordingHeader {
 std::string buildVersion();
 // A hash over the names and bytes of every file under dir; "" when it cannot be read.
 std::string contentHashOf(const std::string& dir);
+// The checksum a record line `body` carries, chained on from the line before's (0 for the first
+// record).
+uint32_t chainedChecksum(uint32_t prev, const std::string& body);
 
 class RecordingWriter {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <variant>
 
+#include "platform/core/hash.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
@@ -13,11 +14,8 @@ namespace gs::app {
 namespace {
 
 struct Fnv {
-  uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  }
+  uint64_t h = kFnvSeed;
+  void bytes(const void* p, size_t n) { h = fnv1a(p, n, h); }
   void text(const std::string& s) { bytes(s.data(), s.size() + 1); }
   void vec(const Vec3& v) { bytes(&v, sizeof v); }
 };

@@ -10,6 +10,7 @@
 #include "bench/drive.h"
 #include "game/content/GameContent.h"
 #include "game/play/GameControl.h"
+#include "game/world/TownBuilderColliders.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -46,19 +47,21 @@ BENCHMARK(BM_BusiestLevelTick)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Route cars only, on the real town's routes and colliders: the cost should grow in a line. 18 is the
-// busiest level's count, so row 18 less row 0 is traffic's share of its tick (its kit cars sleep).
+// Route cars only, on the real town's routes and colliders (its buildings, kerbs, walls and posts):
+// the cost should grow in a line. The first levels run about 50 cars and the busiest 97, so row
+// 100 less row 0 is about the route cars' share of the busiest level's tick.
 void BM_RouteCars(benchmark::State& state) {
   gs::Engine e;
   gs::PhysicsWorld world(e);
   GameContent content = loadValidContent(GS_CONTENT_DIR);
   townbuild::buildStaticTown(e, content.town);
+  townbuild::buildStreetColliders(e, content.town);
   auto* cars = e.createObject("RouteCars");
   townbuild::buildRouteCars(e, cars, content.town, static_cast<int>(state.range(0)), {gs::Vec3(1e6f), 0});
   for (int i = 0; i < 60; ++i) e.frame(1.0f / 60.0f);
   for (auto _ : state) e.frame(1.0f / 60.0f);
   state.counters["cars"] = static_cast<double>(cars->childCount());
 }
-BENCHMARK(BM_RouteCars)->Arg(0)->Arg(18)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteCars)->Arg(0)->Arg(18)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

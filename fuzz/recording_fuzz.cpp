@@ -13,12 +13,6 @@
 
 namespace {
 
-uint32_t chained(uint32_t prev, const std::string& body) {
-  uint32_t h = 2166136261u ^ prev;
-  for (unsigned char c : body) h = (h ^ c) * 16777619u;
-  return h;
-}
-
 std::string signedAgain(const std::string& text) {
   std::istringstream in(text);
   std::string out, line;
@@ -29,7 +23,7 @@ std::string signedAgain(const std::string& text) {
       continue;
     }
     std::string body = line.substr(0, line.rfind(" *"));
-    chain = chained(chain, body);
+    chain = gs::app::chainedChecksum(chain, body);
     char sum[9];
     std::snprintf(sum, sizeof sum, "%08x", chain);
     out += body + " *" + sum + "\n";

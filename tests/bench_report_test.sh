@@ -42,4 +42,20 @@ if grep -qF "stale figures" "$out/kept.md"; then
   echo "the old figures between the markers were kept"
   exit 1
 fi
+# The min-time sweep: one saved run per min time, each drive row's spread and whether it is within
+# 10 % (the exit status says whether all are).
+sweep() { "$src/tools/bench-report" --commit abc1234 --min-time-sweep --from-json "$@"; }
+if sweep "$fixtures/bench_report.json" "$fixtures/bench_report_2.json" >"$out/sweep.txt"; then
+  echo "a sweep whose rows spread by 16 and 51 % passed"
+  exit 1
+fi
+for want in "| row | 0.1 s | 4 s | spread | within 10 % |" \
+  "| steady frame headless, level 1 (the autopilot's route) | 12.5 µs | 14.5 µs | 16.0 % | no |" \
+  "| steady frame headless, the busiest level | 30.2 µs | 20.0 µs | 51.2 % | no |" \
+  "The drive rows repeat within 10 % across --benchmark_min_time 0.1 s to 4 s: no."; do
+  grep -qF -- "$want" "$out/sweep.txt" || { echo "missing from the sweep: $want"; cat "$out/sweep.txt"; exit 1; }
+done
+sweep "$fixtures/bench_report.json" "$fixtures/bench_report.json" >"$out/same.txt" ||
+  { echo "a sweep of the same figures twice did not pass"; cat "$out/same.txt"; exit 1; }
+grep -qF "| 0.0 % | yes |" "$out/same.txt" || { echo "no spread of 0 %"; cat "$out/same.txt"; exit 1; }
 echo "bench-report writes the table from the fixtures"

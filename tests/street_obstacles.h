@@ -1,6 +1,8 @@
 #pragma once
 // Things for a bus to run into, placed by its pose with the town's own builders: a tree just off
-// its line, the kerb of a road beside it, and a route car on a loop ahead of it.
+// its line, a wall or a hedge across it, the kerb of a road beside it, and a route car on a loop
+// ahead of it.
+#include <cmath>
 #include <string>
 
 #include "game/content/TownData.h"
@@ -22,6 +24,19 @@ inline Vec2 besideBus(const SceneObject& bus, float ahead, float right) {
 inline void treeAhead(Engine& engine, const SceneObject& bus, float ahead, float right = 0.8f) {
   TownData town;
   town.trees.push_back({"oak", besideBus(bus, ahead, right), 9});
+  townbuild::buildStreetColliders(engine, town);
+}
+
+// A plot's edge (content furniture of `kind`, "wall" or "hedge") 12 m long across the bus's line,
+// `ahead` metres on.
+inline void plotEdgeAcross(Engine& engine, const SceneObject& bus, float ahead, const std::string& kind) {
+  TownData town;
+  Furniture f;
+  f.kind = kind;
+  f.pos = besideBus(bus, ahead, 0);
+  f.heading = glm::degrees(std::atan2(bus.forward().x, bus.forward().z)) + 90;
+  f.length = 12;
+  town.furniture.push_back(f);
   townbuild::buildStreetColliders(engine, town);
 }
 

@@ -948,6 +948,42 @@ def parked_spot_clear(c, h, town):
     return True
 
 
+def plot_edge_rect(f, margin=0.0):
+    """The ground rectangle of a wall, gate, fence or hedge (its drawn box), grown by margin."""
+    across = {"wall": 0.35, "gate": 0.45, "fence": 0.15, "hedge": 0.9}[f["kind"]]
+    return rect_corners(f["pos"], (across + 2 * margin, max(f.get("length", 0.0), 0.5) + 2 * margin), f["heading"])
+
+
+def bus_ways(town):
+    """The rectangles where a bus drives off its lane to do its work: every bay's approach volume
+    (the way in and the bay), the fuel pumps' volumes and the checkposts' volumes."""
+    out = []
+    for s in town["busStops"]:
+        a = s["bay"]["approach"]
+        out.append((s["id"], rect_corners((a["pos"][0], a["pos"][2]), (a["size"][0], a["size"][2]), s["heading"])))
+    for f in town["fuelStations"]:
+        v = f["pump"]
+        out.append((f["id"], rect_corners((v["pos"][0], v["pos"][2]), (v["size"][0], v["size"][2]), f["heading"])))
+    for c in town["checkposts"]:
+        v = c["volume"]
+        out.append((c["id"], rect_corners((v["pos"][0], v["pos"][2]), (v["size"][0], v["size"][2]), c["heading"])))
+    return out
+
+
+def clear_bus_ways(town):
+    """Drops the plot edges (walls, gates, fences, hedges) that reach into a bus's way in: a wall
+    is solid, and one at a bay's mouth stops the bus short of the bay. Done last, so that every
+    other draw of the town stays as it was."""
+    ways = bus_ways(town)
+
+    def in_way(f):
+        if f["kind"] not in PLOT_EDGES:
+            return False
+        r = plot_edge_rect(f, 0.5)
+        return any(dist(f["pos"], w[0]) < 60 + f.get("length", 0.0) and rects_overlap(r, w) for _, w in ways)
+    town["furniture"] = [f for f in town["furniture"] if not in_way(f)]
+
+
 def first_leg_roads(st, bay):
     """(road, direction, metres along it from which to look) for the roads the bus drives from its
     start to its first bay, in order."""
@@ -1250,6 +1286,7 @@ def main():
     levels = {"levels": make_levels(stops, checkposts, water, fuel)}
     town["parkedCars"] = make_parked_cars(town, levels["levels"])
     town["furniture"] += make_street_props(town)
+    clear_bus_ways(town)
     for b in buses:
         del b["seatCount"]
     write(os.path.join(out_dir, "town.json"), town)

@@ -178,6 +178,8 @@ def add_score_block(dialogs):
 
 C = "Canvas"
 H = C + "/Hud"
+# The room the phone layout needs (canvas units): the HUD grows with the UI scale as far as it keeps it.
+HUD_ROOM = (1024, 576)
 # The driving controls, hidden while the bus stands at a stop; the rest of the HUD stays up.
 K = H + "/Controls"
 
@@ -188,26 +190,51 @@ MI = H + "/Mirrors"
 MIRROR_TEXTURES = {"Left": 11, "Right": 12, "Interior": 13, "Strip": 13, "Rear": 14}
 
 
-def mirror_frame(name, anchor, pos, size, colour=DARK):
-    """A mirror on the HUD: a dark housing round its view, shown turned left for right."""
+def area(x0, x1, y0, y1):
+    """A rectangle between anchored edges, y up: each edge is (anchor fraction, canvas units from it)."""
+    return {"type": "RectTransform", "anchorMin": [x0[0], y0[0]], "anchorMax": [x1[0], y1[0]], "pivot": [0.5, 0.5],
+            "anchoredPosition": [(x0[1] + x1[1]) / 2, (y0[1] + y1[1]) / 2], "sizeDelta": [x1[1] - x0[1], y1[1] - y0[1]]}
+
+
+# Each view's room: the part of the HUD that no control, panel or warning takes on any window at
+# any UI scale (tests/game/frontend/ui_scale_test.cpp holds them to it), and the housing's size.
+MIRROR_ROOMS = {
+    # Left of the cockpit: under the cash, over the steering buttons or the wheel.
+    "Left": (area((0, 20), (0, 180), (0, 278), (1, -180)), (140, 180)),
+    # Right of the cockpit: under the map button, over the brake, between the gear and the camera.
+    "Right": (area((1, -315), (1, -160), (0, 193), (1, -296)), (140, 180)),
+    # High in the middle of the windscreen, between the indicators: the road ahead stays clear.
+    "Interior": (area((0.5, -70), (0.5, 70), (1, -154), (1, -106)), (140, 48)),
+    # Top left under the cash, over the town beside the road, never over the road ahead, where the
+    # next turn's arrows lie, nor over the warnings.
+    "Strip": (area((0, 20), (0.5, -216), (1, -262), (1, -180)), (400, 80)),
+    # Over the speedometer, under the warnings, clear of the steering controls, the gear and the
+    # wing mirrors.
+    "Rear": (area((0, 278), (1, -426), (0, 193), (1, -250)), (400, 224)),
+}
+
+
+def mirror_frame(name, colour=DARK):
+    """A view behind the bus in its room: a dark housing round its picture, shown turned left for
+    right, at the top of the room; where the room is smaller than the housing (a large UI scale on a
+    small window) the housing is drawn smaller, whole."""
+    room, size = MIRROR_ROOMS[name]
+    room["minimumContent"] = list(size)
     view = obj("View", [rect(stretch=((0, 0), (1, 1), (6, 6), (6, 6))),
                         image((1, 1, 1, 1), "white", renderTarget=MIRROR_TEXTURES[name], mirrored=True,
                               raycastTarget=False)])
-    return obj(name, [rect(anchor, pos, size), image(colour, "rounded", raycastTarget=False)], [view], active=False)
+    housing = obj("Frame", [rect((0.5, 1), (0, 0), size, pivot=(0.5, 1)), image(colour, "rounded", raycastTarget=False)],
+                  [view])
+    return obj(name, [room], [housing], active=False)
 
 
 def mirrors():
-    """The views behind the bus, under the rest of the HUD. The wing mirrors' anchors follow the
-    cockpit's mirrors on the screen; the interior mirror sits under the indicators, the chase view's
-    strip top left, and the rear view takes the place of either, larger, while the bus reverses."""
+    """The views behind the bus, under the rest of the HUD: the wing and interior mirrors of the
+    cockpit, the chase view's strip, and the rear view that takes the strip's or the interior
+    mirror's turn while the bus reverses."""
     return obj("Mirrors", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], [
-        mirror_frame("Left", (0.18, 0.5), (0, 0), (140, 180)),
-        mirror_frame("Right", (0.76, 0.5), (0, 0), (140, 180)),
-        mirror_frame("Interior", (0.5, 1), (0, -205), (330, 84)),
-        # Top left, under the cash: over the town beside the road, never over the road ahead,
-        # where the next turn's arrows lie.
-        mirror_frame("Strip", (0, 1), (220, -222), (400, 80)),
-        mirror_frame("Rear", (0.5, 1), (0, -283), (400, 224), colour=(0.55, 0.42, 0.08, 0.95))])
+        mirror_frame("Left"), mirror_frame("Right"), mirror_frame("Interior"), mirror_frame("Strip"),
+        mirror_frame("Rear", colour=(0.55, 0.42, 0.08, 0.95))])
 
 
 def hud():
@@ -251,20 +278,22 @@ def hud():
                             click=[bind("CamBtnClick", target="Cameras", comp="CameraController")],
                             down=[bind("CameraSwitchPressed", K + "/Camera")],
                             up=[bind("CameraSwitchReleased", K + "/Camera")]))
-    # The horn over the brake pedal, the radio beside the map button; the indicators and hazard at
-    # the top. Anchored to the corners, so a larger UI scale keeps them apart.
-    controls.append(icon_button(K + "/Horn", "Horn", "horn", (1, 0), (-235, 226), (80, 80),
+    # The horn and the radio top left beside the pause button, the indicators and hazard under the
+    # fuel panel, the cockpit's interior mirror between the indicators and the hazard beside them
+    # (the arrow board at the next junction shows between and beside them). Anchored to the
+    # corners, so a larger UI scale keeps them apart and the right wing mirror has its room.
+    controls.append(icon_button(K + "/Horn", "Horn", "horn", (0, 1), (150, -60), (80, 80),
                             down=[bind("HornBtnClick", K + "/Horn")], up=[bind("HornBtnOff", K + "/Horn")]))
-    controls.append(icon_button(K + "/Radio", "Radio", "radio", (1, 1), (-290, -262), (60, 60),
+    controls.append(icon_button(K + "/Radio", "Radio", "radio", (0, 1), (228, -60), (60, 60),
                             click=[bind("radiobtn")]))
-    signals = obj("Signals", [rect((0.5, 1), (0, -130), (300, 70))], [
-        icon_button(K + "/Signals/Left", "Left", "indicator-left", (0, 0.5), (40, 0), (64, 64),
+    signals = obj("Signals", [rect((0.5, 1), (0, -130), (428, 70))], [
+        icon_button(K + "/Signals/Left", "Left", "indicator-left", (0.5, 0.5), (-110, 0), (64, 64),
                     click=[bind("leftSignal", K + "/Signals/Left")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-left", raycastTarget=False)], active=False)]),
-        icon_button(K + "/Signals/Hazard", "Hazard", "hazard", (0.5, 0.5), (0, 0), (64, 64),
+        icon_button(K + "/Signals/Hazard", "Hazard", "hazard", (0.5, 0.5), (182, 0), (64, 64),
                     click=[bind("ParkingSignal", K + "/Signals/Hazard")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(RED, "hazard", raycastTarget=False)], active=False)]),
-        icon_button(K + "/Signals/Right", "Right", "indicator-right", (1, 0.5), (-40, 0), (64, 64),
+        icon_button(K + "/Signals/Right", "Right", "indicator-right", (0.5, 0.5), (110, 0), (64, 64),
                     click=[bind("rightSignal", K + "/Signals/Right")],
                     extra_children=[obj("Lit", [rect(stretch=((0, 0), (1, 1), (10, 10), (10, 10))), image(AMBER, "indicator-right", raycastTarget=False)], active=False)])])
     controls.append(signals)
@@ -290,7 +319,7 @@ def hud():
         icon_button(K + "/SteerButtons/Right", "Right", "arrow-right", (1, 0.5), (-75, 0), (140, 140),
                     down=[bind("SteerBtn", 1.0), bind("RightButtonPressed", K + "/SteerButtons/Right")],
                     up=[bind("SteerBtn", 0.0), bind("RightButtonReleased", K + "/SteerButtons/Right")])], active=False))
-    controls.append(obj("SteeringWheel", [rect((0, 0), (180, 180), (280, 280))], [
+    controls.append(obj("SteeringWheel", [rect((0, 0), (150, 150), (240, 240))], [
         obj("Wheel", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), image(KHAKI, "wheel"),
                       {"type": "SteeringWheel", "UI_Element": K + "/SteeringWheel/Wheel"}])], active=False))
     # Bottom right: pedals, hand brake and the gear selector.
@@ -318,13 +347,13 @@ def hud():
     kids.append(obj("Controls", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))], controls))
     kids.append(obj("Fps", [rect((0, 0), (80, 16), (160, 24)), text("", 14, (1, 1, 1, 0.6), "left")]))
     # Shown for a moment when the reset key is pressed while the bus is neither tipped nor stuck.
-    kids.append(obj("ResetNotice", [rect((0.5, 1), (0, -200), (640, 40)),
-                                    text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 22, SAND, font="bold")],
+    kids.append(obj("ResetNotice", [rect(*WARNING_AT),
+                                    text("RESET WORKS WHEN THE BUS IS TIPPED OVER OR STUCK", 20, SAND, font="bold")],
                     active=False))
     # The phone layout needs 1024x576 canvas units: it grows to 125 % and stays there at 150 % (the
     # dialogs over it grow in full).
     hud_rect = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
-    hud_rect["minimumContent"] = [1024, 576]
+    hud_rect["minimumContent"] = list(HUD_ROOM)
     return unfocusable(obj("Hud", [hud_rect], kids))
 
 
@@ -385,24 +414,37 @@ def full_map():
     ]
 
 
+# The warnings' place: under the indicators, over the rear view, in the middle where the eye is.
+WARNING_AT = ((0.5, 1), (0, -207), (400, 70))
+
+
+def scaled_as_hud(name, children, active=False):
+    """A canvas-wide holder that lays its children out in the HUD's room, so that they grow with the
+    UI scale exactly as the HUD around them does and keep their places beside it."""
+    holder = rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0)))
+    holder["minimumContent"] = list(HUD_ROOM)
+    return obj(name, [holder], children, active=active)
+
+
 def mission_hud():
     """The bus mission's HUD, beside the driving controls (which it hides during a stop)."""
+    (anchor, (x, y), (w, h)) = WARNING_AT
+    bar = ((0.5, 1), (x, y + (h - 34) / 2), (w, 34))
     return [
-        # The bar fills from the left while the bus stands in a bay.
-        # Below the indicator buttons, clear of the fuel panel.
-        # The dark track shows how far the fill has to go.
-        obj("ParkingBar", [rect((0.5, 1), (0, -190), (420, 34)), image(DARK, "rounded", raycastTarget=False)],
-            [obj("Fill", [rect(stretch=((0, 0), (1, 1), (4, 4), (4, 4))),
-                          image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
-             obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("PARKING", 22, SAND, font="bold")])],
-            active=False),
-        obj("TurnAround", [rect((0.5, 0.5), (0, 120), (560, 90)), image((0.55, 0.12, 0.08, 0.9), "rounded", raycastTarget=False)],
-            [obj("Label", [rect(stretch=((0, 0), (1, 1), (10, 0), (10, 0))),
-                           text("WRONG WAY! Turn around and enter the bay facing the arrow", 24, SAND, font="bold")])],
-            active=False),
-        obj("WarningText", [rect((0.5, 0.5), (0, 40), (640, 80)),
-                            text("You hit a person! Drive with care around people.", 32, (1, 0.35, 0.25, 1), font="bold")],
-            active=False),
+        # The bar fills from the left while the bus stands in a bay; the dark track shows how far
+        # the fill has to go.
+        scaled_as_hud("ParkingBar", [
+            obj("Track", [rect(*bar), image(DARK, "rounded", raycastTarget=False)]),
+            obj("Fill", [rect(bar[0], bar[1], (w - 8, 26)),
+                         image(GREEN, "white", fillMethod="horizontal", fillAmount=0, raycastTarget=False)]),
+            obj("Label", [rect(*bar), text("PARKING", 22, SAND, font="bold")])]),
+        scaled_as_hud("TurnAround", [
+            obj("Panel", [rect(*WARNING_AT), image((0.55, 0.12, 0.08, 0.9), "rounded", raycastTarget=False)],
+                [obj("Label", [rect(stretch=((0, 0), (1, 1), (12, 0), (12, 0))),
+                               text("WRONG WAY! Turn around and enter the bay facing the arrow", 20, SAND, font="bold")])])]),
+        scaled_as_hud("WarningText", [
+            obj("Label", [rect(*WARNING_AT),
+                          text("You hit a person! Drive with care around people.", 24, (1, 0.35, 0.25, 1), font="bold")])]),
         obj("SpeedUpPassengers", [rect((1, 0), (-120, 120), (200, 70)), image(OLIVE, "rounded"),
                                   button(click=[bind("FastForward", 2.0)])],
             [obj("Label", [rect(stretch=((0, 0), (1, 1), (0, 0), (0, 0))), text("HURRY UP >>", 22, SAND, font="bold")])],

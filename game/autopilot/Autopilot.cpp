@@ -23,6 +23,8 @@ void Autopilot::reflect(gs::Reflector<Autopilot>& r) {
   r.field("wantedSpeed", &Autopilot::wantedSpeed)
       .field("toStop", &Autopilot::toStop)
       .field("stopError", &Autopilot::stopError)
+      .field("turnRounds", &Autopilot::turnRounds)
+      .field("turnOverrun", &Autopilot::turnOverrun)
       .handler("HandsOff", &Autopilot::HandsOff)
       .handler("HandsOn", &Autopilot::HandsOn);
 }
@@ -47,11 +49,12 @@ gs::SceneObject* bayOf(gs::SceneObject* target) {
   return first && first->compareTag("checkdirection") ? first : nullptr;
 }
 
-autopilot::Tuning tuningOf(gs::SceneObject& bus, float& length) {
+autopilot::Tuning tuningOf(gs::SceneObject& bus, float& length, float& width) {
   auto* vp = bus.getComponent<gs::VehiclePhysics>();
   auto* body = bus.getComponent<gs::RigidBody>();
   auto* box = bus.getComponent<gs::BoxCollider>();
   length = box ? box->size.z : 10;
+  width = box ? box->size.x : 2.5f;
   if (!vp) return {};
   return autopilot::Tuning::fromBus(vp->wheelbase, vp->maxSteerAngle, length, vp->maxSpeedKmh, vp->brakeForce,
                                     body ? body->mass : 10000);
@@ -63,9 +66,10 @@ void Autopilot::onEnable() { gs::Input::get().addSource(this); }
 void Autopilot::onDisable() { gs::Input::get().removeSource(this); }
 
 void Autopilot::forget() {
-  steer_ = stuck_ = backing_ = retries_ = boxWait_ = boxSkip_ = 0;
+  steer_ = stuck_ = backing_ = retries_ = boxWait_ = boxSkip_ = noTurn_ = 0;
   stuckAt_ = {1e9f, 1e9f};
   accelerate_ = brake_ = handbrake_ = false;
+  turn_.cancel();
 }
 
 void Autopilot::poll(gs::Input& in) {
@@ -94,7 +98,8 @@ void Autopilot::poll(gs::Input& in) {
   parked_ = false;
   autopilot::View v;
   if (!observe(*gc, v)) return;
-  autopilot::Command c = unstick(v, autopilot::decide(v, tuning_));
+  autopilot::Command c = turnRound(v);
+  if (!turn_.active()) c = unstick(v, autopilot::decide(v, tuning_));
   wantedSpeed = c.wantedSpeed;
   toStop = c.toStop;
   apply(in, shiftGears(in, *gc, c));
@@ -119,8 +124,10 @@ bool Autopilot::observe(GameControl& gc, autopilot::View& v) {
     if (!bus_) return false;
     work_ = bus_->getComponent<BusWorking>();
     physics_ = bus_->getComponent<gs::VehiclePhysics>();
-    tuning_ = tuningOf(*bus_, busLength_);
+    tuning_ = tuningOf(*bus_, busLength_, busWidth_);
     stopError = 0;
+    turnRounds = 0;
+    turnOverrun = 0;
   }
   if (!gps_) gps_ = engine().findObjectOfType<GPSSystem>();
   gs::VehiclePhysics* vp = physics_.get();
@@ -225,6 +232,29 @@ void Autopilot::cruise(autopilot::View& v) {
     roadsOf_ = town;
   }
   v.route = lanes_.route(autopilot::tourAhead(v.pos, v.forward, *town, *roads_), *town, *roads_);
+}
+
+// Where the route's way on lies behind the bus, it turns round in legs on the paved strip of the
+// road it stands on (its lanes and footpaths, less a margin), not on full lock over the verge.
+autopilot::Command Autopilot::turnRound(const autopilot::View& v) {
+  constexpr float kEdgeMargin = 0.3f;  // metres kept from the strip's edge
+  constexpr int kAfterGivingUp = 900;  // frames the lane following has to find its own way round
+  const TownData* town = townData();
+  if (noTurn_ > 0) --noTurn_;
+  if (!turn_.active() && noTurn_ == 0 && town && roads_ && autopilot::TurnRound::needed(v)) {
+    RoadGraph::RoadHit hit = roads_->nearestRoad(v.pos);
+    if (hit.road >= 0) {
+      const Road& road = town->roads[static_cast<size_t>(hit.road)];
+      float half = road.width() * 0.5f + road.pavementWidth - kEdgeMargin;
+      turn_.begin(v, tuning_, busWidth_, {road.points, half, half});
+      ++turnRounds;
+    }
+  }
+  if (!turn_.active()) return {};
+  autopilot::Command c = turn_.step(v);
+  turnOverrun = std::max(turnOverrun, turn_.overrun());
+  if (turn_.gaveUp()) noTurn_ = kAfterGivingUp;
+  return c;
 }
 
 // A ray along the bumper's height: anything with a body of its own (a car, a barrier) counts;

@@ -9,6 +9,7 @@
 
 #include "game/autopilot/AutopilotDriver.h"
 #include "game/autopilot/LaneRoute.h"
+#include "game/autopilot/TurnRound.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 
@@ -30,6 +31,10 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   // Metres from the bay's centre to the bus's body centre where it stopped for boarding, the
   // worst of the level.
   float stopError = 0;
+  // Turns round driven in this level, and the metres by which the bus's corners went beyond the
+  // road's paved strip in them, the most (0: every turn stayed on the road).
+  int turnRounds = 0;
+  float turnOverrun = 0;
 
   void onEnable() override;
   void onDisable() override;
@@ -50,6 +55,7 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   autopilot::Command unstick(const autopilot::View& v, const autopilot::Command& c);
   autopilot::Command shiftGears(gs::Input& in, GameControl& gc, const autopilot::Command& c);
   void cruise(autopilot::View& v);
+  autopilot::Command turnRound(const autopilot::View& v);
 
   gs::Ref<gs::SceneObject> bus_;
   // Found once with the bus: both are read every frame.
@@ -60,14 +66,17 @@ class Autopilot : public gs::Component, public gs::Input::Source {
   const TownData* roadsOf_ = nullptr;
   autopilot::LanePlanner lanes_;
   autopilot::Tuning tuning_;
-  float busLength_ = 10;
+  autopilot::TurnRound turn_;
+  float busLength_ = 10, busWidth_ = 2.5f;
   int steer_ = 0;
   int stuck_ = 0, backing_ = 0;  // frames
   // Stuck again where the last back-off began: each retry there backs off further.
   int retries_ = 0;
   gs::Vec2 stuckAt_{1e9f, 1e9f};
   int blocked_ = 0, passing_ = 0;  // frames
-  int boxWait_ = 0, boxSkip_ = 0;  // frames waited at a junction box's edge, and ignoring it after
+  int boxWait_ = 0, boxSkip_ = 0;
+  int noTurn_ = 0;  // frames before another turn round may start, after one that gave up  // frames waited at
+                    // a junction box's edge, and ignoring it after
   bool accelerate_ = false, brake_ = false, handbrake_ = false;
   gs::Vec2 bayCentre_{0};  // of the bay the bus drives to
   bool parked_ = false;

@@ -6,7 +6,6 @@
 #include "game/camera/GPSSystem.h"
 #include "game/state/Keys.h"
 #include "platform/render/render_math.h"
-#include "platform/ui/canvas.h"
 #include "platform/vehicle/vehicle_physics.h"
 
 GS_REGISTER(MirrorViews)
@@ -21,16 +20,9 @@ struct ViewLook {
   int width, height, every, phase;
 };
 constexpr ViewLook kWing{34, 150, 112, 144, 3, 0};
-constexpr ViewLook kInterior{20, 150, 256, 58, 3, 2};
+constexpr ViewLook kInterior{16, 150, 128, 36, 3, 2};
 constexpr ViewLook kStrip{18, 150, 256, 48, 3, 2};
 constexpr ViewLook kRear{66, 60, 288, 154, 2, 1};
-
-// The cockpit camera's picture is the window's, 16:9 by default.
-constexpr float kCockpitAspect = 16.0f / 9.0f;
-// Where the wing mirrors may sit on the screen (fractions, origin bottom-left): clear of the
-// pause and cash buttons above them, the steering buttons and pedals below and, on the right,
-// the minimap, radio, horn and camera buttons.
-constexpr float kLeftX[2] = {0.13f, 0.24f}, kRightX[2] = {0.73f, 0.79f}, kWingY[2] = {0.42f, 0.62f};
 
 void apply(gs::Camera& c, const ViewLook& look) {
   c.fieldOfView = look.fieldOfView;
@@ -190,7 +182,6 @@ void MirrorViews::lateUpdate() {
   if (centre_ && centre_->enabled() != centreDrawn) centre_->setEnabled(centreDrawn);
   show(rearView.get(), rear_.get(), rear);
   updateGuides(rear_ && rear_->enabled());
-  if (cockpit) placeWingMirrors();
 }
 
 void MirrorViews::updateGuides(bool on) {
@@ -210,25 +201,6 @@ void MirrorViews::updateGuides(bool on) {
                                        gs::lerpf(g.side0, g.side1, f), gs::lerpf(g.back0, g.back1, f));
       line->setPosition(k, origin + turn * local);
     }
-  }
-}
-
-void MirrorViews::placeWingMirrors() {
-  gs::SceneObject* eye = cameras ? cameras->cockpitView() : nullptr;
-  const auto* cam = eye ? eye->getComponent<gs::Camera>() : nullptr;
-  if (!cam) return;
-  const gs::Mat4 vp = cam->projectionMatrix(kCockpitAspect) * cam->viewMatrix();
-  for (auto [frame, mount, xs] : {std::tuple{leftMirror.get(), left_.get(), kLeftX},
-                                  std::tuple{rightMirror.get(), right_.get(), kRightX}}) {
-    auto* rt = frame ? frame->getComponent<gs::RectTransform>() : nullptr;
-    if (!rt || !mount) continue;
-    const gs::Vec4 clip = vp * gs::Vec4(mount->object().position(), 1);
-    gs::Vec2 at{xs[0], kWingY[1]};
-    if (clip.w > 0.01f)
-      at = {std::clamp((clip.x / clip.w + 1) * 0.5f, xs[0], xs[1]),
-            std::clamp((clip.y / clip.w + 1) * 0.5f, kWingY[0], kWingY[1])};
-    rt->anchorMin = rt->anchorMax = at;
-    rt->anchoredPosition = gs::Vec2(0);
   }
 }
 

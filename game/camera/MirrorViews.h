@@ -29,7 +29,8 @@ class MirrorViews : public gs::Component {
   static void reflect(gs::Reflector<MirrorViews>& r);
   gs::Ref<CameraController> cameras;
   gs::Ref<gs::SceneObject> controls;  // carries the GearSource (GameControl)
-  // HUD frames, each with a child "View" showing its camera's texture.
+  // The views' rooms on the HUD, each with a housing "Frame" whose child "View" shows its camera's
+  // texture. The rooms keep clear of the controls; the frames do not move.
   gs::Ref<gs::SceneObject> leftMirror, rightMirror, interiorMirror, mirrorStrip, rearView;
   bool mirrorsOn = true;   // the saved "mirrors" setting, read on start
   bool reversing = false;  // the bus reverses: the rear view shows and the beeper sounds
@@ -64,7 +65,6 @@ class MirrorViews : public gs::Component {
   void attach(gs::SceneObject* bus);
   gs::Camera* addCamera(gs::SceneObject* bus, const char* mount, int texture);
   void show(gs::SceneObject* frame, gs::Camera* cam, bool on);
-  void placeWingMirrors();
   void updateGuides(bool on);
   void buildGuides();
   GearSource::Gear gear() const;

@@ -34,3 +34,5 @@ void validateParkedCarLevels(const LevelsData& levels, const TownData& town, Val
 void validateBusStops(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateBuses(const BusesData& buses, const TownData& town, ValidationProblems& out);
 void validateLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);
+void validatePlotEdges(const TownData& town, const LevelsData& levels, const BusesData& buses,
+                       ValidationProblems& out);

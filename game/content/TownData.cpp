@@ -224,3 +224,5 @@ gs::Vec3 furnitureSize(const Furniture& f) {
   }
   return {0.5f, 1, 0.5f};
 }
+
+bool closesPlot(const Furniture& f) { return f.kind == "wall" || f.kind == "hedge"; }

@@ -131,6 +131,17 @@ void bakeTownNavMesh(const TownData& town, const std::string& dataDir) {
   if (!report.ok) gs::warnf("navigation mesh not baked: ", report.error);
 }
 
+TownNavBake::TownNavBake(const TownData& town, const std::string& dataDir)
+    : done_(std::async(std::launch::async, [&town, dataDir] { bakeTownNavMesh(town, dataDir); })) {}
+
+TownNavBake::~TownNavBake() {
+  if (done_.valid()) done_.wait();
+}
+
+void TownNavBake::finish() {
+  if (done_.valid()) done_.get();
+}
+
 gs::NavMesh* townNavMesh() { return navCache().mesh.get(); }
 
 void forgetTownCaches() {

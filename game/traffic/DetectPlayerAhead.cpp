@@ -16,7 +16,26 @@ void DetectPlayerAhead::reflect(gs::Reflector<DetectPlayerAhead>& r) {
 }
 
 void DetectPlayerAhead::start() {
-  if (auto* m = getComponent<gs::RouteMover>()) prevspeed = m->speed;
+  mover_ = getComponent<gs::RouteMover>();
+  if (mover_) prevspeed = mover_->speed;
+}
+
+// The route mover, looked up once (and again should it go away).
+gs::RouteMover* DetectPlayerAhead::mover() const {
+  gs::RouteMover* m = mover_.get();
+  if (!m) {
+    m = getComponent<gs::RouteMover>();
+    mover_ = m;
+  }
+  return m;
+}
+
+// The bus's body and box, looked up again when another object carries the tag or one has gone.
+void DetectPlayerAhead::watchBus(const gs::SceneObject& bus) const {
+  if (busObject_.get() == &bus && busBody_ && busBox_) return;
+  busObject_ = const_cast<gs::SceneObject*>(&bus);
+  busBody_ = bus.getComponent<gs::RigidBody>();
+  busBox_ = bus.getComponent<gs::BoxCollider>();
 }
 
 bool DetectPlayerAhead::busAhead() const {
@@ -27,10 +46,14 @@ bool DetectPlayerAhead::busAhead() const {
   if (!bus) return false;
   float away = glm::length(bus->position() - object().position());
   if (away > kPathLook + kBusReach + 3) return false;
+  watchBus(*bus);
   if (bodyOnPath(*bus)) return true;
   if (away > kRayLength + kBusReach) return false;
+  // A ray that cannot reach the bus's body cannot report it (a hit elsewhere holds nobody).
+  gs::RigidBody* body = busBody_.get();
   for (const auto& origin : {center, left, right}) {
     if (!origin) continue;
+    if (body && !world->rayMayHit(*body, origin->position(), origin->forward(), kRayLength)) continue;
     gs::RaycastHit hit;
     if (!world->raycast(origin->position(), origin->forward(), kRayLength, hit)) continue;
     gs::SceneObject* hitObject = hit.object ? hit.object : hit.collider;
@@ -40,7 +63,7 @@ bool DetectPlayerAhead::busAhead() const {
 }
 
 bool DetectPlayerAhead::onLaneAhead(const gs::Vec3& point) const {
-  auto* mover = getComponent<gs::RouteMover>();
+  gs::RouteMover* mover = this->mover();
   if (!mover || mover->loopLength() <= 0) return true;
   for (float d = 0; d <= kRayLength + mover->length; d += 1) {
     gs::Vec3 q = mover->pointAt(mover->distance() + d);
@@ -52,8 +75,8 @@ bool DetectPlayerAhead::onLaneAhead(const gs::Vec3& point) const {
 // The path ahead, a metre at a time from the nose, against the bus's box widened by half a car. A
 // bus in line with the lane (in it, or beside it in the next one) is the rays' to see.
 bool DetectPlayerAhead::bodyOnPath(const gs::SceneObject& bus) const {
-  auto* mover = getComponent<gs::RouteMover>();
-  auto* box = bus.getComponent<gs::BoxCollider>();
+  gs::RouteMover* mover = this->mover();
+  gs::BoxCollider* box = busObject_.get() == &bus ? busBox_.get() : bus.getComponent<gs::BoxCollider>();
   if (!mover || !box || mover->loopLength() <= 0) return false;
   gs::Vec3 busForward = bus.forward();
   busForward.y = 0;
@@ -74,7 +97,7 @@ bool DetectPlayerAhead::bodyOnPath(const gs::SceneObject& bus) const {
 // Held for as long as the bus stays ahead (not every other frame), and a hold made elsewhere
 // (a bay's parking check) is left alone: only this component's own 0 is undone.
 void DetectPlayerAhead::update() {
-  auto* mover = getComponent<gs::RouteMover>();
+  gs::RouteMover* mover = this->mover();
   if (!mover) return;
   if (busAhead()) {
     if (!playerdetected) {

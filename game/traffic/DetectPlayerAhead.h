@@ -7,6 +7,12 @@
 // catch across a turn, its nose over the line of another lane, holds nobody.
 #include "platform/scene/scene.h"
 
+namespace gs {
+class RouteMover;
+class RigidBody;
+class BoxCollider;
+}  // namespace gs
+
 class DetectPlayerAhead : public gs::Component {
   GS_COMPONENT(DetectPlayerAhead)
  public:
@@ -30,6 +36,12 @@ class DetectPlayerAhead : public gs::Component {
   bool busAhead() const;
   bool onLaneAhead(const gs::Vec3& point) const;
   bool bodyOnPath(const gs::SceneObject& bus) const;
+  gs::RouteMover* mover() const;
+  void watchBus(const gs::SceneObject& bus) const;
+  mutable gs::Ref<gs::RouteMover> mover_;
+  mutable gs::Ref<gs::SceneObject> busObject_;
+  mutable gs::Ref<gs::RigidBody> busBody_;
+  mutable gs::Ref<gs::BoxCollider> busBox_;
   float prevspeed = 0;
   // Set while the bus is ahead.
   bool playerdetected = false;

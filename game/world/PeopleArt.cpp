@@ -13,6 +13,9 @@
 namespace townbuild {
 namespace {
 
+// Metres beyond which a person is not drawn: under ten pixels tall there, and in the fog.
+constexpr float kPersonDrawDistance = 150;
+
 enum class Part { Skin, Top, Legs, Boots };
 
 Part partOf(const std::string& bone) {
@@ -130,6 +133,7 @@ SceneObject* buildPerson(gs::Engine& engine, SceneObject* parent, const std::str
     auto* r = bone->addComponent<gs::MeshRenderer>();
     r->mesh = boneMesh(*b, outfit);
     r->color = outfitColour(outfit, partOf(boneName), variant);
+    r->maxDistance = kPersonDrawDistance;
   });
   auto* anim = root->addComponent<gs::Animator>();
   if (const auto* c = gs::AnimatorController::find(controller)) anim->setController(*c);

@@ -87,11 +87,14 @@ void checkTownContent(const gs::SceneContext& context) {
 void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
   (void)kRegistered;
   GameContent content = loadValidContent(context.contentDir, context.dataDir);
+  TownNavBake nav(content.town, context.dataDir);  // baked while the rest is built
   townbuild::defineAnimations();
   auto* levelManager = need(engine, "LevelManager");
   auto* levels = need(engine, "Levels");
   need(engine, "VehicleManager");
-  townbuild::buildStaticTown(engine, content.town);
+  // The ground's tree is ready (or the physics world waits for it) when the scene is loaded.
+  townbuild::TownStats town =
+      townbuild::buildStaticTown(engine, content.town, context.drawn, &context.dataDir);
   townbuild::buildStreetColliders(engine, content.town);
   townbuild::buildWorldEdge(engine, content.town);
   townbuild::buildLevels(engine, content, levelManager, levels, chosenLevel(content.levels));
@@ -105,7 +108,7 @@ void buildTownScene(gs::Engine& engine, const gs::SceneContext& context) {
     for (const auto& l : content.levels.levels) timer->levelsMin.push_back(l.levelsMin);
   }
   showObjective(engine, content.levels);
-  bakeTownNavMesh(content.town, context.dataDir);
+  nav.finish();
   rememberTown(content.town);
 }
 

@@ -26,9 +26,25 @@ void MeshBatch::add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadow
   if (mesh.empty()) return;
   Vec3 c = Vec3(model * Vec4(mesh.boundsCenter(), 1));
   Key k{static_cast<int>(std::floor(c.x / cell_)), static_cast<int>(std::floor(c.z / cell_)), shadows};
+  gs::MeshData& m = cellMesh(k);
+  if (!boundsOnly_) {
+    m.append(mesh, model);
+    return;
+  }
+  for (const Vec3& p : mesh.positions) {  // as append moves each vertex
+    Vec3 moved = Vec3(model * Vec4(p, 1));
+    m.boundsMin = glm::min(m.boundsMin, moved);
+    m.boundsMax = glm::max(m.boundsMax, moved);
+  }
+}
+
+gs::MeshData& MeshBatch::cellMesh(const Key& k) {
   auto& m = meshes_[k];
-  if (!m) m = std::make_shared<gs::MeshData>();
-  m->append(mesh, model);
+  if (!m) {
+    m = std::make_shared<gs::MeshData>();
+    if (boundsOnly_) m->boundsMin = Vec3(1e30f), m->boundsMax = Vec3(-1e30f);  // nothing yet
+  }
+  return *m;
 }
 
 void MeshBatch::box(const Vec3& centre, const Vec3& size, float headingDeg, const Vec4& c, bool shadows) {
@@ -38,9 +54,13 @@ void MeshBatch::box(const Vec3& centre, const Vec3& size, float headingDeg, cons
 
 void MeshBatch::append(const MeshBatch& later) {
   for (const auto& [key, mesh] : later.meshes_) {
-    auto& m = meshes_[key];
-    if (!m) m = std::make_shared<gs::MeshData>();
-    m->append(*mesh);
+    gs::MeshData& m = cellMesh(key);
+    if (!boundsOnly_) {
+      m.append(*mesh);
+    } else if (mesh->boundsMin.x <= mesh->boundsMax.x) {
+      m.boundsMin = glm::min(m.boundsMin, mesh->boundsMin);
+      m.boundsMax = glm::max(m.boundsMax, mesh->boundsMax);
+    }
   }
 }
 
@@ -58,7 +78,7 @@ gs::MeshRenderer* emitMesh(gs::Engine& engine, SceneObject* parent, std::shared_
 
 int MeshBatch::emit(gs::Engine& engine, SceneObject* parent) {
   for (auto& [key, mesh] : meshes_) {
-    mesh->recomputeBounds();
+    if (!boundsOnly_) mesh->recomputeBounds();
     emitMesh(engine, parent, mesh, key.shadows)->maxDistance = maxDistance_;
   }
   int made = static_cast<int>(meshes_.size());
@@ -70,7 +90,7 @@ int MeshBatch::emitBanded(gs::Engine& engine, SceneObject* parent, MeshBatch& fa
   std::map<std::pair<int, int>, std::pair<Vec3, Vec3>> cells;  // each cell's bounds, both forms
   for (auto* batch : {this, &far})
     for (auto& [key, mesh] : batch->meshes_) {
-      mesh->recomputeBounds();
+      if (!batch->boundsOnly_) mesh->recomputeBounds();
       auto [it, fresh] = cells.try_emplace({key.cx, key.cz}, mesh->boundsMin, mesh->boundsMax);
       it->second.first = glm::min(it->second.first, mesh->boundsMin);
       it->second.second = glm::max(it->second.second, mesh->boundsMax);

@@ -13,6 +13,8 @@ namespace {
 // not a wall that kills the speed in one.
 constexpr float kTrunkStiffness = 1.5e6f, kTrunkDamping = 4e4f;
 constexpr float kPostStiffness = 8e5f, kPostDamping = 2e4f;
+// A hedge's twigs give before its stems stop the bus; a wall is as hard as a house.
+constexpr float kHedgeStiffness = 1.5e6f, kHedgeDamping = 4e4f;
 constexpr float kKerbWidth = 0.3f;
 constexpr float kGroundY = 0;  // the town's streets lie at 0
 // Kerbs stop short of junctions and leave the places a bus leaves the road open.
@@ -53,6 +55,18 @@ SceneObject* upright(gs::Engine& engine, SceneObject* parent, const std::string&
   c->contactStiffness = stiffness;
   c->contactDamping = damping;
   return o;
+}
+
+// A compound wall or a hedge, the box it is drawn as, standing on the ground.
+void plotEdge(gs::Engine& engine, SceneObject* parent, const Furniture& f) {
+  const Vec3 size = furnitureSize(f);
+  bool hedge = f.kind == "hedge";
+  auto* o = staticBox(engine, parent, hedge ? "Hedge" : "Wall", ground(f.pos, kGroundY + size.y * 0.5f), size,
+                      f.heading);
+  if (!hedge) return;
+  auto* box = o->getComponent<gs::BoxCollider>();
+  box->contactStiffness = kHedgeStiffness;
+  box->contactDamping = kHedgeDamping;
 }
 
 // Where a bus leaves the road to stop or turn in: bays, fuel stations, checkposts, lay-bys, bridges.
@@ -122,6 +136,9 @@ StreetColliderCounts buildStreetColliders(gs::Engine& engine, const TownData& to
     } else if (f.kind == "sandbags") {
       staticBox(engine, root, "Sandbags", ground(f.pos, kGroundY + 0.4f), {2.0f, 0.8f, 0.9f}, f.heading);
       ++n.blocks;
+    } else if (closesPlot(f)) {
+      plotEdge(engine, root, f);
+      ++n.walls;
     }
   }
   for (const auto& r : town.roads) n.kerbs += kerbsOf(engine, root, town, r);

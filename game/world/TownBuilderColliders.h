@@ -1,6 +1,8 @@
 #pragma once
-// The street's solid things: tree trunks, lamp posts, flag poles and signs, sandbags, and the
-// kerbs along the roads, built from the town's content under a "StreetColliders" root.
+// The street's solid things: tree trunks, lamp posts, flag poles and signs, sandbags, the walls
+// and hedges that close the plots, and the kerbs along the roads, built from the town's content
+// under a "StreetColliders" root. Like the buildings' boxes they keep the default tag, which the
+// bus's mission ignores: what the bus feels of them is the contact itself (its knock).
 #include "game/content/TownData.h"
 #include "platform/scene/engine.h"
 
@@ -14,7 +16,7 @@ constexpr float kRouteCarStiffness = 3e6f, kRouteCarDamping = 1e4f;
 constexpr bool kRouteCarsGive = true;
 
 struct StreetColliderCounts {
-  int trunks = 0, posts = 0, blocks = 0, kerbs = 0;
+  int trunks = 0, posts = 0, blocks = 0, walls = 0, kerbs = 0;
 };
 
 StreetColliderCounts buildStreetColliders(gs::Engine& engine, const TownData& town);

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the town builder: the pieces that lay the gameplay scene out from the content, and
 // the shared helpers for procedural art (colours, merged static meshes, people).
+#include <future>
 #include <map>
 #include <memory>
 #include <random>
@@ -31,6 +32,10 @@ class MeshBatch {
   // maxDistance: metres from the camera beyond which its meshes are not drawn (0: always).
   explicit MeshBatch(float cellSize = 320, float maxDistance = 0)
       : cell_(cellSize), maxDistance_(maxDistance) {}
+  // From now on a cell's mesh gathers only the bounds of what is added (exactly those of the
+  // vertices it would hold), for a scene that nothing draws: the same objects, bounds and
+  // distances, without the vertex arrays.
+  void keepBoundsOnly() { boundsOnly_ = true; }
   // Adds `mesh` moved by `model`; the cell is chosen by the moved mesh's centre.
   void add(const gs::MeshData& mesh, const gs::Mat4& model, bool shadows = true);
   // A box of full size `size` centred at `centre`, turned by heading.
@@ -52,7 +57,9 @@ class MeshBatch {
   };
   float cell_;
   float maxDistance_;
+  bool boundsOnly_ = false;
   std::map<Key, std::shared_ptr<gs::MeshData>> meshes_;
+  gs::MeshData& cellMesh(const Key& k);
 };
 
 // Kinds of people the builder dresses.
@@ -89,8 +96,13 @@ void buildBuilding(const Building& b, MeshBatch& body, MeshBatch& detail, MeshBa
 struct TownStats {
   int staticMeshes = 0;
   int colliders = 0;
+  std::future<void> groundTree;  // the ground's collision tree, being prepared
 };
-TownStats buildStaticTown(gs::Engine& engine, const TownData& town);
+// drawn false: the merged meshes keep only their bounds (nothing uploads their vertices). With a
+// treeCache the ground's collision tree is prepared from that cache folder (or built) on a helper
+// thread from the moment the ground is laid; the physics world takes it when the ground joins.
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town, bool drawn = true,
+                          const std::string* treeCache = nullptr);
 // Signals, fuel stations, checkposts, rain zones and water volumes; their fixed parts go in batch.
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders);
 // The route cars and kit cars of `chosenLevel` (1-based; 0 is free drive, which has a fixed count

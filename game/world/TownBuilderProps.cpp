@@ -161,6 +161,7 @@ void armSoldier(gs::Engine& engine, SceneObject* soldier) {
 }
 
 void buildTownProps(gs::Engine& engine, const TownData& town, MeshBatch& batch, SceneObject* colliders) {
+  defineAnimations();  // the barriers' controller, also when the town is built on its own (a bench)
   auto* signals = engine.createObject("Signals");
   for (const auto& in : town.intersections) buildSignal(engine, signals, town, in, batch);
   auto* fuel = engine.createObject("FuelStations");

@@ -23,8 +23,10 @@ constexpr float kBodyCell = 96;
 constexpr float kFarDistance = 160;
 constexpr float kDetailCell = 80;
 constexpr float kDetailDistance = 160;  // facade details: windows, doors, shop fronts
-constexpr float kPropCell = 128;
-constexpr float kPropDistance = 240;  // lamps, walls, fences, signs, bollards
+// Lamps, walls, fences, signs, bollards: in small cells, so that they stop close to the distance
+// (beyond it a lamp post is under a pixel wide and a wall a few pixels high in the fog).
+constexpr float kPropCell = 64;
+constexpr float kPropDistance = 180;
 const Vec4 kGrass{0.36f, 0.47f, 0.24f, 1};
 const Vec4 kMud{0.36f, 0.31f, 0.22f, 1};
 const Vec4 kWater{0.20f, 0.38f, 0.48f, 1};
@@ -117,59 +119,6 @@ Vec4 groundCover(const TownData& town, const Vec2& p, int x, int z) {
   return hash % 6 == 0 ? kGrass : hash % 6 == 3 ? dryGrass : scrub;
 }
 
-void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
-  Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
-  int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
-      nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
-  auto* ground = engine.createObject("Ground", townRoot);
-  auto* col = ground->addComponent<gs::MeshCollider>();
-  std::vector<float> heights((nx + 1) * (nz + 1));
-  const std::vector<WaterReach> reaches = waterReaches(town);
-  for (int z = 0; z <= nz; ++z)
-    for (int x = 0; x <= nx; ++x)
-      heights[z * (nx + 1) + x] = terrainHeight(town, reaches, lo + Vec2(x, z) * kGridStep);
-  auto at = [&](int x, int z) {
-    return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep);
-  };
-  for (int z = 0; z <= nz; ++z)
-    for (int x = 0; x <= nx; ++x) col->vertices.push_back(at(x, z));
-  for (int z = 0; z < nz; ++z)
-    for (int x = 0; x < nx; ++x) {
-      uint32_t a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
-      col->indices.insert(col->indices.end(), {a, c, b, b, c, d});
-    }
-  // Drawn in blocks: one quad where the block is flat, its cells where the ground dips.
-  const int block = 4;
-  auto quad = [&](gs::MeshData& m, int x0, int z0, int x1, int z1) {
-    float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
-    Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
-    float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
-    Vec4 c4 = (lowest < -0.3f ? kMud : groundCover(town, Vec2(pa.x + pd.x, pa.z + pd.z) * 0.5f, x0, z0)) *
-              Vec4(n, n, n, 1);
-    Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
-    uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
-    uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);
-    m.addTriangle(ia, ic, ib);
-    m.addTriangle(ib, ic, id);
-  };
-  for (int bz = 0; bz < nz; bz += block)
-    for (int bx = 0; bx < nx; bx += block) {
-      int x1 = std::min(bx + block, nx), z1 = std::min(bz + block, nz);
-      bool flat = true;
-      for (int z = bz; z <= z1 && flat; ++z)
-        for (int x = bx; x <= x1 && flat; ++x) flat = at(x, z).y == 0;
-      gs::MeshData m;
-      if (flat) {
-        quad(m, bx, bz, x1, z1);
-      } else {
-        for (int z = bz; z < z1; ++z)
-          for (int x = bx; x < x1; ++x) quad(m, x, z, x + 1, z + 1);
-      }
-      m.recomputeBounds();
-      batch.add(m, gs::Mat4(1), false);
-    }
-}
-
 // Cuts `metres` off the start of a polyline.
 std::vector<Vec2> trimStart(std::vector<Vec2> pts, float metres) {
   while (pts.size() >= 2 && metres > 0) {
@@ -191,6 +140,171 @@ std::vector<Vec2> trimEnd(std::vector<Vec2> pts, float metres) {
   return pts;
 }
 
+// Half the size of the square an intersection's asphalt covers.
+float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
+  float r = 0;
+  for (size_t i = 0; i < town.roads.size(); ++i) {
+    auto [a, b] = graph.ends(static_cast<int>(i));
+    if (a == node || b == node)
+      r = std::max(r, town.roads[i].width() * 0.5f + town.roads[i].pavementWidth + 0.25f);
+  }
+  return r;
+}
+
+// Each road's stretch between the squares of its junctions (what its carriageway and footpaths
+// are laid along); empty when nothing is left of it. radius: each node's square (0: none).
+std::vector<Vec2> roadRun(const TownData& town, const RoadGraph& graph, const std::vector<float>& radius,
+                          size_t road) {
+  auto [a, b] = graph.ends(static_cast<int>(road));
+  auto pts = town.roads[road].points;
+  if (a >= 0 && radius[a] > 0) pts = trimStart(pts, radius[a]);
+  if (b >= 0 && radius[b] > 0) pts = trimEnd(pts, radius[b]);
+  if (pts.size() < 2) pts.clear();
+  return pts;
+}
+
+std::vector<float> junctionRadii(const TownData& town, const RoadGraph& graph) {
+  std::vector<float> radius(graph.nodeCount(), 0);
+  for (int n = 0; n < graph.nodeCount(); ++n)
+    if (graph.degree(n) >= 3) radius[n] = junctionRadius(town, graph, n);
+  return radius;
+}
+
+// The ground's grid cells (x fastest) that the streets hide wholly: those inside a straight
+// stretch of a road's carriageway, footpaths and verges, with a margin, and away from water
+// (where the verges may stop). A CPU rasteriser fills every pixel of a face, hidden or not, so
+// the grass under the streets is left out. Only the straight part of each stretch counts: its
+// ends are cut back as far as a bend's mitre reaches, and half a metre at a junction's square.
+std::vector<uint8_t> groundUnderStreets(const TownData& town, const Vec2& lo, int nx, int nz, float step) {
+  std::vector<uint8_t> hidden(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0);
+  const std::vector<WaterReach> reaches = waterReaches(town);
+  RoadGraph graph(town);
+  const std::vector<float> radius = junctionRadii(town, graph);
+  for (size_t i = 0; i < town.roads.size(); ++i) {
+    const Road& r = town.roads[i];
+    const float half = r.width() * 0.5f + r.pavementWidth + kVergeWidth - 0.75f;
+    const std::vector<Vec2> run = roadRun(town, graph, radius, i);
+    // How far a bend's mitre reaches back into the straight stretches beside it: half the
+    // width times the tangent of half the turn (a straight end: half a metre).
+    auto mitre = [&](size_t at) {
+      if (at == 0 || at + 1 >= run.size()) return 0.5f;
+      Vec2 in = glm::normalize(run[at] - run[at - 1]), out = glm::normalize(run[at + 1] - run[at]);
+      float cosTurn = std::clamp(glm::dot(in, out), -1.0f, 1.0f);
+      if (cosTurn <= 0) return half;  // 90 degrees or more
+      return std::min(half, half * std::sqrt((1 - cosTurn) / (1 + cosTurn)) + 0.5f);
+    };
+    for (size_t k = 0; k + 1 < run.size(); ++k) {
+      const Vec2 a = run[k], b = run[k + 1];
+      const float length = glm::length(b - a);
+      const float from = mitre(k), to = length - mitre(k + 1);
+      if (to <= from || length <= 0) continue;
+      const Vec2 along = (b - a) / length, across(-along.y, along.x);
+      auto inside = [&](const Vec2& p) {
+        float t = glm::dot(p - a, along), side = glm::dot(p - a, across);
+        return t >= from && t <= to && std::abs(side) <= half;
+      };
+      Vec2 boxLo = glm::min(a, b) - Vec2(half), boxHi = glm::max(a, b) + Vec2(half);
+      const float wet = 2 * half + 8;  // the verges on both sides are cut where either is wet
+      bool nearWater = false;
+      for (const WaterReach& w : reaches)
+        nearWater |= !(boxHi.x + wet <= w.lo.x || boxHi.y + wet <= w.lo.y || boxLo.x - wet >= w.hi.x ||
+                       boxLo.y - wet >= w.hi.y);
+      if (nearWater) continue;
+      const int x0 = std::max(0, static_cast<int>(std::floor((boxLo.x - lo.x) / step)));
+      const int z0 = std::max(0, static_cast<int>(std::floor((boxLo.y - lo.y) / step)));
+      const int x1 = std::min(nx - 1, static_cast<int>(std::ceil((boxHi.x - lo.x) / step)));
+      const int z1 = std::min(nz - 1, static_cast<int>(std::ceil((boxHi.y - lo.y) / step)));
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          Vec2 c = lo + Vec2(x, z) * step;  // a cell is hidden when its four corners are
+          if (inside(c) && inside(c + Vec2(step, 0)) && inside(c + Vec2(0, step)) &&
+              inside(c + Vec2(step, step)))
+            hidden[static_cast<size_t>(z) * static_cast<size_t>(nx) + static_cast<size_t>(x)] = 1;
+        }
+    }
+  }
+  return hidden;
+}
+
+void buildGround(gs::Engine& engine, SceneObject* townRoot, const TownData& town, MeshBatch& batch) {
+  Vec2 lo = town.boundsMin - Vec2(160), hi = town.boundsMax + Vec2(160);
+  int nx = static_cast<int>(std::ceil((hi.x - lo.x) / kGridStep)),
+      nz = static_cast<int>(std::ceil((hi.y - lo.y) / kGridStep));
+  auto* ground = engine.createObject("Ground", townRoot);
+  auto* col = ground->addComponent<gs::MeshCollider>();
+  std::vector<float> heights((nx + 1) * (nz + 1));
+  const std::vector<WaterReach> reaches = waterReaches(town);
+  for (int z = 0; z <= nz; ++z)
+    for (int x = 0; x <= nx; ++x)
+      heights[z * (nx + 1) + x] = terrainHeight(town, reaches, lo + Vec2(x, z) * kGridStep);
+  auto at = [&](int x, int z) {
+    return Vec3(lo.x + x * kGridStep, heights[z * (nx + 1) + x], lo.y + z * kGridStep);
+  };
+  for (int z = 0; z <= nz; ++z)
+    for (int x = 0; x <= nx; ++x) col->vertices.push_back(at(x, z));
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x) {
+      uint32_t a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+      col->indices.insert(col->indices.end(), {a, c, b, b, c, d});
+    }
+  // Drawn in blocks: one quad where the block is flat, its cells where the ground dips; a flat
+  // block that the streets partly hide is drawn as the runs of its cells they leave open, in the
+  // block's colour.
+  const int block = 4;
+  const std::vector<uint8_t> hidden = groundUnderStreets(town, lo, nx, nz, kGridStep);
+  auto isHidden = [&](int x, int z) {
+    return hidden[static_cast<size_t>(z) * static_cast<size_t>(nx) + x] != 0;
+  };
+  auto shade = [&](int x0, int z0, int x1, int z1) {
+    float n = 0.93f + 0.07f * std::sin(x0 * 12.9898f + z0 * 78.233f);
+    Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
+    float lowest = std::min({pa.y, pb.y, pc.y, pd.y});
+    return (lowest < -0.3f ? kMud : groundCover(town, Vec2(pa.x + pd.x, pa.z + pd.z) * 0.5f, x0, z0)) *
+           Vec4(n, n, n, 1);
+  };
+  auto quad = [&](gs::MeshData& m, int x0, int z0, int x1, int z1, const Vec4& c4) {
+    Vec3 pa = at(x0, z0), pb = at(x1, z0), pc = at(x0, z1), pd = at(x1, z1);
+    Vec3 nrm = glm::normalize(glm::cross(pc - pa, pb - pa));
+    uint32_t ia = m.addVertex(pa, nrm, c4), ib = m.addVertex(pb, nrm, c4);
+    uint32_t ic = m.addVertex(pc, nrm, c4), id = m.addVertex(pd, nrm, c4);
+    m.addTriangle(ia, ic, ib);
+    m.addTriangle(ib, ic, id);
+  };
+  for (int bz = 0; bz < nz; bz += block)
+    for (int bx = 0; bx < nx; bx += block) {
+      int x1 = std::min(bx + block, nx), z1 = std::min(bz + block, nz);
+      bool flat = true;
+      for (int z = bz; z <= z1 && flat; ++z)
+        for (int x = bx; x <= x1 && flat; ++x) flat = at(x, z).y == 0;
+      bool open = true;
+      for (int z = bz; z < z1 && open; ++z)
+        for (int x = bx; x < x1 && open; ++x) open = !isHidden(x, z);
+      gs::MeshData m;
+      if (flat && open) {
+        quad(m, bx, bz, x1, z1, shade(bx, bz, x1, z1));
+      } else if (flat) {
+        const Vec4 c4 = shade(bx, bz, x1, z1);
+        for (int z = bz; z < z1; ++z)
+          for (int x = bx; x < x1;) {
+            if (isHidden(x, z)) {
+              ++x;
+              continue;
+            }
+            int end = x + 1;
+            while (end < x1 && !isHidden(end, z)) ++end;
+            quad(m, x, z, end, z + 1, c4);
+            x = end;
+          }
+      } else {
+        for (int z = bz; z < z1; ++z)
+          for (int x = bx; x < x1; ++x) quad(m, x, z, x + 1, z + 1, shade(x, z, x + 1, z + 1));
+      }
+      if (m.empty()) continue;
+      m.recomputeBounds();
+      batch.add(m, gs::Mat4(1), false);
+    }
+}
+
 gs::mesh::RoadStyle styleOf(const Road& r) {
   gs::mesh::RoadStyle s;
   s.width = r.width();
@@ -201,17 +315,6 @@ gs::mesh::RoadStyle styleOf(const Road& r) {
   if (r.markings.centre == "solid") s.dashGap = 0.05f, s.dashLength = 12;
   s.asphalt = kAsphalt;
   return s;
-}
-
-// Half the size of the square an intersection's asphalt covers.
-float junctionRadius(const TownData& town, const RoadGraph& graph, int node) {
-  float r = 0;
-  for (size_t i = 0; i < town.roads.size(); ++i) {
-    auto [a, b] = graph.ends(static_cast<int>(i));
-    if (a == node || b == node)
-      r = std::max(r, town.roads[i].width() * 0.5f + town.roads[i].pavementWidth + 0.25f);
-  }
-  return r;
 }
 
 // The line `offset` metres to the right of a run of points (mitred at its bends).
@@ -300,19 +403,13 @@ void markApproach(const Road& road, const Vec2& node, const Approach& ap, MeshBa
 
 void buildRoads(const TownData& town, MeshBatch& batch) {
   RoadGraph graph(town);
-  std::vector<float> radius(graph.nodeCount(), 0);
-  for (int n = 0; n < graph.nodeCount(); ++n)
-    if (graph.degree(n) >= 3) radius[n] = junctionRadius(town, graph, n);
+  const std::vector<float> radius = junctionRadii(town, graph);
   for (size_t i = 0; i < town.roads.size(); ++i) {
-    const Road& r = town.roads[i];
-    auto [a, b] = graph.ends(static_cast<int>(i));
-    auto pts = r.points;
-    if (a >= 0 && radius[a] > 0) pts = trimStart(pts, radius[a]);
-    if (b >= 0 && radius[b] > 0) pts = trimEnd(pts, radius[b]);
-    if (pts.size() < 2) continue;
+    const std::vector<Vec2> pts = roadRun(town, graph, radius, i);
+    if (pts.empty()) continue;
     std::vector<Vec3> line;
     for (auto& p : pts) line.push_back(ground(p, kRoadY));
-    batch.add(gs::mesh::road(line, styleOf(r)), gs::Mat4(1), false);
+    batch.add(gs::mesh::road(line, styleOf(town.roads[i])), gs::Mat4(1), false);
   }
   for (const auto& in : town.intersections) {
     int n = graph.nodeIndex(in.node);
@@ -579,7 +676,8 @@ int buildBridges(gs::Engine& engine, const TownData& town, MeshBatch& batch, Sce
 
 }  // namespace
 
-TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
+TownStats buildStaticTown(gs::Engine& engine, const TownData& town, bool drawn,
+                          const std::string* treeCache) {
   TownStats stats;
   auto* root = engine.createObject("Town");
   // Small cells so the renderer culls them and draws the nearest first; within a cell the big
@@ -588,7 +686,11 @@ TownStats buildStaticTown(gs::Engine& engine, const TownData& town) {
   // where fog and size would hide them anyway, and cast no shadows.
   MeshBatch solids(kBodyCell), far(kBodyCell), streets(kCell), grass(kCell),
       detail(kDetailCell, kDetailDistance), props(kPropCell, kPropDistance);
+  if (!drawn)
+    for (MeshBatch* b : {&solids, &far, &streets, &grass, &detail, &props}) b->keepBoundsOnly();
   buildGround(engine, root, town, grass);
+  if (treeCache)
+    stats.groundTree = root->findChild("Ground")->getComponent<gs::MeshCollider>()->prepareTree(*treeCache);
   auto* statics = engine.createObject("Static", root);
   auto* colliders = engine.createObject("Colliders", root);
   for (const auto& b : town.buildings) {

@@ -1,5 +1,8 @@
 #include "game/world/WorldEdge.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/content/Geometry2D.h"
 #include "game/world/TownBuilderParts.h"
 #include "platform/physics/rigid_body.h"
@@ -15,6 +18,7 @@ constexpr float kBankFrom = 130;   // metres past the bounds where the bank's fo
 constexpr float kBankDepth = 24;   // its width, foot to back
 constexpr float kBankHeight = 7;   // metres
 constexpr float kWallHeight = 40;  // the solid wall inside it, high enough for any jump
+constexpr float kBankPiece = 160;  // metres of bank drawn as one piece
 const gs::Vec4 kEarth{0.45f, 0.40f, 0.27f, 1};
 const gs::Vec4 kBankGrass{0.33f, 0.43f, 0.22f, 1};
 }  // namespace
@@ -62,7 +66,7 @@ void buildWorldEdge(gs::Engine& engine, const TownData& town) {
   watch->boundsMin = lo - Vec2(kBankDepth);  // past the bank: only a bus that got through it
   watch->boundsMax = hi + Vec2(kBankDepth);
   // Four sides, each a bank of two steps (earth, then a grassed crown) around a wall in its back.
-  MeshBatch batch;
+  MeshBatch batch(kBankPiece);
   Vec2 size = hi - lo, mid = (lo + hi) * 0.5f;
   struct Side {
     Vec2 centre;
@@ -75,10 +79,16 @@ void buildWorldEdge(gs::Engine& engine, const TownData& town) {
                         {{hi.x + d, mid.y}, size.y, 0}};
   int n = 0;
   for (const Side& s : sides) {
-    batch.box(ground(s.centre, kBankHeight * 0.3f), {kBankDepth, kBankHeight * 0.6f, s.length}, s.heading,
-              kEarth);
-    batch.box(ground(s.centre, kBankHeight * 0.8f), {kBankDepth * 0.6f, kBankHeight * 0.4f, s.length},
-              s.heading, kBankGrass);
+    // In pieces, each in its own cell, so that the renderer leaves out those out of view.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(s.length / kBankPiece)));
+    const float piece = s.length / static_cast<float>(pieces);
+    const Vec2 along = s.heading == 0 ? Vec2(0, 1) : Vec2(1, 0);
+    for (int i = 0; i < pieces; ++i) {
+      const Vec2 c = s.centre + along * ((static_cast<float>(i) + 0.5f) * piece - s.length * 0.5f);
+      batch.box(ground(c, kBankHeight * 0.3f), {kBankDepth, kBankHeight * 0.6f, piece}, s.heading, kEarth);
+      batch.box(ground(c, kBankHeight * 0.8f), {kBankDepth * 0.6f, kBankHeight * 0.4f, piece}, s.heading,
+                kBankGrass);
+    }
     staticBox(engine, edge, "Wall" + std::to_string(n++), ground(s.centre, kWallHeight * 0.5f - 2),
               {kBankDepth, kWallHeight, s.length}, s.heading);
   }

@@ -1,5 +1,9 @@
 #include "platform/core/random.h"
 
+#include <cstring>
+
+#include "platform/core/hash.h"
+
 namespace gs {
 
 std::mt19937_64& Random::engine() {
@@ -15,8 +19,7 @@ void Random::seed(uint64_t s) {
   engine().seed(s);
 }
 std::mt19937_64 Random::stream(const char* name) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a of the name, mixed with the seed
-  for (const char* c = name; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  uint64_t h = fnv1a(name, std::strlen(name));  // the name's hash, mixed with the seed
   std::seed_seq seq{static_cast<uint32_t>(gSeed), static_cast<uint32_t>(gSeed >> 32),
                     static_cast<uint32_t>(h), static_cast<uint32_t>(h >> 32)};
   return std::mt19937_64(seq);

@@ -8,16 +8,6 @@
 
 namespace gs {
 
-uint64_t hashBytes(const void* data, size_t n, uint64_t seed) {
-  auto* p = static_cast<const unsigned char*>(data);
-  uint64_t h = seed;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // The checks and the read are the ones every outside file gets (platform/core/files); a cache
 // file is ours, so a link where it should be is refused as damaged too, and its absence is no
 // problem at all.

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/hash.h"
+
 namespace gs {
 
-// 64-bit FNV-1a over n bytes, continuing from `seed` (start with kHashSeed).
-constexpr uint64_t kHashSeed = 1469598103934665603ull;
-uint64_t hashBytes(const void* data, size_t n, uint64_t seed = kHashSeed);
+// 64-bit FNV-1a over n bytes, continuing from `seed` (platform/core/hash.h).
+constexpr uint64_t kHashSeed = kFnvSeed;
+inline uint64_t hashBytes(const void* data, size_t n, uint64_t seed = kHashSeed) {
+  return fnv1a(data, n, seed);
+}
 
 // The whole file in `bytes`; false with the reason in `why` ("" when the file is simply not there)
 // when it is missing, not a regular file (a link, a folder, a device) or over maxBytes.

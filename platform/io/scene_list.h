@@ -14,6 +14,9 @@ namespace gs {
 struct SceneContext {
   std::string contentDir;
   std::string dataDir;  // the cache folder (the baked navigation mesh); empty in checks
+  // False when nothing draws the scenes (headless): a builder may leave out what only the picture
+  // reads (the vertices of merged meshes), never what the game reads.
+  bool drawn = true;
 };
 
 using SceneBuilderFn = std::function<void(Engine&, const SceneContext&)>;

@@ -13,13 +13,27 @@ LoopPath::LoopPath(std::vector<Vec3> points) : points_(std::move(points)) {
   }
 }
 
-Vec3 LoopPath::pointAt(float d) const {
+Vec3 LoopPath::pointAt(float d) const { return pointAt(d, nullptr); }
+
+// The segment found is the one a search from the start finds: the last whose start is at or
+// before d, so a hint gives the same point bit for bit.
+Vec3 LoopPath::pointAt(float d, size_t* segment) const {
   if (points_.empty()) return Vec3(0);
   if (total_ <= 0) return points_[0];
   d = std::fmod(d, total_);
   if (d < 0) d += total_;
-  size_t i = std::upper_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin() - 1;
+  const size_t n = cumulative_.size();
+  auto fits = [&](size_t i) { return i + 1 < n && cumulative_[i] <= d && cumulative_[i + 1] > d; };
+  size_t i;
+  if (segment && fits(*segment)) {
+    i = *segment;
+  } else if (segment && fits(*segment + 1)) {
+    i = *segment + 1;
+  } else {
+    i = std::upper_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin() - 1;
+  }
   i = std::min(i, points_.size() - 1);
+  if (segment) *segment = i;
   float seg = cumulative_[i + 1] - cumulative_[i];
   float t = seg > 0 ? (d - cumulative_[i]) / seg : 0;
   return points_[i] + (points_[(i + 1) % points_.size()] - points_[i]) * t;

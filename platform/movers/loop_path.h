@@ -15,6 +15,9 @@ class LoopPath {
   float length() const { return total_; }
   // The point at a distance along the loop (any distance: it wraps round).
   Vec3 pointAt(float distance) const;
+  // The same point, found from the segment a nearby earlier call ended on (*segment, updated):
+  // a car walking its loop in small steps does not search the loop each time.
+  Vec3 pointAt(float distance, size_t* segment) const;
   // Distance along the loop of the point nearest p (measured flat, ignoring height), and how far
   // p is from it.
   float nearestAlong(const Vec3& p, float* away = nullptr) const;

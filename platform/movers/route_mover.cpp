@@ -122,7 +122,9 @@ void RouteMover::start() {
   place();
 }
 
-Vec3 RouteMover::pointAt(float d) const { return points.empty() ? object().position() : path_.pointAt(d); }
+Vec3 RouteMover::pointAt(float d) const {
+  return points.empty() ? object().position() : path_.pointAt(d, &segment_);
+}
 
 // The chord between the axles: the body swings round a corner instead of snapping to it.
 Vec3 RouteMover::directionAt(float d) const {
@@ -132,9 +134,20 @@ Vec3 RouteMover::directionAt(float d) const {
   return l > 1e-4f ? v / l : Vec3(0, 0, 1);
 }
 
+// As setPosition would place it, with the parent's inverse kept while the parent stands still.
 void RouteMover::place() {
   if (points.size() < 2) return;
-  object().setPosition(pointAt(s_));
+  SceneObject& o = object();
+  if (SceneObject* parent = o.parent()) {
+    if (invParent_.get() != parent || parent->poseVersion() != invVersion_) {
+      parentInverse_ = glm::inverse(parent->worldMatrix());  // settles the parent's pose version
+      invParent_ = parent;
+      invVersion_ = parent->poseVersion();
+    }
+    o.setLocalPosition(Vec3(parentInverse_ * Vec4(pointAt(s_), 1)));
+  } else {
+    o.setPosition(pointAt(s_));
+  }
   Vec3 dir = directionAt(s_);
   object().setRotation(glm::quatLookAt(-dir, kUp));
 }

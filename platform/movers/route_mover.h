@@ -54,6 +54,11 @@ class RouteMover : public Component {
   float clearAhead() const;
   bool blocks(const SceneObject& other, float otherLength, uint64_t otherOrder, float& along) const;
   LoopPath path_;
+  mutable size_t segment_ = 0;  // where the last point along the loop was found
+  // The parent's inverse world matrix as of its pose version.
+  Mat4 parentInverse_{1};
+  Ref<SceneObject> invParent_;
+  uint64_t invVersion_ = 0;
   // The grid cells round the car's cell, found once while it stays in that cell and no cell is
   // added (cells are never taken out, so the pointers stay good).
   mutable std::array<const std::vector<RouteAgent>*, 9> near_{};

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/files.h"
+#include "platform/core/hash.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_cache_check.h"
 #include "platform/nav/nav_tile_builder.h"
@@ -50,13 +51,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void fnv(uint64_t& h, const void* data, size_t n) {
-  auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-}
+void fnv(uint64_t& h, const void* data, size_t n) { h = fnv1a(data, n, h); }
 
 // Bakes of earlier content are never read again; keep only the current one.
 void removeStaleBakes(const std::string& dir, const std::string& keep) {
@@ -157,7 +152,7 @@ std::vector<BakedTile> bakeTiles(const NavTileBuilder& builder) {
 }  // namespace
 
 uint64_t NavMesh::inputHash(const NavInput& input, const NavBuildSettings& s) {
-  uint64_t h = 14695981039346656037ull;
+  uint64_t h = kFnvSeed;
   fnv(h, &kVersion, sizeof kVersion);
   fnv(h, input.verts.data(), input.verts.size() * sizeof(float));
   fnv(h, input.tris.data(), input.tris.size() * sizeof(int));

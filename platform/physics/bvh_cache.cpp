@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -40,6 +41,9 @@ struct TreeHead {
 };
 
 BvhCounts counts;
+// attachBvh may run on a helper thread (a tree prepared while a load goes on): one at a time, so
+// a second call for the same mesh waits for the first and takes its tree.
+std::mutex lock;
 
 // A tree of Bullet's whose fields this file may read and fill in.
 struct Tree : btOptimizedBvh {
@@ -211,6 +215,7 @@ std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& m
                                 const std::string& cacheDir) {
   const int triangles = mesh.getNumTriangles();
   const uint64_t hash = meshHash(mesh, shape);
+  std::lock_guard<std::mutex> held(lock);
   auto& blobs = kept();
   if (auto it = blobs.find(hash); it != blobs.end()) {
     ++counts.fromMemory;
@@ -244,7 +249,10 @@ std::shared_ptr<void> attachBvh(btBvhTriangleMeshShape& shape, btTriangleMesh& m
   return blob;
 }
 
-void forgetBvhs() { kept().clear(); }
+void forgetBvhs() {
+  std::lock_guard<std::mutex> held(lock);
+  kept().clear();
+}
 
 const BvhCounts& bvhCounts() { return counts; }
 

@@ -77,14 +77,12 @@ void MeshCollider::reflect(Reflector<MeshCollider>& r) {
   r.field("convex", &MeshCollider::convex);
 }
 
-btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
-  if (convex || dynamic || indices.size() < 3) {
-    auto* hull = new btConvexHullShape();
-    for (const Vec3& v : vertices) hull->addPoint(toBt(v * scale), false);
-    hull->recalcLocalAabb();
-    return hull;
-  }
-  mesh_ = new btTriangleMesh(true, false);
+namespace {
+
+// The triangles as Bullet holds them, scaled; null when none is good.
+btTriangleMesh* triangleMesh(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices,
+                             const Vec3& scale) {
+  auto* mesh = new btTriangleMesh(true, false);
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size())
@@ -92,19 +90,43 @@ btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
     auto at = [&](size_t k) { return toBt(vertices[indices[k]] * scale); };
     const btVector3 a = at(i), b = at(i + 1), c = at(i + 2);
     for (const btVector3* v : {&a, &b, &c}) lo.setMin(*v), hi.setMax(*v);
-    mesh_->addTriangle(a, b, c);
+    mesh->addTriangle(a, b, c);
   }
-  if (mesh_->getNumTriangles() == 0) {
-    delete mesh_;
-    mesh_ = nullptr;
-    return new btEmptyShape();
+  if (mesh->getNumTriangles() == 0) {
+    delete mesh;
+    return nullptr;
   }
   // The box Bullet would find by searching every triangle for its extreme vertices (a concave
-  // shape has no margin), given so it need not search; the tree is the kept one when there is one.
-  mesh_->setPremadeAabb(lo, hi);
+  // shape has no margin), given so it need not search.
+  mesh->setPremadeAabb(lo, hi);
+  return mesh;
+}
+
+}  // namespace
+
+btCollisionShape* MeshCollider::makeShape(const Vec3& scale, bool dynamic) {
+  if (convex || dynamic || indices.size() < 3) {
+    auto* hull = new btConvexHullShape();
+    for (const Vec3& v : vertices) hull->addPoint(toBt(v * scale), false);
+    hull->recalcLocalAabb();
+    return hull;
+  }
+  mesh_ = triangleMesh(vertices, indices, scale);
+  if (!mesh_) return new btEmptyShape();
+  // The tree is the kept one when there is one.
   auto* shape = new btBvhTriangleMeshShape(mesh_, true, false);
   shapeData_ = attachBvh(*shape, *mesh_, cacheDir());
   return shape;
+}
+
+std::future<void> MeshCollider::prepareTree(const std::string& cacheDir) const {
+  if (convex || indices.size() < 3) return {};
+  return std::async(std::launch::async, [vertices = vertices, indices = indices, cacheDir] {
+    std::unique_ptr<btTriangleMesh> mesh(triangleMesh(vertices, indices, Vec3(1)));
+    if (!mesh) return;
+    btBvhTriangleMeshShape shape(mesh.get(), true, false);
+    attachBvh(shape, *mesh, cacheDir);  // kept in memory for the collider's own
+  });
 }
 
 }  // namespace gs

@@ -2,6 +2,7 @@
 // Collision shapes. A collider on an object with a RigidBody, or below one without a body of its
 // own, belongs to that body; with no body anywhere above it is static. Triggers report enter,
 // stay (every physics step) and exit instead of colliding.
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ class Collider : public Component {
   btCollisionShape* shape_ = nullptr;
   btCollisionObject* standalone_ = nullptr;  // static colliders and triggers
   uint32_t id_ = 0;
+  size_t slot_ = 0;  // where the world lists it
   bool bound_ = false;
   Vec3 syncedPos_{0};
   Quat syncedRot_{1, 0, 0, 0};
@@ -115,6 +117,12 @@ class MeshCollider : public Collider {
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;  // three per triangle
   bool convex = false;
+
+  // Builds (or reads from cacheDir) the collision tree that this collider, static and unscaled,
+  // will take when it joins a world keeping that cache folder: on a helper thread, from a copy
+  // of the triangles, so that a load can go on building meanwhile. The tree is the same either
+  // way; the collider only finds it ready. Nothing to do for a convex collider.
+  std::future<void> prepareTree(const std::string& cacheDir) const;
 
  protected:
   btCollisionShape* makeShape(const Vec3& scale, bool dynamic) override;

@@ -77,7 +77,9 @@ void ContactPairs::beginStep() {
 
 void ContactPairs::addTrigger(uint64_t key, Collider* a, Collider* b) {
   if (!a || !b || a == b) return;
-  if (stepTriggers_.count(key)) return;
+  // The points of one contact list come one after another: most repeats stop here, the rest
+  // when the step is sorted.
+  if (!stepTriggers_.empty() && stepTriggers_.back().first == key) return;
   TriggerPair p;
   p.a = a;
   p.b = b;
@@ -85,32 +87,53 @@ void ContactPairs::addTrigger(uint64_t key, Collider* a, Collider* b) {
   p.objB = &b->object();
   if (RigidBody* body = a->attachedRigidBody()) p.bodyA = &body->object();
   if (RigidBody* body = b->attachedRigidBody()) p.bodyB = &body->object();
-  stepTriggers_.emplace(key, p);
+  stepTriggers_.emplace_back(key, p);
+}
+
+const TriggerPair* ContactPairs::knownTrigger(uint64_t key) const {
+  auto it = std::lower_bound(triggers_.begin(), triggers_.end(), key,
+                             [](const Keyed& k, uint64_t v) { return k.first < v; });
+  return it != triggers_.end() && it->first == key ? &it->second : nullptr;
 }
 
 void ContactPairs::drop(uint32_t id, bool runExits) {
   std::vector<TriggerPair> gone;
-  for (auto it = triggers_.begin(); it != triggers_.end();) {
-    if (involves(it->first, id)) {
-      gone.push_back(it->second);
-      it = triggers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(triggers_, [&](const Keyed& k) {
+    if (!involves(k.first, id)) return false;
+    gone.push_back(k.second);
+    return true;
+  });
   std::erase_if(solids_, [id](auto& kv) { return involves(kv.first, id); });
-  std::erase_if(stepTriggers_, [id](auto& kv) { return involves(kv.first, id); });
+  std::erase_if(stepTriggers_, [id](const Keyed& k) { return involves(k.first, id); });
   if (!runExits) return;
   for (auto& p : gone) report(p, TriggerCall::Exit);
 }
 
 void ContactPairs::dispatch() {
-  std::vector<TriggerPair> exits;
-  std::vector<uint64_t> enters, stays;
-  for (auto& [key, p] : triggers_)
-    if (!stepTriggers_.count(key)) exits.push_back(p);
-  for (auto& [key, p] : stepTriggers_) (triggers_.count(key) ? stays : enters).push_back(key);
-  triggers_ = std::move(stepTriggers_);
+  // The step's pairs by key, the first record of each.
+  std::stable_sort(stepTriggers_.begin(), stepTriggers_.end(),
+                   [](const Keyed& x, const Keyed& y) { return x.first < y.first; });
+  stepTriggers_.erase(std::unique(stepTriggers_.begin(), stepTriggers_.end(),
+                                  [](const Keyed& x, const Keyed& y) { return x.first == y.first; }),
+                      stepTriggers_.end());
+  // Both lists in key order: the ones gone, new and kept, each in key order.
+  std::vector<TriggerPair> exits = std::move(exits_);
+  std::vector<uint64_t> enters = std::move(enters_), stays = std::move(stays_);
+  exits.clear();
+  enters.clear();
+  stays.clear();
+  size_t i = 0, j = 0;
+  while (i < triggers_.size() || j < stepTriggers_.size()) {
+    if (j == stepTriggers_.size() || (i < triggers_.size() && triggers_[i].first < stepTriggers_[j].first)) {
+      exits.push_back(triggers_[i++].second);
+    } else if (i == triggers_.size() || stepTriggers_[j].first < triggers_[i].first) {
+      enters.push_back(stepTriggers_[j++].first);
+    } else {
+      stays.push_back(stepTriggers_[j++].first);
+      ++i;
+    }
+  }
+  triggers_.swap(stepTriggers_);
   stepTriggers_.clear();
   std::vector<uint64_t> newSolids;
   for (auto& [key, p] : stepSolids_)
@@ -120,9 +143,9 @@ void ContactPairs::dispatch() {
 
   for (auto& p : exits) report(p, TriggerCall::Exit);
   auto reportIfKnown = [&](uint64_t key, TriggerCall call) {
-    auto it = triggers_.find(key);
-    if (it == triggers_.end()) return;
-    TriggerPair p = it->second;
+    const TriggerPair* known = knownTrigger(key);
+    if (!known) return;
+    TriggerPair p = *known;
     report(p, call);
   };
   for (uint64_t key : enters) reportIfKnown(key, TriggerCall::Enter);
@@ -134,6 +157,10 @@ void ContactPairs::dispatch() {
     reportCollision(p.a, p.b, p.point, p.normalOnB);
     reportCollision(p.b, p.a, p.point, -p.normalOnB);
   }
+  // Kept for the next step unless a handler's own step took them meanwhile.
+  if (exits_.capacity() < exits.capacity()) exits_ = std::move(exits);
+  if (enters_.capacity() < enters.capacity()) enters_ = std::move(enters);
+  if (stays_.capacity() < stays.capacity()) stays_ = std::move(stays);
 }
 
 void ContactPairs::clear() {

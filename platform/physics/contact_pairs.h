@@ -6,6 +6,8 @@
 // knows Bullet: the world gathers the pairs from its contact manifolds.
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/collider.h"
 
@@ -55,8 +57,15 @@ class ContactPairs {
   size_t solidCount() const { return solids_.size(); }
 
  private:
-  std::map<uint64_t, TriggerPair> triggers_, stepTriggers_;
+  using Keyed = std::pair<uint64_t, TriggerPair>;
+  // Sorted by key, one entry a key: the known trigger pairs, and this step's as they are
+  // recorded (sorted, the first record of a key kept, in dispatch()). Vectors kept from step to
+  // step, so a step allocates nothing for them.
+  std::vector<Keyed> triggers_, stepTriggers_;
+  const TriggerPair* knownTrigger(uint64_t key) const;
   std::map<uint64_t, SolidPair> solids_, stepSolids_;
+  std::vector<TriggerPair> exits_;
+  std::vector<uint64_t> enters_, stays_;
 };
 
 }  // namespace gs

@@ -260,6 +260,42 @@ struct Dispatcher : btCollisionDispatcher {
   }
 };
 
+// Bullet hands the narrowphase every pair whose broadphase leaves overlap, and a moving car's
+// leaf is stretched four steps along its motion: many pairs stand apart. A pair whose objects'
+// boxes (the margin-padded ones the broadphase holds, round their shapes as they stand now) are
+// further apart than its contact lists' breaking distance, and whose lists are all empty, would
+// find nothing: its algorithm would add no point, refresh no point and create or free nothing.
+// It is left out. A pair without an algorithm yet, a convex pair whose list is still to come
+// (Bullet makes it in the first test), and two compounds (their child cache is freed as their
+// children part) always go to Bullet.
+bool standsApart(const btBroadphasePair& pair, btManifoldArray& lists) {
+  if (!pair.m_algorithm) return false;
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const bool compound0 = o0->getCollisionShape()->isCompound(),
+             compound1 = o1->getCollisionShape()->isCompound();
+  if (compound0 && compound1) return false;
+  lists.resize(0);
+  pair.m_algorithm->getAllContactManifolds(lists);
+  if (lists.size() == 0 && !compound0 && !compound1) return false;
+  btScalar reach = 0;
+  for (int i = 0; i < lists.size(); ++i) {
+    if (lists[i]->getNumContacts() > 0) return false;
+    reach = std::max(reach, lists[i]->getContactBreakingThreshold());
+  }
+  const btBroadphaseProxy* a = pair.m_pProxy0;
+  const btBroadphaseProxy* b = pair.m_pProxy1;
+  for (int k = 0; k < 3; ++k)
+    if (a->m_aabbMin[k] - b->m_aabbMax[k] > reach || b->m_aabbMin[k] - a->m_aabbMax[k] > reach) return true;
+  return false;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  static thread_local btManifoldArray lists;
+  if (standsApart(pair, lists)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's island passes, over the objects that can move only. Bullet's own visit every object
 // each step and leave the same three values on every static one (no island, no solver body, a
 // whole step to go); a static object keeps them, so they are written once, when it joins.
@@ -317,7 +353,39 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   std::vector<RigidBody*> bodies;
   PoseInterpolation poses;
-  std::vector<Collider*> colliders;
+  // The colliders in the order they joined. Leaving leaves a hole that a later compaction
+  // closes, so tearing down a town's thousands is not a search through the list for each.
+  struct ColliderList {
+    std::vector<Collider*> slots;
+    size_t live = 0;
+    void add(Collider* c) {
+      c->slot_ = slots.size();
+      slots.push_back(c);
+      ++live;
+    }
+    void remove(Collider* c) {
+      slots[c->slot_] = nullptr;
+      --live;
+      if (slots.size() > 64 && live * 2 < slots.size()) compact();
+    }
+    void compact() {
+      std::erase(slots, nullptr);
+      for (size_t i = 0; i < slots.size(); ++i) slots[i]->slot_ = i;
+    }
+    // A copy of the live ones, in order (what is done with them may add or remove colliders).
+    std::vector<Collider*> copy() const {
+      std::vector<Collider*> out;
+      out.reserve(live);
+      for (Collider* c : slots)
+        if (c) out.push_back(c);
+      return out;
+    }
+    void clear() {
+      slots.clear();
+      live = 0;
+    }
+  };
+  ColliderList colliders;
   std::vector<Collider*> dirty;
   struct Hooks {
     const void* owner;
@@ -348,6 +416,7 @@ struct PhysicsWorld::Impl {
     world.useIslands(&islands);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(nearCallback);
     // Moving boxes are stretched four steps along their motion, so a car driving along its lane
     // refits its broadphase leaf and searches for new pairs every few steps instead of each one.
     broadphase.m_prediction = 4;
@@ -507,6 +576,7 @@ struct PhysicsWorld::Impl {
       body->activate(true);
     }
     b.applied_.isKinematic = b.isKinematic;
+    b.kinematicPose_ = ~uint64_t{0};
     b.applied_.useGravity = !b.useGravity;  // re-add resets gravity; apply it again below
     world.addRigidBody(body);
   }
@@ -567,7 +637,7 @@ struct PhysicsWorld::Impl {
   }
 
   void removeBody(RigidBody& b, bool runExits) {
-    for (auto* c : std::vector<Collider*>(colliders))
+    for (auto* c : colliders.copy())
       if (c->body_ == &b) {
         unbind(*c, runExits);
         if (std::find(dirty.begin(), dirty.end(), c) == dirty.end()) dirty.push_back(c);
@@ -590,7 +660,10 @@ struct PhysicsWorld::Impl {
       applyFields(*b);
       SceneObject& o = b->object();
       if (b->isKinematic) {
-        b->body_->setWorldTransform(bodyFrame(*b));
+        if (o.poseVersion() == b->kinematicPose_ && b->centerOfMass == b->kinematicCom_) continue;
+        b->body_->setWorldTransform(bodyFrame(*b));  // reads the pose, which settles its version
+        b->kinematicPose_ = o.poseVersion();
+        b->kinematicCom_ = b->centerOfMass;
         continue;
       }
       if (!posesDiffer(o.position(), o.rotation(), b->writtenPos_, b->writtenRot_)) continue;
@@ -702,7 +775,7 @@ struct PhysicsWorld::Impl {
     hooks.clear();
     for (auto& h : gone)
       if (h.gone) h.gone();
-    for (auto* c : std::vector<Collider*>(colliders)) {
+    for (auto* c : colliders.copy()) {
       unbind(*c, false);
       c->world_ = nullptr;
     }
@@ -747,7 +820,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 const std::vector<RigidBody*>& PhysicsWorld::bodies() const { return impl_->bodies; }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.live; }
 
 void PhysicsWorld::addStepHooks(const void* owner, StepFn before, StepFn after, std::function<void()> gone) {
   impl_->hooks.push_back({owner, std::move(before), std::move(after), std::move(gone)});
@@ -771,13 +844,13 @@ void PhysicsWorld::addCollider(Collider* c) {
   if (!c || c->world_) return;
   c->world_ = this;
   c->id_ = impl_->nextId++;
-  impl_->colliders.push_back(c);
+  impl_->colliders.add(c);
   impl_->dirty.push_back(c);
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
   if (!c || c->world_ != this) return;
-  std::erase(impl_->colliders, c);
+  impl_->colliders.remove(c);
   std::erase(impl_->dirty, c);
   impl_->unbind(*c, true);
   c->world_ = nullptr;
@@ -813,7 +886,7 @@ void PhysicsWorld::endPresent() { impl_->poses.restore(); }
 void PhysicsWorld::sceneLoaded() { impl_->flush(); }
 
 void PhysicsWorld::sceneUnloaded() {
-  if (!impl_->bodies.empty() || !impl_->colliders.empty() || !impl_->hooks.empty()) return;
+  if (!impl_->bodies.empty() || impl_->colliders.live != 0 || !impl_->hooks.empty()) return;
   Vec3 g = gravity();
   impl_ = std::make_unique<Impl>(this);
   setGravity(g);
@@ -854,6 +927,31 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit&
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
   hit.distance = cb.m_closestHitFraction * maxDistance;
+  return true;
+}
+
+bool PhysicsWorld::rayMayHit(const RigidBody& body, Vec3 origin, Vec3 dir, float maxDistance) const {
+  if (!body.body_ || body.world_ != this) return true;
+  float len = glm::length(dir);
+  if (len < 1e-6f || maxDistance <= 0) return false;
+  dir /= len;
+  // The box Bullet's ray test would reach the body's shapes through, a hand's breadth wider.
+  btVector3 lo, hi;
+  body.body_->getCollisionShape()->getAabb(body.body_->getWorldTransform(), lo, hi);
+  constexpr float kPad = 0.1f;
+  float t0 = 0, t1 = maxDistance;
+  for (int a = 0; a < 3; ++a) {
+    float l = lo[a] - kPad, h = hi[a] + kPad;
+    if (std::abs(dir[a]) < 1e-8f) {
+      if (origin[a] < l || origin[a] > h) return false;
+      continue;
+    }
+    float n = (l - origin[a]) / dir[a], f = (h - origin[a]) / dir[a];
+    if (n > f) std::swap(n, f);
+    t0 = std::max(t0, n);
+    t1 = std::min(t1, f);
+    if (t0 > t1) return false;
+  }
   return true;
 }
 

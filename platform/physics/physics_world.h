@@ -34,6 +34,10 @@ class PhysicsWorld : public Subsystem {
   void setGravity(const Vec3& g);
   // Nearest collider along dir (normalised here) within maxDistance metres; triggers only when asked.
   bool raycast(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit, bool hitTriggers = false);
+  // Whether such a ray could meet one of the body's solid colliders as the world stands now:
+  // false only when it misses the box round all of them, so a caller that only cares about
+  // meeting this body can leave the ray uncast. True for a body out of the world.
+  bool rayMayHit(const RigidBody& body, Vec3 origin, Vec3 dir, float maxDistance) const;
 
   // Calls around Bullet's step for platform code (vehicles): before it, after it, and once when
   // the world goes away (drop every pointer into it).

@@ -60,6 +60,10 @@ class RigidBody : public Component {
   } applied_;
   Vec3 writtenPos_{0};
   Quat writtenRot_{1, 0, 0, 0};
+  // A kinematic body's frame was last set from its object at this pose version and centre of
+  // mass (~0: not yet), so a car standing still is not set again each step.
+  uint64_t kinematicPose_ = ~uint64_t{0};
+  Vec3 kinematicCom_{0};
   Vec3 pendingVelocity_{0}, pendingAngular_{0};
 };
 

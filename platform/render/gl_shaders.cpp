@@ -162,28 +162,39 @@ uniform vec3 uSkyGround;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
+// sin(x) to within 0.1 %: a parabola per half period, refined once. A CPU rasteriser's sin()
+// reduces the range and runs a long polynomial on every sky pixel; the clouds take five.
+float wave(float x) {
+  float f = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;  // x / 2pi, to [-1, 1) with sin(pi f) = sin(x)
+  float y = 4.0 * f * (1.0 - abs(f));
+  return -(0.225 * (y * abs(y) - y) + y);
+}
 void main() {
   vec3 d = normalize(vDirection);
   vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.6)) : mix(uSkyHorizon, uSkyGround, min(-d.y * 8.0, 1.0));
-  // sun^600 and sun^12 by squaring: a CPU rasteriser pays for each pow() on every sky pixel.
-  float s1 = max(dot(d, -uSunDirection), 0.0);
-  float s4 = s1 * s1;
-  s4 *= s4;
-  float s8 = s4 * s4, s16 = s8 * s8;
-  float s64 = s16 * s16;
-  s64 *= s64;
-  float s512 = s64 * s64;
-  s512 *= s512;
-  s512 *= s512;
   // Fair-weather clouds on a plane overhead: a few sines, cheaper per pixel than a noise texture.
   if (d.y > 0.015) {
     vec2 uv = d.xz / (d.y + 0.12) * 0.8;
-    float n = sin(uv.x * 1.7 + sin(uv.y * 1.3) * 1.4) + sin(uv.y * 2.3 + sin(uv.x * 1.1) * 1.5) +
-              0.5 * sin((uv.x - uv.y) * 4.3);
+    float n = wave(uv.x * 1.7 + wave(uv.y * 1.3) * 1.4) + wave(uv.y * 2.3 + wave(uv.x * 1.1) * 1.5) +
+              0.5 * wave((uv.x - uv.y) * 4.3);
     float cloud = clamp((n - 0.75) * 0.9, 0.0, 1.0) * min(d.y * 5.0, 1.0);
     c = mix(c, vec3(0.97, 0.97, 0.95) - 0.12 * cloud, cloud * 0.8);
   }
-  c += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
+  // The sun's disc (s^600) and glow (s^12), by squaring: a CPU rasteriser pays for each pow() on
+  // every sky pixel. Further than 45 degrees from the sun the glow is under half a colour step,
+  // so most of the sky skips it.
+  float s1 = max(dot(d, -uSunDirection), 0.0);
+  if (s1 > 0.7) {
+    float s4 = s1 * s1;
+    s4 *= s4;
+    float s8 = s4 * s4, s16 = s8 * s8;
+    float s64 = s16 * s16;
+    s64 *= s64;
+    float s512 = s64 * s64;
+    s512 *= s512;
+    s512 *= s512;
+    c += uSunColor * (s512 * s64 * s16 * s8 * 0.8 + s8 * s4 * 0.12);
+  }
   fragColor = vec4(c, 1.0);
 }
 )";

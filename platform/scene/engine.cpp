@@ -1,6 +1,7 @@
 #include "platform/scene/engine.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/core/log.h"
@@ -163,9 +164,13 @@ void Engine::destroyObjects(const std::vector<SceneObject*>& doomedRoots) {
     if (!r->parent_ || !dead.count(r->parent_))
       list.erase(std::remove(list.begin(), list.end(), r), list.end());
   }
-  for (auto* o : doomed) {
-    auto& tl = tagIndex_[o->tag_];
-    tl.erase(std::remove(tl.begin(), tl.end(), o), tl.end());
+  // One pass over each tag's list (most objects share the default tag: a search per object
+  // made clearing a town quadratic).
+  std::unordered_set<std::string_view> tags;
+  for (auto* o : doomed) tags.insert(o->tag_);
+  for (std::string_view t : tags) {
+    auto it = tagIndex_.find(std::string(t));
+    if (it != tagIndex_.end()) std::erase_if(it->second, [&](SceneObject* o) { return dead.count(o) != 0; });
   }
   std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return dead.count(o.get()) != 0; });
 }

@@ -1,5 +1,6 @@
-// The autopilot plays what a player plays: free drive (it tours the town) and a career level
-// with the manual gearbox (it works the selector: reverse to back off, drive to go on).
+// The autopilot plays what a player plays: free drive (it tours the town), a career level with the
+// manual gearbox (it works the selector: reverse to back off, drive to go on), and a turn round
+// in a narrow street.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,34 +41,50 @@ TEST(Autopilot, ToursTheTownInFreeDriveWithEitherGearbox) {
   }
 }
 
+// A career level under the autopilot to its end, with these saved keys and watches besides the
+// complete dialog.
+RunResult careerRun(const char* name, const std::vector<std::string>& prefs, const char* seed,
+                    const std::vector<std::string>& watches) {
+  std::string dir = freshDir(name);
+  std::vector<std::string> args = {"--autopilot",
+                                   "--data-dir",
+                                   dir + "/data",
+                                   "--scene",
+                                   "5",
+                                   "--seed",
+                                   seed,
+                                   "--seconds",
+                                   "900",
+                                   "--until",
+                                   "Constants.LevelOver=true",
+                                   "--watch",
+                                   "Canvas/LevelComplete"};
+  for (const auto& p : prefs) args.insert(args.end(), {"--set-pref", p});
+  for (const auto& w : watches) args.insert(args.end(), {"--watch", w});
+  return runGame(args);
+}
+
 // Level 10 with the second bus needs the bus to back off on the way: with the manual gearbox that
 // takes reverse gear (without it the run ran dry standing at 2,56).
 TEST(Autopilot, CompletesACareerLevelWithTheManualGearbox) {
-  std::string dir = freshDir("ap_manual");
-  auto r = runGame({"--autopilot",
-                    "--data-dir",
-                    dir + "/data",
-                    "--scene",
-                    "5",
-                    "--set-pref",
-                    "levelno=10",
-                    "--set-pref",
-                    "vehicle=1",
-                    "--set-pref",
-                    "transmission=2",
-                    "--seed",
-                    "102",
-                    "--seconds",
-                    "900",
-                    "--until",
-                    "Constants.LevelOver=true",
-                    "--watch",
-                    "Canvas/LevelComplete",
-                    "--watch",
-                    "Autopilot.stopError"});
+  auto r =
+      careerRun("ap_manual", {"levelno=10", "vehicle=1", "transmission=2"}, "102", {"Autopilot.stopError"});
   ASSERT_EQ(r.status, 0) << r.stderrText;
   EXPECT_EQ(at(watched(r, "Canvas/LevelComplete"), "active"), Value(true));
   EXPECT_LT(watched(r, "Autopilot.stopError").asNumber(), 4) << "the body stood in the bay";
+}
+
+// Level 14's first bay (Headquarters) lies between the cantonment's wall and the stop's waiting
+// passengers, and the way on is back the way the bus came. The armoured bus turns round there in
+// legs on the street: on full lock over the verge it ran into the wall, and backing off from it
+// struck a waiting passenger, which failed the level.
+TEST(Autopilot, TurnsRoundOnTheStreetBetweenAWallAndTheWaitingPassengers) {
+  auto r = careerRun("ap_turn", {"levelno=14", "vehicle=3"}, "144",
+                     {"Autopilot.turnRounds", "Autopilot.turnOverrun"});
+  ASSERT_EQ(r.status, 0) << r.stderrText;
+  EXPECT_EQ(at(watched(r, "Canvas/LevelComplete"), "active"), Value(true));
+  EXPECT_GE(watched(r, "Autopilot.turnRounds").asNumber(), 1);
+  EXPECT_LT(watched(r, "Autopilot.turnOverrun").asNumber(), 0.05) << "metres beyond the road's paved strip";
 }
 
 }  // namespace

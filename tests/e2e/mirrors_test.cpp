@@ -3,8 +3,13 @@
 // rear view's picture while the bus backs out of a bay.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
+#include "platform/io/scene_file.h"
 #include "platform/render/png.h"
 #include "platform/render/virtual_display.h"
+#include "platform/ui/ui_layout.h"
 #include "tests/e2e/bay_content.h"
 #include "tests/e2e/run_game.h"
 
@@ -135,6 +140,20 @@ struct RearPicture {
   int bins = 0;  // coarse colours covering at least 2 % of the picture
 };
 
+// Where the gameplay scene draws an object of the HUD on a window of this size, in pixels (y down).
+Rect drawnAt(const char* path, Vec2 screen) {
+  Engine engine;
+  SceneFile::load(std::string(GS_CONTENT_DIR) + "/scenes/gameplay.json").build(engine);
+  for (SceneObject* o = engine.find(path, true); o; o = o->parent()) o->setActive(true);
+  std::optional<UiNode> n = layoutOne(engine.find(path, true), screen);
+  if (!n) return {0, 0, 0, 0};
+  std::array<Vec2, 4> c = corners(n->rect);
+  for (Vec2& p : c) p = n->toScreen.apply(p);
+  const UiRect r = boundsOf(c);
+  return {static_cast<int>(std::ceil(r.min.x)), static_cast<int>(std::ceil(r.min.y)),
+          static_cast<int>(r.max.x), static_cast<int>(r.max.y)};
+}
+
 RearPicture lookAt(const PixelImage& img, Rect r) {
   RearPicture p;
   std::vector<int> bin(64, 0);
@@ -170,8 +189,10 @@ TEST(MirrorsWindow, BackingOutOfABayTheRearViewShowsTheGuideLinesAndWhatStandsBe
   PixelImage img;
   ASSERT_TRUE(readPng(dir + "/rear.png", img));
   ASSERT_EQ(img.width, 1280);
-  // The rear view's picture on the HUD (Canvas/Hud/Mirrors/Rear/View at 1280x720).
-  RearPicture rear = lookAt(img, {448, 179, 832, 387});
+  // The rear view's picture on the HUD.
+  const Rect view = drawnAt("Canvas/Hud/Mirrors/Rear/Frame/View", {1280, 720});
+  ASSERT_GT(view.x1 - view.x0, 300) << "the rear view's picture is drawn at full size on this window";
+  RearPicture rear = lookAt(img, view);
   EXPECT_GT(rear.cyan, 400) << "the guide lines of the bus's path";
   EXPECT_GT(rear.red, 100) << "the crossbar a metre behind the bus";
   EXPECT_GT(rear.scene, rear.total / 2) << "the picture is mostly what stands behind";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/recording.h"
 #include "tests/e2e/run_game.h"
 
 namespace gs::e2e {
@@ -25,18 +26,12 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
   for (auto& l : lines) out << l << "\n";
 }
 
-// The recording's checksum chain, so a test can make a well-formed recording of other input.
-uint32_t chained(uint32_t prev, const std::string& body) {
-  uint32_t h = 2166136261u ^ prev;
-  for (unsigned char c : body) h = (h ^ c) * 16777619u;
-  return h;
-}
 std::vector<std::string> rechain(const std::vector<std::string>& lines) {
   std::vector<std::string> out{lines[0]};
   uint32_t chain = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string body = lines[i].substr(0, lines[i].rfind(" *"));
-    chain = chained(chain, body);
+    chain = app::chainedChecksum(chain, body);
     char sum[9];
     std::snprintf(sum, sizeof sum, "%08x", chain);
     out.push_back(body + " *" + sum);

@@ -117,6 +117,10 @@ const Case kProblems[] = {
     {"unsignalled_junction.json", "nodes[4]: node 'N4' joins 3 roads but has no signalled intersection"},
     {"river_without_bridge.json", "water[0]: road 'r2' crosses 'river' without a bridge"},
     {"tree_on_road.json", "content/town.json: trees[1]: tree stands on road 'r1'"},
+    {"wall_across_road.json", "content/town.json: furniture[1]: wall crosses the lanes of road 'r0'"},
+    {"hedge_in_bay_approach.json",
+     "content/town.json: furniture[1]: hedge stands in the way into bus stop 'stop0', where a bus would stop "
+     "at it"},
     {"armed_soldier_on_road.json", "checkposts[0].soldiers[1].pos: armed soldier stands on road 'r5'"},
     {"passengers_wait_on_road.json", "busStops[0].waitingSpot: passengers would wait on road 'r3'"},
     {"approach_backwards.json",
@@ -164,6 +168,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ContentProblem, ::testing::ValuesIn(kProblems
   std::string name = info.param.fixture;
   return name.substr(0, name.find('.'));
 });
+
+// A wall beside the lanes is sound, until a level puts its bus against it.
+TEST(ContentValidator, AWallWhereALevelStartsItsBusIsReported) {
+  Docs d = patched("wall_on_the_pavement.json");
+  auto sound = validate(d);
+  EXPECT_TRUE(sound.empty()) << joined(sound);
+  d.levels["levels"].items().at(0)["start"]["pos"] = gs::parseJsonText("[50, 0.5, -4.9]", "test");
+  auto problems = validate(d);
+  ASSERT_EQ(problems.size(), 1u) << joined(problems);
+  EXPECT_EQ(
+      problems[0],
+      "content/levels.json: levels[0].start: the bus at the start marker stands in the wall furniture[1] of "
+      "content/town.json");
+}
 
 const Case kMalformed[] = {
     {"bad_bay_width.json", "content/town.json: busStops[1].bay.width: expected a number"},

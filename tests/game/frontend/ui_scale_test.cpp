@@ -1,8 +1,10 @@
 // Every screen at every UI scale: the HUD, its dialogs and the menus, laid out on windows of
 // 1280x720 and up, keep everything on the screen, and no two things that stand apart at 100 %
-// run into each other at 125 % or 150 %.
+// run into each other at 125 % or 150 %. The views behind the bus (the mirrors and the rear view)
+// cover nothing at any scale, 100 % too: not a control, not a panel, not a warning.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "game/state/Keys.h"
@@ -16,14 +18,31 @@ namespace gs::test {
 namespace {
 
 // One screen: a scene file and the objects shown on top of what it shows at first.
-// A dialog covers what lies under it: its own parts are checked against each other.
+// A dialog covers what lies under it: its own parts are checked against each other. What lies
+// under a `clear` path runs into nothing at any scale.
 struct View {
   const char* name;
   const char* scene;
   std::vector<const char*> show;
   std::vector<const char*> hide = {};
   const char* modal = nullptr;
+  std::vector<const char*> clear = {};
 };
+
+constexpr const char* kMirrors = "Canvas/Hud/Mirrors";
+constexpr const char* kButtons = "Canvas/Hud/Controls/SteerButtons";
+constexpr const char* kWheel = "Canvas/Hud/Controls/SteeringWheel";
+constexpr const char* kStrip = "Canvas/Hud/Mirrors/Strip";
+constexpr const char* kLeft = "Canvas/Hud/Mirrors/Left";
+constexpr const char* kRight = "Canvas/Hud/Mirrors/Right";
+constexpr const char* kInterior = "Canvas/Hud/Mirrors/Interior";
+constexpr const char* kRear = "Canvas/Hud/Mirrors/Rear";
+// The warnings the HUD may show while the bus drives or reverses. (The manual gearbox's gear
+// selector is up in every driving view.)
+constexpr const char* kWrongWay = "Canvas/TurnAround";
+constexpr const char* kHitWarning = "Canvas/WarningText";
+constexpr const char* kResetNotice = "Canvas/Hud/ResetNotice";
+constexpr const char* kParkingBar = "Canvas/ParkingBar";
 
 const View kViews[] = {
     {"start-up", "startup.json", {}},
@@ -37,6 +56,32 @@ const View kViews[] = {
     {"garage", "vehicleselection.json", {}},
     {"driving, buttons", "gameplay.json", {"Canvas/Hud/Controls/SteerButtons"}},
     {"driving, wheel", "gameplay.json", {"Canvas/Hud/Controls/SteeringWheel"}},
+    {"chase view's mirror strip, buttons", "gameplay.json", {kButtons, kStrip}, {}, nullptr, {kMirrors}},
+    {"chase view's mirror strip, wheel", "gameplay.json", {kWheel, kStrip}, {}, nullptr, {kMirrors}},
+    {"cockpit's mirrors, buttons",
+     "gameplay.json",
+     {kButtons, kLeft, kRight, kInterior},
+     {},
+     nullptr,
+     {kMirrors}},
+    {"cockpit's mirrors, wheel",
+     "gameplay.json",
+     {kWheel, kLeft, kRight, kInterior},
+     {},
+     nullptr,
+     {kMirrors}},
+    {"reversing in the chase view, with warnings",
+     "gameplay.json",
+     {kButtons, kRear, kWrongWay, kHitWarning, kResetNotice, kParkingBar},
+     {},
+     nullptr,
+     {kMirrors}},
+    {"reversing in the cockpit, with warnings",
+     "gameplay.json",
+     {kWheel, kLeft, kRight, kRear, kWrongWay, kHitWarning, kResetNotice, kParkingBar},
+     {},
+     nullptr,
+     {kMirrors}},
     {"at a bay",
      "gameplay.json",
      {"Canvas/Hud/Door", "Canvas/ParkingBar", "Canvas/SpeedUpPassengers"},
@@ -95,6 +140,13 @@ bool inside(const UiRect& r, Vec2 screen) {
   return r.min.x >= -1 && r.min.y >= -1 && r.max.x <= screen.x + 1 && r.max.y <= screen.y + 1;
 }
 
+bool under(const SceneObject* o, const std::vector<const char*>& paths) {
+  const std::string path = o->path();
+  for (const char* p : paths)
+    if (path.rfind(p, 0) == 0 && (path.size() == std::strlen(p) || path[std::strlen(p)] == '/')) return true;
+  return false;
+}
+
 bool related(const SceneObject* a, const SceneObject* b) {
   for (const SceneObject* p = a; p; p = p->parent())
     if (p == b) return true;
@@ -117,11 +169,14 @@ std::vector<std::string> faults(Engine& engine, const View& view, Vec2 screen, f
   if (now.size() != base.size()) return {"the layout changed what it shows"};
   for (size_t i = 0; i < now.size() && out.size() < 5; ++i) {
     if (!checked(now[i].object)) continue;
-    if (inside(base[i].bounds, screen) && !inside(now[i].bounds, screen))
+    const bool clear = under(now[i].object, view.clear);
+    if ((clear || inside(base[i].bounds, screen)) && !inside(now[i].bounds, screen))
       out.push_back(now[i].object->path() + " leaves the screen");
     for (size_t j = i + 1; j < now.size() && out.size() < 5; ++j) {
       if (related(now[i].object, now[j].object) || !checked(now[j].object)) continue;
-      if (overlap(base[i].bounds, base[j].bounds) <= 1 && overlap(now[i].bounds, now[j].bounds) > 1)
+      const bool apart =
+          clear || under(now[j].object, view.clear) || overlap(base[i].bounds, base[j].bounds) <= 1;
+      if (apart && overlap(now[i].bounds, now[j].bounds) > 1)
         out.push_back(now[i].object->path() + " runs into " + now[j].object->path());
     }
   }
@@ -136,7 +191,7 @@ void build(Engine& engine, const View& view) {
     if (auto* o = engine.find(path, true)) o->setActive(false);
 }
 
-const Vec2 kScreens[] = {{1280, 720}, {1920, 1080}, {2560, 1080}, {1280, 1024}, {1280, 800}};
+const Vec2 kScreens[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1080}, {1280, 1024}, {1280, 800}};
 
 struct UiScaleTest : ::testing::Test {
   void TearDown() override { Canvas::setUserScale(1); }

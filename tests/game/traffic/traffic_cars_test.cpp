@@ -14,6 +14,7 @@
 #include "game/traffic/TrafficControler.h"
 #include "game/traffic/checkSignalForPlayer.h"
 #include "game/traffic/rotateTyres.h"
+#include "platform/anim/animation_system.h"
 #include "platform/core/log.h"
 #include "platform/movers/car_kit.h"
 #include "platform/movers/route_mover.h"
@@ -242,6 +243,20 @@ TEST_F(TrafficTest, WheelsAndSpinnersTurnWithScaledTimeAtTheSameRateForAnyFrameR
   Time::setTimeScale(2);
   frames(1);
   EXPECT_NEAR(angle(coin, 2), 4, 0.05f) << "twice as fast at time scale 2";
+}
+
+// Only the picture shows a wheel's turn: while nothing is drawn (a headless run) the wheels are
+// left as they stand; a window's cameras see them turn.
+TEST_F(TrafficTest, WheelsTurnOnlyWhereSomethingDrawsThem) {
+  AnimationSystem anim(engine);
+  for (auto drawing : {AnimationSystem::Drawing::None, AnimationSystem::Drawing::Cameras}) {
+    anim.setDrawing(drawing);
+    auto* wheel = engine.createObject("Wheel");
+    wheel->addComponent<rotateTyres>();
+    frames(3);
+    bool turned = std::abs(wheel->localRotation().w) < 0.99f;
+    EXPECT_EQ(turned, drawing != AnimationSystem::Drawing::None);
+  }
 }
 
 // A kit car with the five kit components, a horn and its activation volume.

@@ -16,6 +16,7 @@
 #include "game/play/TimeerScript.h"
 #include "game/play/VehicleInputBridge.h"
 #include "game/world/TownBuilder.h"
+#include "game/world/TownBuilderParts.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -292,6 +293,77 @@ TEST_F(BuilderLayout, StaticTownIsAFewMergedMeshesAndTheRoadsAreNavigable) {
   auto path = nav->findPath(levels[0].start.pos, Vec3(stop.pos.x, 0, stop.pos.y), kNavAllAreas, &complete);
   EXPECT_FALSE(path.empty());
   EXPECT_TRUE(complete);
+}
+
+// Headless, the merged meshes keep only their bounds: the same objects, bounds and draw distances
+// as a window's scene, without the vertex arrays that nothing uploads.
+TEST_F(BuilderLayout, AnUndrawnTownHasTheDrawnOnesMergedMeshesWithoutTheirVertices) {
+  Engine drawn, undrawn;
+  townbuild::buildStaticTown(drawn, content_->town, true);
+  townbuild::buildStaticTown(undrawn, content_->town, false);
+  auto* a = drawn.find("Town/Static");
+  auto* b = undrawn.find("Town/Static");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->childCount(), b->childCount());
+  size_t vertices = 0;
+  for (size_t i = 0; i < a->childCount(); ++i) {
+    auto* ra = a->child(i)->getComponent<MeshRenderer>();
+    auto* rb = b->child(i)->getComponent<MeshRenderer>();
+    ASSERT_TRUE(ra && rb && ra->mesh && rb->mesh);
+    EXPECT_EQ(ra->mesh->boundsMin, rb->mesh->boundsMin) << i;
+    EXPECT_EQ(ra->mesh->boundsMax, rb->mesh->boundsMax) << i;
+    EXPECT_EQ(ra->castShadows, rb->castShadows);
+    EXPECT_EQ(ra->maxDistance, rb->maxDistance);
+    EXPECT_EQ(ra->minDistance, rb->minDistance);
+    EXPECT_TRUE(rb->mesh->positions.empty() && rb->mesh->indices.empty());
+    vertices += ra->mesh->vertexCount();
+  }
+  EXPECT_GT(vertices, 100000u);
+  // What the game reads is all there: every collider, the same way.
+  EXPECT_EQ(drawn.find("Town/Colliders")->childCount(), undrawn.find("Town/Colliders")->childCount());
+}
+
+// The grass is left out where the streets lie over it; nowhere may that open a hole down to the
+// sky's clear colour. Every metre of the town is under some face at ground level (grass, street,
+// verge, yard, water), judged on the merged meshes a window draws.
+TEST_F(BuilderLayout, TheGroundShowsNoHoleWhereTheStreetsCoverTheGrass) {
+  Engine drawn;  // a headless host keeps no vertices: build the town as a window does
+  townbuild::buildStaticTown(drawn, content_->town, true);
+  auto* statics = drawn.find("Town/Static");
+  ASSERT_NE(statics, nullptr);
+  const auto& town = content_->town;
+  const Vec2 lo = town.boundsMin, hi = town.boundsMax;
+  const int nx = static_cast<int>(hi.x - lo.x), nz = static_cast<int>(hi.y - lo.y);
+  std::vector<uint8_t> covered(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0);
+  auto cover = [&](Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 n = glm::cross(b - a, c - a);
+    if (std::max({a.y, b.y, c.y}) > 1 || std::abs(n.y) < 0.7f * glm::length(n)) return;
+    auto edge = [](Vec2 p, Vec2 q, Vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    Vec2 p(a.x, a.z), q(b.x, b.z), r(c.x, c.z);
+    float area = edge(p, q, r);
+    Vec2 bmin = glm::min(p, glm::min(q, r)) - lo, bmax = glm::max(p, glm::max(q, r)) - lo;
+    for (int z = std::max(0, static_cast<int>(bmin.y)); z <= std::min(nz - 1, static_cast<int>(bmax.y)); ++z)
+      for (int x = std::max(0, static_cast<int>(bmin.x)); x <= std::min(nx - 1, static_cast<int>(bmax.x));
+           ++x) {
+        Vec2 s = lo + Vec2(x + 0.5f, z + 0.5f);  // each square metre's centre
+        float u = edge(q, r, s) / area, v = edge(r, p, s) / area;
+        if (u >= -1e-4f && v >= -1e-4f && u + v <= 1 + 1e-4f) covered[static_cast<size_t>(z) * nx + x] = 1;
+      }
+  };
+  for (auto* r : statics->getComponentsInChildren<MeshRenderer>()) {
+    MeshPtr m = r->meshData();
+    if (!m) continue;
+    Mat4 model = r->modelMatrix();
+    auto at = [&](uint32_t i) { return Vec3(model * Vec4(m->positions[i], 1)); };
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3)
+      cover(at(m->indices[i]), at(m->indices[i + 1]), at(m->indices[i + 2]));
+  }
+  size_t holes = 0;
+  Vec2 first(0);
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x)
+      if (!covered[static_cast<size_t>(z) * nx + x] && holes++ == 0) first = lo + Vec2(x + 0.5f, z + 0.5f);
+  EXPECT_EQ(holes, 0u) << "the first at " << first.x << ", " << first.y;
 }
 
 }  // namespace

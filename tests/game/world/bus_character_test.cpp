@@ -173,6 +173,34 @@ TEST(BusContacts, ATreeAndAKerbEachKnockTheBusAndAreHeard) {
   }
 }
 
+// The walls and hedges that close the plots are solid: a bus driven at one stops at it, with the
+// knock heard, instead of driving on through it.
+TEST(BusContacts, AWallOrAHedgeAcrossTheStreetStopsTheBus) {
+  Prefs::useMemory();
+  constexpr float kAhead = 130;
+  for (const char* kind : {"wall", "hedge"}) {
+    SCOPED_TRACE(kind);
+    BusOnFlat s(content().buses.buses[2]);
+    const Vec3 start = s.bus->position(), fwd = s.bus->forward();
+    plotEdgeAcross(s.engine, *s.bus, kAhead, kind);
+    ASSERT_TRUE(s.reach(50));
+    s.vehicle->throttleInput = 0.3f;
+    auto* impacts = s.bus->getComponent<VehicleImpacts>();
+    auto* knocks = s.bus->findChild("Audio/Knocks")->getComponent<AudioSource>();
+    const int before = impacts->knocks();
+    bool heard = false;
+    float farthest = 0;  // metres the bus's centre went along its line
+    for (int i = 0; i < 60 * 6; ++i) {
+      s.engine.frame(1 / 60.0f);
+      heard = heard || (impacts->knocks() > before && knocks->isPlaying());
+      farthest = std::max(farthest, glm::dot(s.bus->position() - start, fwd));
+    }
+    EXPECT_LT(farthest, kAhead) << "the bus's middle stays short of the " << kind;
+    EXPECT_GE(impacts->knocks() - before, 1);
+    EXPECT_TRUE(heard) << "the knock is heard";
+  }
+}
+
 // A bus that runs into a route car's tail and keeps its foot on the accelerator does not hold the
 // car there: the car drives off, and the bus is free again.
 TEST(BusContacts, ABusPressedIntoARouteCarsTailDoesNotHoldIt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/scene/engine.h"
 #include "platform/time/time.h"
 
@@ -41,6 +43,35 @@ TEST_F(RouteCarTest, DrivesRoundItsLoopFacingTheWayItGoes) {
   seconds(3.5);  // 40 m: once round
   EXPECT_NEAR(glm::length(m->object().position()), 0, 0.3f);
   EXPECT_NEAR(m->currentSpeed(), 10, 1e-3f);
+}
+
+// A point found from the last call's segment is the point a search from the start finds, bit
+// for bit, walking forwards and back, across the seam and round zero-length segments.
+TEST(LoopPathTest, APointFoundFromTheLastSegmentIsThePointASearchFinds) {
+  LoopPath path({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 1, 10}});
+  size_t segment = 0;
+  for (float d : {0.0f, 0.3f, 9.99f, 10.0f, 10.01f, 25.0f, 39.0f, 40.5f, -0.25f, 5.0f, 1e-7f, -40.0f}) {
+    Vec3 searched = path.pointAt(d);
+    Vec3 hinted = path.pointAt(d, &segment);
+    EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof(Vec3)), 0) << d;
+  }
+  for (float d = -50; d < 100; d += 0.37f) {
+    Vec3 searched = path.pointAt(d), hinted = path.pointAt(d, &segment);
+    EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof(Vec3)), 0) << d;
+  }
+}
+
+// A car under a parent that moves is placed in the parent's new frame.
+TEST_F(RouteCarTest, ACarUnderAMovedParentDrivesInItsFrame) {
+  auto* holder = engine.createObject("Cars");
+  auto* m = car("Car", kLong, 10);
+  m->object().setParent(holder);
+  seconds(1);
+  EXPECT_NEAR(m->object().position().z, 10, 0.3f);
+  holder->setPosition(Vec3(5, 0, 0));
+  seconds(1);
+  EXPECT_NEAR(m->object().localPosition().z, 20, 0.3f);
+  EXPECT_NEAR(m->object().localPosition().x, -5, 1e-4f);  // the loop is in world space
 }
 
 TEST_F(RouteCarTest, StopResumeAndSpeedZeroHoldTheCar) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 
 #include "platform/physics/bvh_cache.h"
 #include "platform/physics/physics_world.h"
@@ -32,13 +33,19 @@ void bumpyGround(MeshCollider& c) {
     }
 }
 
+// How the ground's tree comes: built or read when the ground joins the world, or prepared on a
+// helper thread before (done by then, or still at work: the world waits for it).
+enum class Prepared { No, Done, AtWork };
+
 // Where 60 rays from above meet the ground, in a world built with the given cache folder.
-std::vector<float> rayHeights(const std::string& cacheDir) {
+std::vector<float> rayHeights(const std::string& cacheDir, Prepared prepared = Prepared::No) {
   Engine engine;
   PhysicsWorld world(engine);
   world.setCacheDir(cacheDir);
   auto* ground = engine.createObject("Ground")->addComponent<MeshCollider>();
   bumpyGround(*ground);
+  std::future<void> tree = prepared == Prepared::No ? std::future<void>() : ground->prepareTree(cacheDir);
+  if (prepared == Prepared::Done) tree.get();
   engine.frame(1.0f / 60.0f);
   std::vector<float> out;
   for (int i = 0; i < 60; ++i) {
@@ -157,6 +164,28 @@ TEST(CollisionCache, TheGivenBoxAndTheKeptTreeAreWhatBulletBuildsItself) {
     ASSERT_EQ(shape->getOptimizedBvh()->getSubtreeInfoArray().size(),
               own.getOptimizedBvh()->getSubtreeInfoArray().size());
   }
+}
+
+TEST(CollisionCache, ATreePreparedAheadIsTheOneTheColliderTakesBuiltOnce) {
+  test::ScratchDir dir("collision-prepared");
+  forgetBvhs();
+  const std::vector<float> fresh = rayHeights("");
+  for (Prepared prepared : {Prepared::Done, Prepared::AtWork}) {
+    SCOPED_TRACE(prepared == Prepared::Done ? "prepared before it joins" : "joins while it is prepared");
+    forgetBvhs();
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    const BvhCounts before = bvhCounts();
+    EXPECT_EQ(rayHeights(dir.path(), prepared), fresh);
+    EXPECT_EQ(bvhCounts().built, before.built + 1) << "built once, by whichever came first";
+    EXPECT_EQ(bvhCounts().fromMemory, before.fromMemory + 1);
+    EXPECT_FALSE(cacheFile(dir.path()).empty()) << "and written to the cache folder";
+  }
+  forgetBvhs();
+  const BvhCounts before = bvhCounts();
+  EXPECT_EQ(rayHeights(dir.path(), Prepared::Done), fresh);
+  EXPECT_EQ(bvhCounts().fromFile, before.fromFile + 1) << "a new process's helper reads the file";
+  EXPECT_EQ(bvhCounts().built, before.built);
 }
 
 }  // namespace

@@ -319,6 +319,58 @@ TEST_F(PhysicsTest, StandingKinematicBodyFoundAfterGainingAColliderAndAfterMovin
   EXPECT_NEAR(hit.point.z, 7.5f, 1e-3f);
 }
 
+// The standing body's frame is kept while its pose stands: a move of its parent, and a turn back
+// to kinematic after it fell as a dynamic body, must still reach Bullet.
+TEST_F(PhysicsTest, StandingKinematicBodyFollowsItsParentAndASwitchBackToKinematic) {
+  SceneObject* holder = engine.createObject("Holder");
+  SceneObject* car = mover("Car", Vec3(0, 0, 5));
+  car->setParent(holder);
+  step(5);
+  RaycastHit hit;
+  auto hitZ = [&] { return world.raycast(Vec3(0), Vec3(0, 0, 1), 50, hit) ? hit.point.z : -1.0f; };
+  EXPECT_NEAR(hitZ(), 4.5f, 1e-3f);
+  holder->setPosition(Vec3(0, 0, 3));
+  step();
+  EXPECT_NEAR(hitZ(), 7.5f, 1e-3f);
+  auto* body = car->getComponent<RigidBody>();
+  body->isKinematic = false;
+  step(30);  // falls away below the ray
+  EXPECT_LT(car->position().y, -1);
+  EXPECT_FLOAT_EQ(hitZ(), -1.0f);
+  body->isKinematic = true;
+  car->setPosition(Vec3(0, 0, 12));
+  step();
+  EXPECT_NEAR(hitZ(), 11.5f, 1e-3f);
+}
+
+// A ray told it cannot reach a body never meets it: checked against the ray itself over a fan of
+// rays round a turned, moving box, and the rays well clear of it are told so.
+TEST_F(PhysicsTest, RayMayHitIsFalseOnlyForRaysThatMissTheBody) {
+  SceneObject* bus = engine.createObject("Bus");
+  bus->setPosition(Vec3(3, 1, 8));
+  bus->setRotation(eulerDegrees({0, 30, 0}));
+  auto* body = bus->addComponent<RigidBody>();
+  body->useGravity = false;
+  bus->addComponent<BoxCollider>()->size = Vec3(2.5f, 3, 11);
+  body->setVelocity(Vec3(4, 0, 1));
+  step(3);
+  int told = 0, met = 0;
+  for (float x = -12; x <= 18; x += 1.5f)
+    for (float yaw = -80; yaw <= 80; yaw += 10) {
+      Vec3 origin(x, 1, -4), dir = eulerDegrees({0, yaw, 0}) * Vec3(0, 0, 1);
+      RaycastHit hit;
+      bool hits = world.raycast(origin, dir, 10, hit) && hit.object == bus;
+      bool may = world.rayMayHit(*body, origin, dir, 10);
+      EXPECT_TRUE(may || !hits) << "x " << x << " yaw " << yaw;
+      told += !may;
+      met += hits;
+    }
+  EXPECT_GT(met, 0);
+  EXPECT_GT(told, 100);
+  EXPECT_FALSE(world.rayMayHit(*body, Vec3(3, 1, -20), Vec3(0, 0, 1), 10));
+  EXPECT_TRUE(world.rayMayHit(*body, Vec3(3, 1, -5), Vec3(0, 0, 1), 10));
+}
+
 TEST_F(PhysicsTest, FrozenAxesHoldAndVelocityCanBeWrittenAndRead) {
   SceneObject* a = engine.createObject("A");
   auto* rb = a->addComponent<RigidBody>();
@@ -397,6 +449,37 @@ TEST(PhysicsLateWorld, AdoptsComponentsEnabledBeforeIt) {
   RaycastHit hit;
   EXPECT_TRUE(world.raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10, hit));
   EXPECT_EQ(PhysicsWorld::get(), &world);
+}
+
+// A town's colliders leave in bulk (a level torn down) and one by one (a car destroyed): the ones
+// left are still counted, still hit, and a body's own still leave with it, after the list has
+// closed the holes the others left.
+TEST_F(PhysicsTest, CollidersThatStayAreCountedAndHitAfterMostOthersLeave) {
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 300; ++i)
+    boxes.push_back(createStaticBox(engine, "Box" + std::to_string(i), Vec3(i * 3.0f, 0, 0), Vec3(1)));
+  SceneObject* car = mover("Car", Vec3(0, 10, 0));
+  step();
+  ASSERT_EQ(world.colliderCount(), 301u);
+  for (int i = 0; i < 300; ++i)
+    if (i % 7 != 3) engine.destroy(boxes[static_cast<size_t>(i)]);
+  step();
+  EXPECT_EQ(world.colliderCount(), 43u + 1u);
+  for (int i : {3, 150, 297, 10, 299}) {
+    RaycastHit hit;
+    bool stays = i % 7 == 3;
+    EXPECT_EQ(world.raycast(Vec3(i * 3.0f, 5, 0), Vec3(0, -1, 0), 10, hit), stays) << "box " << i;
+    if (stays) {
+      EXPECT_EQ(hit.collider, boxes[static_cast<size_t>(i)]);
+    }
+  }
+  engine.destroy(car->getComponent<RigidBody>());
+  step();
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast(Vec3(0, 15, 0), Vec3(0, -1, 0), 10, hit));  // now a collider of its own
+  EXPECT_EQ(hit.collider, car);
+  engine.clear();
+  EXPECT_EQ(world.colliderCount(), 0u);
 }
 
 }  // namespace

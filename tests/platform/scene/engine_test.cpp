@@ -234,6 +234,28 @@ TEST_F(EngineTest, FindWithTagSkipsInactiveAndFollowsSceneOrder) {
   EXPECT_EQ(engine.findAllWithTag("Player").size(), 2u);
 }
 
+// Tearing down many objects that share tags keeps the tag lists of the ones that stay, in order.
+TEST_F(EngineTest, DestroyingMostObjectsKeepsTheTagsOfThoseThatStay) {
+  std::vector<SceneObject*> keptCars, keptOthers;
+  for (int i = 0; i < 200; ++i) {
+    auto* holder = engine.createObject("Holder" + std::to_string(i));
+    auto* child = engine.createObject("Car", holder);
+    child->setTag(i % 2 ? "trafic" : "Untagged");
+    if (i % 10 == 1)
+      keptCars.push_back(child);
+    else if (i % 10 == 0)
+      keptOthers.push_back(child);
+    else
+      engine.destroy(holder);
+  }
+  frames(1);
+  EXPECT_EQ(engine.findAllWithTag("trafic"), keptCars);
+  EXPECT_EQ(engine.findWithTag("Untagged"), keptOthers.front()->parent());  // holders are untagged too
+  engine.clear();
+  EXPECT_TRUE(engine.findAllWithTag("trafic").empty());
+  EXPECT_EQ(engine.findWithTag("Untagged"), nullptr);
+}
+
 TEST_F(EngineTest, ReparentingKeepsTheWorldPose) {
   auto* a = engine.createObject("A");
   a->setLocalPosition({10, 0, 0});
