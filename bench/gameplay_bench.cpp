@@ -86,6 +86,23 @@ BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Leaving a level for the main menu: the town torn down (every object, component and collider
+// of it) and the menu built, up to its first frame.
+void BM_LeaveLevel(benchmark::State& state) {
+  constexpr int kMainMenu = 1;
+  auto host = makeHost(true);
+  gs::Engine& e = host->engine();
+  for (auto _ : state) {
+    e.loadSceneNow(kGameplayScene);
+    e.frame(kFrame);
+    const auto t0 = std::chrono::steady_clock::now();
+    e.loadSceneNow(kMainMenu);
+    e.frame(kFrame);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+BENCHMARK(BM_LeaveLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The bus standing on its marker with the objective dialog up, nobody touching anything: physics,
 // animation, UI, audio and the traffic going round. The same frames from a fresh load each
 // repetition (the traffic's queues grow the longer the level stands).
