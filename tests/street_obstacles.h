@@ -27,8 +27,8 @@ inline void treeAhead(Engine& engine, const SceneObject& bus, float ahead, float
   townbuild::buildStreetColliders(engine, town);
 }
 
-// A plot's edge (content furniture of `kind`, "wall" or "hedge") 12 m long across the bus's line,
-// `ahead` metres on.
+// A plot's edge (content furniture of `kind`: "wall", "gate", "fence" or "hedge") 12 m long across the bus's
+// line, `ahead` metres on.
 inline void plotEdgeAcross(Engine& engine, const SceneObject& bus, float ahead, const std::string& kind) {
   TownData town;
   Furniture f;

@@ -1,6 +1,6 @@
-// The walls and hedges that close the plots are solid, so none may stand where a bus must go: on
-// a road's lanes, in the way into a bay, through a checkpost or to a fuel pump, or where a level
-// puts the bus at its start.
+// The walls, gates, fences and hedges that close the plots are solid, so none may stand where a bus must go:
+// on a road's lanes, in the way into a bay, through a checkpost or to a fuel pump, or where a level puts the
+// bus at its start.
 #include <algorithm>
 
 #include "game/content/ContentValidator.h"

@@ -225,4 +225,6 @@ gs::Vec3 furnitureSize(const Furniture& f) {
   return {0.5f, 1, 0.5f};
 }
 
-bool closesPlot(const Furniture& f) { return f.kind == "wall" || f.kind == "hedge"; }
+bool closesPlot(const Furniture& f) {
+  return f.kind == "wall" || f.kind == "hedge" || f.kind == "fence" || f.kind == "gate";
+}

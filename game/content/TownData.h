@@ -78,8 +78,7 @@ struct Furniture {
 // A piece of furniture's box: x across, y up (from the ground), z along its heading (the length
 // of a wall), in metres; what a solid stand-in for it would be.
 gs::Vec3 furnitureSize(const Furniture& f);
-// Walls and hedges close a plot solid: a bus that drives into one stops there. Gates and fences
-// stand open to it.
+// Walls, hedges, fences and gates close a plot solid: a bus that drives into one stops there.
 bool closesPlot(const Furniture& f);
 
 // A box volume: centre, full size along local x, y, z, and heading about y.

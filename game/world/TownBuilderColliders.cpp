@@ -13,7 +13,8 @@ namespace {
 // not a wall that kills the speed in one.
 constexpr float kTrunkStiffness = 1.5e6f, kTrunkDamping = 4e4f;
 constexpr float kPostStiffness = 8e5f, kPostDamping = 2e4f;
-// A hedge's twigs give before its stems stop the bus; a wall is as hard as a house.
+// A hedge's twigs and a fence's boards give before its stems or posts stop the bus; a wall, and
+// the gate hung between its piers, are as hard as a house.
 constexpr float kHedgeStiffness = 1.5e6f, kHedgeDamping = 4e4f;
 constexpr float kKerbWidth = 0.3f;
 constexpr float kGroundY = 0;  // the town's streets lie at 0
@@ -57,13 +58,21 @@ SceneObject* upright(gs::Engine& engine, SceneObject* parent, const std::string&
   return o;
 }
 
-// A compound wall or a hedge, the box it is drawn as, standing on the ground.
+// A compound wall, a gate, a fence or a hedge: the box it is drawn as, one per straight piece,
+// standing on the ground.
 void plotEdge(gs::Engine& engine, SceneObject* parent, const Furniture& f) {
+  struct Edge {
+    const char *kind, *name;
+    bool gives;
+  };
+  static const Edge kEdges[] = {
+      {"wall", "Wall", false}, {"gate", "Gate", false}, {"fence", "Fence", true}, {"hedge", "Hedge", true}};
+  const Edge* e = &kEdges[0];
+  for (const Edge& k : kEdges)
+    if (f.kind == k.kind) e = &k;
   const Vec3 size = furnitureSize(f);
-  bool hedge = f.kind == "hedge";
-  auto* o = staticBox(engine, parent, hedge ? "Hedge" : "Wall", ground(f.pos, kGroundY + size.y * 0.5f), size,
-                      f.heading);
-  if (!hedge) return;
+  auto* o = staticBox(engine, parent, e->name, ground(f.pos, kGroundY + size.y * 0.5f), size, f.heading);
+  if (!e->gives) return;
   auto* box = o->getComponent<gs::BoxCollider>();
   box->contactStiffness = kHedgeStiffness;
   box->contactDamping = kHedgeDamping;

@@ -170,9 +170,10 @@ TEST(PlayFaults, AWholeNumberTiltSensitivitySteers) {
 }
 
 // Driving straight off the town (level 4's start, north up West Avenue and on past the perimeter
-// road, accelerator held) ends at the bank around the ground: the bus stays on the world, on its
-// wheels, and the level goes on.
-TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
+// road, accelerator held) ends at the garrison's fence beyond it, short of the bank around the
+// ground (world_edge_test covers the bank): the bus stays on the world, on its wheels, and the
+// level goes on.
+TEST(PlayFaults, TheGarrisonFenceStopsABusDrivingOffTheTown) {
   std::string dir = freshDir("pf_edge");
   auto r = runGame({"--data-dir", dir + "/data", "--scene", "5", "--set-pref", "levelno=4", "--watch",
                     "tag:Player", "--watch", "Constants.LevelOver", "--script",
@@ -188,7 +189,8 @@ TEST(PlayFaults, TheBankAtTheWorldsEdgeStopsABusDrivingOffTheTown) {
   EXPECT_LT(z, 850);
   EXPECT_GT(y, -1) << "on the ground";
   EXPECT_LT(y, 1);
-  EXPECT_GT(z, 800) << "it drove all the way out to the bank";
+  EXPECT_GT(z, 600) << "it drove out past the perimeter road";
+  EXPECT_LT(z, 640) << "the fence beyond the perimeter road's footpath stops it";
   EXPECT_EQ(watched(r, "Constants.LevelOver"), Value(false));
 }
 

@@ -173,12 +173,12 @@ TEST(BusContacts, ATreeAndAKerbEachKnockTheBusAndAreHeard) {
   }
 }
 
-// The walls and hedges that close the plots are solid: a bus driven at one stops at it, with the
-// knock heard, instead of driving on through it.
-TEST(BusContacts, AWallOrAHedgeAcrossTheStreetStopsTheBus) {
+// The walls, gates, fences and hedges that close the plots are solid: a bus driven at one stops at it, with
+// the knock heard, instead of driving on through it.
+TEST(BusContacts, APlotEdgeAcrossTheStreetStopsTheBus) {
   Prefs::useMemory();
   constexpr float kAhead = 130;
-  for (const char* kind : {"wall", "hedge"}) {
+  for (const char* kind : {"wall", "gate", "fence", "hedge"}) {
     SCOPED_TRACE(kind);
     BusOnFlat s(content().buses.buses[2]);
     const Vec3 start = s.bus->position(), fwd = s.bus->forward();
