@@ -86,6 +86,23 @@ BENCHMARK(BM_LoadToFirstSteadyFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Leaving a level for the main menu: the town torn down (every object, component and collider
+// of it) and the menu built, up to its first frame.
+void BM_LeaveLevel(benchmark::State& state) {
+  constexpr int kMainMenu = 1;
+  auto host = makeHost(true);
+  gs::Engine& e = host->engine();
+  for (auto _ : state) {
+    e.loadSceneNow(kGameplayScene);
+    e.frame(kFrame);
+    const auto t0 = std::chrono::steady_clock::now();
+    e.loadSceneNow(kMainMenu);
+    e.frame(kFrame);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+BENCHMARK(BM_LeaveLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The bus standing on its marker with the objective dialog up, nobody touching anything: physics,
 // animation, UI, audio and the traffic going round. The same frames from a fresh load each
 // repetition (the traffic's queues grow the longer the level stands).
@@ -173,15 +190,26 @@ void BM_WindowTickWithoutDraw(benchmark::State& state) {
 BENCHMARK(BM_WindowTickWithoutDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the UI blends over the scene: every pixel of every triangle costs a software rasteriser a
-// read and a write of the frame. The time is a from-scratch build of the driving HUD's list.
-double blendedPixels(const gs::UiDrawList& list) {
+// read and a write of the frame, and a texture read more unless the batch is a plain colour
+// (texture -1, no render target). The time is a from-scratch build of the driving HUD's list.
+double blendedPixels(const gs::UiDrawList& list, bool texturedOnly = false) {
   double area = 0;
-  for (size_t i = 0; i + 2 < list.vertices.size(); i += 3) {
-    gs::Vec2 a = list.vertices[i].position, b = list.vertices[i + 1].position,
-             c = list.vertices[i + 2].position;
-    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+  for (const gs::UiBatch& b : list.batches) {
+    if (texturedOnly && b.texture < 0 && b.renderTarget < 0) continue;
+    for (size_t i = b.first; i + 2 < b.first + b.count && i + 2 < list.vertices.size(); i += 3) {
+      gs::Vec2 a = list.vertices[i].position, p = list.vertices[i + 1].position,
+               c = list.vertices[i + 2].position;
+      area += std::abs((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) * 0.5;
+    }
   }
   return area;
+}
+
+// The UI list's counters: pixels blended, those of them that read a texture, draw calls.
+void uiCounters(benchmark::State& state, const gs::UiDrawList& list, const char* blended) {
+  state.counters[blended] = blendedPixels(list);
+  state.counters["ui_textured_px"] = blendedPixels(list, true);
+  state.counters["ui_batches"] = static_cast<double>(list.batches.size());
 }
 
 void BM_DrivingHudList(benchmark::State& state) {
@@ -196,7 +224,7 @@ void BM_DrivingHudList(benchmark::State& state) {
     benchmark::DoNotOptimize(ui.buildDrawList().vertices.data());
   }
   const gs::UiDrawList& list = ui.buildDrawList();
-  state.counters["blended_px"] = blendedPixels(list);
+  uiCounters(state, list, "blended_px");
   state.counters["triangles"] = static_cast<double>(list.vertices.size() / 3);
 }
 BENCHMARK(BM_DrivingHudList)->ArgName("level")->Arg(1)->Arg(kBusiest)->Unit(benchmark::kMicrosecond);
@@ -306,7 +334,7 @@ void drawnFrames(benchmark::State& state, const DrawnDrive& d) {
       static_cast<double>(fragments) / 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
-  state.counters["ui_px"] = blendedPixels(host->ui().buildDrawList());
+  uiCounters(state, host->ui().buildDrawList(), "ui_px");
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -7,7 +7,13 @@ derived from it, so moving a road moves what stands beside it. Deterministic: sa
 files. Units: metres, y up; heading h in degrees means forward = (sin h, 0, cos h), and the
 right-hand side of heading h is heading h + 90. Traffic keeps to the right.
 
-Run: python3 tools/gen_content.py [content-dir]
+Run: python3 tools/gen_content.py [--own-traffic] [content-dir]
+
+--own-traffic gives every level its own two traffic loops along the streets its bus drives (its
+way round and the other way, each closed by the shortest way back) and puts the level's route cars
+on them instead of the town's loops. It is not the checked-in content yet: the bus's left turns
+across the dense oncoming stream jam, and the level proof runs out of fuel on the longest levels
+(docs/traffic.md). Measure it with tools/traffic-view --content DIR and tools/prove-levels --content DIR.
 """
 import heapq
 import json
@@ -1039,6 +1045,8 @@ def make_parked_cars(town, levels):
 
 
 LEVEL_STARTS = []  # each level's start spot, in level order, filled by make_levels
+LEVEL_ROUTES = []  # every level's own traffic routes, in level order, filled by make_levels
+OWN_TRAFFIC = False  # --own-traffic: the levels drive their own loops
 
 # The difficulty curve. The minutes of fuel the autopilot burns on each level (the median of the
 # level proof's runs of it: four buses, two gearboxes, the level's traffic), and the share of the
@@ -1131,6 +1139,8 @@ def make_levels(stops, checkposts, water, fuel):
             st = back
         rd = ROAD[st.rid]
         LEVEL_STARTS.append(st)
+        own = level_routes(k, st, stop_spots[a], stop_spots[b]) if OWN_TRAFFIC else []
+        LEVEL_ROUTES.extend(own)
         pts = rd["points"] if st.dir > 0 else list(reversed(rd["points"]))
         p, h = point_at(pts, st.s)
         p = add(p, right_of(h), rd["laneWidth"] / 2.0)
@@ -1144,6 +1154,8 @@ def make_levels(stops, checkposts, water, fuel):
                        "kitCars": k // 3, "routeMetres": round(total),
                        "checkpostsOnRoute": cps, "waterNearRoute": wat},
         })
+        if own:
+            levels[-1]["extras"]["trafficRoutes"] = [r["id"] for r in own]
     return levels
 
 
@@ -1190,37 +1202,121 @@ def loop_len(pts):
     return polyline_len(pts + pts[:1])
 
 
+TOWN_LOOPS = [
+    ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45),
+    ("town-loop", ["B1", "C1", "D1", "D2", "C2", "B2"], 35),
+    ("garrison-loop", ["A3", "B3", "C3", "D3", "E3", "E4", "D4", "C4", "B4", "A4"], 30),
+    ("river-loop", ["C2", "C3", "D3", "E3", "E2", "D2"], 40),
+]
+# A level's own two loops: the bus's way round and the other way. The cars of the bus's way go a
+# little slower than it cruises, so that it comes up behind them instead of gathering a queue at its
+# tail; two thirds of the level's cars come towards it, where each one passes in sight.
+LEVEL_LOOP_KMH = (35, 40)
+LEVEL_LOOP_SHARE = (1, 1)
+
+
+def route_of(rid, nodes, kmh, weight=1):
+    """A traffic route round the closed loop of nodes, in the right-hand lane."""
+    legs = []
+    for i in range(len(nodes)):
+        a, b = nodes[i], nodes[(i + 1) % len(nodes)]
+        rd = next(r for r in ROADS if {r["from"], r["to"]} == {a, b})
+        pts = rd["points"] if rd["from"] == a else list(reversed(rd["points"]))
+        legs.append((pts, rd["laneWidth"] / 2.0))
+    wps = []
+    for i, (pts, off) in enumerate(legs):
+        # The turn at the leg's first node: where the lane coming in meets the lane going out,
+        # so a car never cuts across the other lanes of the junction.
+        prev, poff = legs[i - 1]
+        wps.append(pt(lane_corner(prev[-2], prev[-1], poff, pts[0], pts[1], off)))
+        for j in range(1, len(pts) - 1):
+            h = heading_of(pts[j - 1], pts[j + 1])
+            wps.append(pt(add(pts[j], right_of(h), off)))
+    # A route's share of the cars is its length in hundreds of metres, so every loop is as busy.
+    cars = max(1, round(loop_len(wps) / 100.0)) * weight
+    return {"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps}
+
+
 def make_routes():
-    loops = [
-        ("main-loop", ["A0", "B0", "C0", "D0", "E0", "E1", "E2", "E3", "E4", "D4", "C4", "B4", "A4", "A3", "A2", "A1"], 45),
-        ("town-loop", ["B1", "C1", "D1", "D2", "C2", "B2"], 35),
-        ("garrison-loop", ["A3", "B3", "C3", "D3", "E3", "E4", "D4", "C4", "B4", "A4"], 30),
-        ("river-loop", ["C2", "C3", "D3", "E3", "E2", "D2"], 40),
-    ]
+    """The town's own loops: free drive's traffic, and the kit cars' circuits."""
+    return [route_of(rid, nodes, kmh) for rid, nodes, kmh in TOWN_LOOPS]
+
+
+def way_nodes(a, b):
+    """The nodes leg(a, b) passes, from a's node ahead to b's node behind; [] when b lies ahead of
+    a on its own road."""
+    if a.rid == b.rid and a.dir == b.dir and b.s > a.s:
+        return []
+    _, prev = DIST[a.ahead]
+    out = [b.behind]
+    while out[-1] != a.ahead:
+        out.append(prev[out[-1]][0])
+    return out[::-1]
+
+
+def way_round(came, at, to, then):
+    """The nodes between `at` (reached from `came`) and `to` on the shortest way that never turns
+    round, arriving at `to` so that it can go on to `then`."""
+    start = (came, at)
+    best, prev = {start: 0.0}, {}
+    q = [(0.0, start)]
+    while q:
+        d, state = heapq.heappop(q)
+        if d > best[state]:
+            continue
+        if state[1] == to and state[0] != then and state != start:
+            way = []
+            while state != start:
+                state = prev[state]
+                way.append(state[1])
+            return way[::-1][1:]
+        for nxt, w, _ in GRAPH[state[1]]:
+            if nxt != state[0] and d + w < best.get((state[1], nxt), 1e18):
+                best[(state[1], nxt)] = d + w
+                prev[(state[1], nxt)] = state
+                heapq.heappush(q, (d + w, (state[1], nxt)))
+    raise ValueError(f"no way from {at} to {to} without turning round")
+
+
+def drive_nodes(st, first, second):
+    """The nodes of a level's drive in order, from the node behind the start to the node ahead of
+    the second bay. Where the bus turns round (a bay faces away from the next one) the traffic
+    goes round the block instead."""
+    nodes = [st.behind]
+    for n in [st.ahead] + way_nodes(st, first) + [first.ahead] + way_nodes(first, second) + [second.ahead]:
+        if n != nodes[-1]:
+            nodes.append(n)
+    i = 0
+    while i + 2 < len(nodes):
+        if nodes[i] == nodes[i + 2]:
+            then = nodes[i + 3] if i + 3 < len(nodes) else None
+            nodes[i + 2:i + 2] = way_round(nodes[i], nodes[i + 1], nodes[i], then)
+        i += 1
+    return nodes
+
+
+def closing_nodes(path):
+    """The shortest way from the path's last node back to its first: the nodes between them."""
+    return way_round(path[-2], path[-1], path[0], path[1])
+
+
+def level_routes(k, st, first, second):
+    """Level k's own loops along the streets its bus drives: the bus's way and the other way,
+    each closed by the shortest way back."""
+    way = drive_nodes(st, first, second)
+    back = way[::-1]
     out = []
-    for rid, nodes, kmh in loops:
-        legs = []
-        for i in range(len(nodes)):
-            a, b = nodes[i], nodes[(i + 1) % len(nodes)]
-            rd = next(r for r in ROADS if {r["from"], r["to"]} == {a, b})
-            pts = rd["points"] if rd["from"] == a else list(reversed(rd["points"]))
-            legs.append((pts, rd["laneWidth"] / 2.0))
-        wps = []
-        for i, (pts, off) in enumerate(legs):
-            # The turn at the leg's first node: where the lane coming in meets the lane going out,
-            # so a car never cuts across the other lanes of the junction.
-            prev, poff = legs[i - 1]
-            wps.append(pt(lane_corner(prev[-2], prev[-1], poff, pts[0], pts[1], off)))
-            for j in range(1, len(pts) - 1):
-                h = heading_of(pts[j - 1], pts[j + 1])
-                wps.append(pt(add(pts[j], right_of(h), off)))
-        # A route's share of the cars is its length in hundreds of metres, so every loop is as busy.
-        cars = max(1, round(loop_len(wps) / 100.0))
-        out.append({"id": rid, "nodes": nodes, "speedKmh": kmh, "cars": cars, "waypoints": wps})
+    for i, (name, nodes) in enumerate((("way", way), ("oncoming", back))):
+        out.append(route_of(f"level{k + 1}-{name}", nodes + closing_nodes(nodes), LEVEL_LOOP_KMH[i],
+                            LEVEL_LOOP_SHARE[i]))
     return out
 
 
 def main():
+    global OWN_TRAFFIC
+    if "--own-traffic" in sys.argv:
+        OWN_TRAFFIC = True
+        sys.argv.remove("--own-traffic")
     out_dir = generated.out_dir()
     buses = make_buses()
     stops = make_stops(buses)
@@ -1284,6 +1380,7 @@ def main():
                             pt((parade[0][0] + 15, parade[1][1] - 15))]}],
     }
     levels = {"levels": make_levels(stops, checkposts, water, fuel)}
+    town["trafficRoutes"] += LEVEL_ROUTES
     town["parkedCars"] = make_parked_cars(town, levels["levels"])
     town["furniture"] += make_street_props(town)
     clear_bus_ways(town)

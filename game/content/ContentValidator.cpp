@@ -153,6 +153,7 @@ std::vector<std::string> validateContent(const TownData& town, const LevelsData&
   validateBuses(buses, town, out);
   validateLevels(levels, town, out);
   validateParkedCarLevels(levels, town, out);
+  validateTrafficRouteLevels(levels, town, out);
   validatePlotEdges(town, levels, buses, out);
   return out.list;
 }

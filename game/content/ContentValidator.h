@@ -29,6 +29,7 @@ class ValidationProblems {
 };
 void validateTown(const TownData& town, const BusesData& buses, ValidationProblems& out);
 void validateTrafficRoutes(const TownData& town, ValidationProblems& out);
+void validateTrafficRouteLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);
 void validateParkedCars(const TownData& town, ValidationProblems& out);
 void validateParkedCarLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out);
 void validateBusStops(const TownData& town, const BusesData& buses, ValidationProblems& out);

@@ -23,8 +23,10 @@ LevelData readLevel(const ContentReader& r) {
                 e.num("routeMetres", 0),
                 e.integer("checkpostsOnRoute", 0),
                 e.integer("waterNearRoute", 0),
+                {},
                 {}};
     for (auto& id : e.optList("parkedCars")) l.extras.parkedCars.push_back(id.string());
+    for (auto& id : e.optList("trafficRoutes")) l.extras.trafficRoutes.push_back(id.string());
   }
   return l;
 }

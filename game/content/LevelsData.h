@@ -18,6 +18,9 @@ struct LevelExtras {
   int checkpostsOnRoute = 0;
   int waterNearRoute = 0;
   std::vector<std::string> parkedCars;  // ids of the town's parked cars this level shows
+  // Ids of the town's traffic routes this level's route cars drive; none: the town's own routes
+  // (those that no level names), as in free drive.
+  std::vector<std::string> trafficRoutes;
 };
 
 struct LevelData {

@@ -36,11 +36,5 @@ void validateParkedCars(const TownData& town, ValidationProblems& out) {
 void validateParkedCarLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out) {
   std::set<std::string> ids;
   for (const ParkedCar& c : town.parkedCars) ids.insert(c.id);
-  for (size_t i = 0; i < levels.levels.size(); ++i) {
-    const auto& named = levels.levels[i].extras.parkedCars;
-    for (size_t k = 0; k < named.size(); ++k)
-      if (!ids.count(named[k]))
-        out.add(levels.file, indexedPlace("levels", i) + ".extras.parkedCars[" + std::to_string(k) + "]",
-                "no parked car '" + named[k] + "' in " + town.file);
-  }
+  checkNamedByLevels(levels, &LevelExtras::parkedCars, "parkedCars", ids, "parked car", town.file, out);
 }

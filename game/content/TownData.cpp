@@ -185,7 +185,7 @@ TownData readTown(const gs::Value& doc, const std::string& file) {
     // A speed that is not a number is left to the validator, which names it with the others.
     bool numeric = !tr.has("speedKmh") || tr.field("speedKmh").value().isNumber();
     float speed = numeric ? tr.num("speedKmh", 40) : std::nanf("");
-    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), speed, tr.count("cars", 2, 0, 50)};
+    TrafficRoute route{tr.str("id"), {}, tr.points("waypoints"), speed, tr.count("cars", 2, 0, 200)};
     for (auto& n : tr.list("nodes")) route.nodes.push_back(n.string());
     t.trafficRoutes.push_back(route);
   }

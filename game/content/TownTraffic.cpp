@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "game/content/RoadGraph.h"
 #include "platform/movers/loop_path.h"
@@ -18,16 +20,47 @@ gs::Vec3 loopPoint(const std::vector<gs::Vec3>& loop, float distance) {
   return gs::LoopPath(loop).pointAt(distance);
 }
 
+RouteList townRoutes(const TownData& town, const LevelsData& levels) {
+  std::set<std::string> named;
+  for (const LevelData& l : levels.levels)
+    named.insert(l.extras.trafficRoutes.begin(), l.extras.trafficRoutes.end());
+  RouteList own;
+  for (size_t i = 0; i < town.trafficRoutes.size(); ++i)
+    if (!named.count(town.trafficRoutes[i].id)) own.push_back(i);
+  return own;
+}
+
+RouteList drivenRoutes(const TownData& town, const LevelsData& levels, int level) {
+  RouteList driven;
+  if (level >= 1 && level <= static_cast<int>(levels.levels.size()))
+    for (const std::string& id : levels.levels[level - 1].extras.trafficRoutes)
+      for (size_t i = 0; i < town.trafficRoutes.size(); ++i)
+        if (town.trafficRoutes[i].id == id) driven.push_back(i);
+  return driven.empty() ? townRoutes(town, levels) : driven;
+}
+
+namespace {
+
+RouteList orEvery(const TownData& town, const RouteList& routes) {
+  if (!routes.empty()) return routes;
+  RouteList every(town.trafficRoutes.size());
+  for (size_t i = 0; i < every.size(); ++i) every[i] = i;
+  return every;
+}
+
+}  // namespace
+
 // Largest remainders, so the shares always add up to the count.
-std::vector<int> shareCars(const TownData& town, int count) {
+std::vector<int> shareCars(const TownData& town, int count, const RouteList& list) {
   const auto& routes = town.trafficRoutes;
+  const RouteList driven = orEvery(town, list);
   std::vector<int> share(routes.size(), 0);
   int weight = 0;
-  for (const auto& r : routes) weight += std::max(r.cars, 0);
-  if (routes.empty() || count <= 0 || weight <= 0) return share;
+  for (size_t i : driven) weight += std::max(routes[i].cars, 0);
+  if (driven.empty() || count <= 0 || weight <= 0) return share;
   std::vector<std::pair<double, size_t>> rest;
   int given = 0;
-  for (size_t i = 0; i < routes.size(); ++i) {
+  for (size_t i : driven) {
     double exact = static_cast<double>(count) * std::max(routes[i].cars, 0) / weight;
     share[i] = static_cast<int>(exact);
     given += share[i];
@@ -61,11 +94,12 @@ float firstCar(const std::vector<gs::Vec3>& lane, float spacing, const gs::Vec3&
 }
 
 std::vector<CarPlacement> placeRouteCars(const TownData& town, int count, const gs::Vec3& keepClear,
-                                         float busHeading, std::mt19937_64* draw) {
+                                         float busHeading, std::mt19937_64* draw, const RouteList& routes) {
   std::vector<CarPlacement> cars;
   std::vector<gs::Vec3> taken;
-  std::vector<int> share = shareCars(town, count);
+  std::vector<int> share = shareCars(town, count, routes);
   for (size_t r = 0; r < share.size(); ++r) {
+    if (share[r] == 0) continue;
     std::vector<gs::Vec3> lane = routeLane(town.trafficRoutes[r]);
     float total = loopLength(lane);
     if (lane.size() < 2 || total <= 0) continue;
@@ -110,11 +144,11 @@ std::vector<LaneSample> samples(const std::vector<gs::Vec3>& loop) {
 }
 
 // How often a loop runs in the same lane as some route car.
-int sharedLane(const TownData& town, const std::vector<gs::Vec3>& loop) {
+int sharedLane(const TownData& town, const RouteList& driven, const std::vector<gs::Vec3>& loop) {
   std::vector<LaneSample> mine = samples(loop);
   int shared = 0;
-  for (const auto& route : town.trafficRoutes)
-    for (const LaneSample& o : samples(routeLane(route)))
+  for (size_t r : driven)
+    for (const LaneSample& o : samples(routeLane(town.trafficRoutes[r])))
       for (const LaneSample& m : mine)
         if (glm::length(m.p - o.p) < 2.5f && glm::dot(m.dir, o.dir) > 0.5f) ++shared;
   return shared;
@@ -143,20 +177,20 @@ std::vector<gs::Vec3> oppositeLane(const TownData& town, const TrafficRoute& rou
   return out;
 }
 
-std::vector<gs::Vec3> kitCircuit(const TownData& town) {
+std::vector<gs::Vec3> kitCircuit(const TownData& town, const RouteList& candidates, const RouteList& driven) {
   std::vector<gs::Vec3> best;
   int fewest = 1 << 30;
-  for (const auto& route : town.trafficRoutes) {
-    std::vector<gs::Vec3> loop = oppositeLane(town, route);
+  for (size_t r : candidates) {
+    std::vector<gs::Vec3> loop = oppositeLane(town, town.trafficRoutes[r]);
     if (loop.empty()) continue;
-    int shared = sharedLane(town, loop);
+    int shared = sharedLane(town, driven, loop);
     if (shared < fewest) fewest = shared, best = std::move(loop);
   }
   return best;
 }
 
 std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3>& circuit, int count,
-                                const gs::Vec3& keepClear, std::mt19937_64* draw) {
+                                const gs::Vec3& keepClear, std::mt19937_64* draw, const RouteList& driven) {
   std::vector<float> spots;
   float total = loopLength(circuit);
   if (count <= 0 || total <= 0) return spots;
@@ -164,13 +198,24 @@ std::vector<float> placeKitCars(const TownData& town, const std::vector<gs::Vec3
     return std::any_of(town.nodes.begin(), town.nodes.end(),
                        [&](const RoadNode& n) { return glm::length(n.pos - flat(p)) < 25; });
   };
+  std::vector<LaneSample> lanes;
+  for (size_t r : driven)
+    for (const LaneSample& s : samples(routeLane(town.trafficRoutes[r]))) lanes.push_back(s);
+  // A sleeping kit car holds up every route car behind it: it waits on a street they do not drive.
+  auto onDrivenStreet = [&](const gs::Vec3& p) {
+    return std::any_of(lanes.begin(), lanes.end(),
+                       [&](const LaneSample& s) { return glm::length(s.p - flat(p)) < 8; });
+  };
   for (int k = 0; k < count; ++k) {
     // Asleep in the middle of a block, so no crossing traffic meets a parked car in a junction.
     float at = draw ? std::uniform_real_distribution<float>(0.2f, 0.8f)(*draw) : 0.5f;
-    float d = (k + at) * total / count;
-    for (float moved = 0; moved < total; moved += 5, d += 5) {
-      gs::Vec3 p = loopPoint(circuit, d);
-      if (!nearNode(p) && glm::length(flat(p - keepClear)) > 40) break;
+    float first = (k + at) * total / count, d = first;
+    for (bool strict : {true, false}) {
+      for (d = first; d < first + total; d += 5) {
+        gs::Vec3 p = loopPoint(circuit, d);
+        if (!nearNode(p) && glm::length(flat(p - keepClear)) > 40 && !(strict && onDrivenStreet(p))) break;
+      }
+      if (d < first + total) break;
     }
     spots.push_back(std::fmod(d, total));
   }

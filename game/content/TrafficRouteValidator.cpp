@@ -1,9 +1,13 @@
 // The traffic routes' checks: a speed, enough waypoints, every metre of the loop on a road and in
 // the right-hand lane, and no two routes meeting head-on or running side by side inside a car's
-// width (sharing a lane the same way is fine: the cars queue).
+// width (sharing a lane the same way is fine: the cars queue); and every level names only routes
+// the town has.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <set>
+#include <unordered_map>
 
 #include "game/content/ContentValidator.h"
 #include "game/content/ValidationHelpers.h"
@@ -65,13 +69,29 @@ class RouteCheck {
     for (size_t k = 0; k < t.waypoints.size(); ++k) segment(i, k, place);
   }
 
-  // Pairs of routes that meet head-on or overlap, each pair named once.
+  // Pairs of routes that meet head-on or overlap, each pair named once. The samples are filed by
+  // cell of the reach, so a town of many routes costs what its samples cost.
   void crossings() {
+    constexpr float kReach = 2 * kCarHalfWidth + 0.8f;
+    auto cellOf = [](float v) { return static_cast<int64_t>(std::floor(v / kReach)); };
+    auto key = [](int64_t x, int64_t z) { return (x << 32) ^ (z & 0xffffffff); };
+    std::unordered_map<int64_t, std::vector<size_t>> cells;
+    for (size_t i = 0; i < samples_.size(); ++i)
+      cells[key(cellOf(samples_[i].p.x), cellOf(samples_[i].p.y))].push_back(i);
     std::map<std::pair<int, int>, bool> named;
-    for (size_t a = 0; a < samples_.size(); ++a)
-      for (size_t b = a + 1; b < samples_.size(); ++b) {
+    std::vector<size_t> near;
+    for (size_t a = 0; a < samples_.size(); ++a) {
+      near.clear();
+      int64_t cx = cellOf(samples_[a].p.x), cz = cellOf(samples_[a].p.y);
+      for (int64_t dx = -1; dx <= 1; ++dx)
+        for (int64_t dz = -1; dz <= 1; ++dz)
+          if (auto it = cells.find(key(cx + dx, cz + dz)); it != cells.end())
+            for (size_t b : it->second)
+              if (b > a) near.push_back(b);
+      std::sort(near.begin(), near.end());
+      for (size_t b : near) {
         const Sample &s = samples_[a], &o = samples_[b];
-        if (s.route == o.route || glm::length(s.p - o.p) >= 2 * kCarHalfWidth + 0.8f) continue;
+        if (s.route == o.route || glm::length(s.p - o.p) >= kReach) continue;
         bool headOn = glm::dot(s.dir, o.dir) < -0.5f;
         gs::Vec2 rel = o.p - s.p;
         float lateral = std::abs(rel.x * s.dir.y - rel.y * s.dir.x);
@@ -83,6 +103,7 @@ class RouteCheck {
             std::string(headOn ? "meets route '" : "overlaps route '") + town_.trafficRoutes[s.route].id +
                 "' at " + at(o.p) + (headOn ? ": cars would drive into each other" : ": cars would touch"));
       }
+    }
   }
 
  private:
@@ -123,4 +144,11 @@ void validateTrafficRoutes(const TownData& town, ValidationProblems& out) {
   RouteCheck check(town, out);
   for (size_t i = 0; i < town.trafficRoutes.size(); ++i) check.route(i);
   check.crossings();
+}
+
+void validateTrafficRouteLevels(const LevelsData& levels, const TownData& town, ValidationProblems& out) {
+  std::set<std::string> ids;
+  for (const TrafficRoute& r : town.trafficRoutes) ids.insert(r.id);
+  checkNamedByLevels(levels, &LevelExtras::trafficRoutes, "trafficRoutes", ids, "traffic route", town.file,
+                     out);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/content/GameContent.h"
+#include "game/content/TownTraffic.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/engine.h"
 
@@ -117,10 +118,10 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
 void buildParkedCars(gs::Engine& engine, SceneObject* parent, const GameContent& content, int chosenLevel);
 // Cars parked in front gardens (scenery, no physics) into batch.
 void buildDrivewayCars(const TownData& town, MeshBatch& batch);
-// `count` route cars spread over the town's routes under parent, clear of the start marker; a
-// draw (the run's seed) decides their spread and paints.
+// `count` route cars spread over `routes` (empty: all the town's routes) under parent, clear of the
+// start marker; a draw (the run's seed) decides their spread and paints.
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
-                    const LevelStart& start, std::mt19937_64* draw = nullptr);
+                    const LevelStart& start, std::mt19937_64* draw = nullptr, const RouteList& routes = {});
 // Every level's start marker, and the content of `chosenLevel` (1-based; 0 builds none, as in
 // free drive); the other levels' content holders stay empty and inactive.
 void buildLevels(gs::Engine& engine, const GameContent& content, SceneObject* levelManager,

@@ -1,5 +1,6 @@
-// The chosen level's traffic under "Traffic": "RouteCars" drive the town's traffic routes in their
-// right-hand lanes, "KitCars" wait in the opposite lanes of the same loops for the bus to come by.
+// The chosen level's traffic under "Traffic": "RouteCars" drive the level's own traffic routes (the
+// streets of its drive, both ways) in their right-hand lanes, "KitCars" wait in the opposite lane
+// of one of the town's own loops for the bus to come by.
 // A career level takes its counts from levels.json; free drive gets kFreeRouteCars and kFreeKitCars.
 // The run's seed (gs::Random::stream("traffic")) decides where along their lanes the cars start,
 // their bodies and paints (carart::carLook's draw) and the kit cars' spots, so two attempts at a level meet
@@ -162,8 +163,8 @@ void dressCar(gs::Engine& engine, SceneObject* car, int variant, TrafficCars* tc
 }
 
 void buildRouteCars(gs::Engine& engine, SceneObject* parent, const TownData& town, int count,
-                    const LevelStart& start, std::mt19937_64* draw) {
-  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading, draw);
+                    const LevelStart& start, std::mt19937_64* draw, const RouteList& routes) {
+  std::vector<CarPlacement> cars = placeRouteCars(town, count, start.pos, start.heading, draw, routes);
   for (size_t i = 0; i < cars.size(); ++i)
     buildRouteCar(engine, parent, cars[i], static_cast<int>(i), draw ? static_cast<uint32_t>((*draw)()) : 0);
 }
@@ -178,10 +179,16 @@ void buildTraffic(gs::Engine& engine, const GameContent& content, int chosenLeve
   LevelStart start{Vec3(1e6f), 0};
   if (!levels.empty()) start = levels[std::clamp(chosenLevel, 1, static_cast<int>(levels.size())) - 1].start;
   std::mt19937_64 draw = gs::Random::stream("traffic");
-  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start, &draw);
+  // A level that names its own routes (the streets of its drive, both ways) puts its route cars
+  // there; the kit cars wait on a lane of the town's own loops that those cars use least, and, as
+  // the level's cars fill both lanes of its streets, on a street they do not drive.
+  const RouteList own = townRoutes(content.town, content.levels);
+  const RouteList driven = drivenRoutes(content.town, content.levels, chosenLevel);
+  buildRouteCars(engine, routeCars, content.town, counts.routeCars, start, &draw, driven);
   auto* kitCars = engine.createObject("KitCars", root);
-  std::vector<Vec3> circuit = kitCircuit(content.town);
-  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos, &draw);
+  std::vector<Vec3> circuit = kitCircuit(content.town, own, driven);
+  std::vector<float> spots = placeKitCars(content.town, circuit, counts.kitCars, start.pos, &draw,
+                                          driven == own ? RouteList{} : driven);
   for (size_t i = 0; i < spots.size(); ++i)
     buildKitCar(engine, kitCars, circuit, spots[i], static_cast<int>(i), static_cast<uint32_t>(draw()));
   buildParkedCars(engine, engine.createObject("ParkedCars", root), content, chosenLevel);

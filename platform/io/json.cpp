@@ -79,40 +79,81 @@ std::string place(const std::string& text, size_t byte) {
   return std::to_string(line) + ":" + std::to_string(col);
 }
 
+// Builds the Value tree straight from the parser's events, in file order, with no tree of the
+// parser's own in between. The parser keeps its own stack, but every reader after it recurses:
+// deeper files are refused before they can overflow the stack. A member written twice would
+// silently keep the last one: refused, like an unknown one.
+class ValueBuilder {
+ public:
+  explicit ValueBuilder(const std::string& sourceName) : source_(sourceName) {}
+  Value result() { return std::move(root_); }
+
+  bool null() { return leaf(Value()); }
+  bool boolean(bool b) { return leaf(Value(b)); }
+  bool number_integer(nlohmann::json::number_integer_t n) { return leaf(Value(static_cast<long long>(n))); }
+  bool number_unsigned(nlohmann::json::number_unsigned_t n) { return leaf(Value(static_cast<long long>(n))); }
+  bool number_float(nlohmann::json::number_float_t n, const std::string&) { return leaf(Value(n)); }
+  bool string(std::string& s) { return leaf(Value(std::move(s))); }
+  bool binary(nlohmann::json::binary_t&) { return leaf(Value()); }
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool key(std::string& k) {
+    Value& object = *open_.back();
+    const size_t before = object.members().size();
+    slot_ = &object[k];
+    if (object.members().size() == before)
+      throw ContentError(source_ + ": field \"" + k + "\" is written twice");
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  // Thrown as the parser's own error, for the caller to place in the text.
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    throw ex;
+  }
+
+ private:
+  // Where the next value goes: the pending member, the end of the open array, or the root.
+  Value& target() {
+    if (open_.empty()) return root_;
+    Value& parent = *open_.back();
+    if (parent.isArray()) {
+      parent.push(Value());
+      return parent.items().back();
+    }
+    return *slot_;
+  }
+  bool leaf(Value v) {
+    target() = std::move(v);
+    return true;
+  }
+  bool open(Value container) {
+    if (open_.size() >= static_cast<size_t>(kMaxJsonDepth))
+      throw ContentError(source_ + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    Value& at = target();
+    at = std::move(container);
+    open_.push_back(&at);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  const std::string& source_;
+  Value root_;
+  std::vector<Value*> open_;  // the containers being filled, innermost last
+  Value* slot_ = nullptr;     // the member a key just named
+};
+
 }  // namespace
 
 Value parseJsonText(const std::string& text, const std::string& sourceName) {
   try {
-    // The parser itself keeps its own stack, but the conversion below and every reader after it
-    // recurse: deeper files are refused before they can overflow the stack.
-    // A member written twice would silently keep the last one: refused, like an unknown one.
-    std::vector<std::set<std::string>> keys;
-    auto limitDepth = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& j) {
-      using E = nlohmann::ordered_json::parse_event_t;
-      if ((event == E::object_start || event == E::array_start) && depth >= kMaxJsonDepth)
-        throw ContentError(sourceName + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-      if (event == E::object_start) keys.emplace_back();
-      if (event == E::object_end && !keys.empty()) keys.pop_back();
-      if (event == E::key && !keys.empty() && !keys.back().insert(j.get<std::string>()).second)
-        throw ContentError(sourceName + ": field \"" + j.get<std::string>() + "\" is written twice");
-      return true;
-    };
-    // Ordered parse keeps members in file order, so scenes build in the order they are written.
-    auto j = nlohmann::ordered_json::parse(text, limitDepth);
-    std::function<Value(const nlohmann::ordered_json&)> conv = [&](const nlohmann::ordered_json& n) -> Value {
-      if (n.is_object()) {
-        Value o = Value::object();
-        for (auto it = n.begin(); it != n.end(); ++it) o[it.key()] = conv(it.value());
-        return o;
-      }
-      if (n.is_array()) {
-        Value a = Value::array();
-        for (auto& e : n) a.push(conv(e));
-        return a;
-      }
-      return fromJson(nlohmann::json(n));
-    };
-    return conv(j);
+    ValueBuilder builder(sourceName);
+    nlohmann::json::sax_parse(text, &builder);
+    return builder.result();
   } catch (const nlohmann::json::parse_error& e) {
     std::string msg = e.what();
     auto pos = msg.find("; ");

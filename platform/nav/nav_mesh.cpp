@@ -28,7 +28,7 @@ namespace gs {
 namespace {
 
 constexpr uint32_t kMagic = 0x4d4e5347;  // "GSNM"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;         // 3: the header holds a checksum of the tiles
 // A bake of the whole town is a few MiB; a file far bigger is not one of ours.
 constexpr size_t kMaxCacheBytes = 256 * kMiB;
 constexpr int kMaxNodes = 16384;
@@ -38,6 +38,7 @@ struct FileHeader {
   uint32_t magic;
   uint32_t version;
   uint64_t hash;
+  uint64_t payloadHash;  // of every byte after the header: a changed byte Detour would take is caught
   dtNavMeshParams params;
   int32_t tileCount;
 };
@@ -246,21 +247,29 @@ bool writeAll(int fd, const void* data, size_t n) {
 bool NavMesh::save(const std::string& path, uint64_t hash) const {
   if (!impl_->mesh) return false;
   const dtNavMesh& mesh = *impl_->mesh;
-  FileHeader header{kMagic, kVersion, hash, *mesh.getParams(), 0};
+  FileHeader header{kMagic, kVersion, hash, 14695981039346656037ull, *mesh.getParams(), 0};
+  // Each tile's header as it is written, padding cleared, so the checksum is of the file's bytes.
+  std::vector<std::pair<TileHeader, const dtMeshTile*>> tiles;
   for (int i = 0; i < mesh.getMaxTiles(); ++i) {
     const dtMeshTile* t = mesh.getTile(i);
-    if (t && t->header && t->dataSize > 0) ++header.tileCount;
+    if (!t || !t->header || t->dataSize <= 0) continue;
+    TileHeader th;
+    std::memset(&th, 0, sizeof th);
+    th.ref = mesh.getTileRef(t);
+    th.dataSize = t->dataSize;
+    fnv(header.payloadHash, &th, sizeof th);
+    fnv(header.payloadHash, t->data, static_cast<size_t>(t->dataSize));
+    tiles.emplace_back(th, t);
   }
+  header.tileCount = static_cast<int32_t>(tiles.size());
   // Written to a fresh file beside the target and renamed, so a reader never sees half a file;
   // mkstemp makes a new file, so a planted link cannot send the bytes elsewhere.
   std::string tmp = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = writeAll(fd, &header, sizeof header);
-  for (int i = 0; ok && i < mesh.getMaxTiles(); ++i) {
-    const dtMeshTile* t = mesh.getTile(i);
-    if (!t || !t->header || t->dataSize <= 0) continue;
-    TileHeader th{mesh.getTileRef(t), t->dataSize};
+  for (size_t i = 0; ok && i < tiles.size(); ++i) {
+    const auto& [th, t] = tiles[i];
     ok = writeAll(fd, &th, sizeof th) && writeAll(fd, t->data, static_cast<size_t>(t->dataSize));
   }
   ok = ::close(fd) == 0 && ok;
@@ -280,6 +289,9 @@ dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::stri
   if (header.magic != kMagic || header.version != kVersion)
     return error = "not a bake of this version", nullptr;
   if (header.hash != expectedHash) return error = "baked from other content", nullptr;
+  uint64_t payloadHash = 14695981039346656037ull;
+  fnv(payloadHash, bytes.data() + sizeof header, bytes.size() - sizeof header);
+  if (payloadHash != header.payloadHash) return error = "checksum", nullptr;
   if (auto err = checkNavParams(header.params, header.tileCount); !err.empty()) return error = err, nullptr;
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), dtFreeNavMesh);
   if (!mesh || dtStatusFailed(mesh->init(&header.params))) return error = "mesh parameters refused", nullptr;

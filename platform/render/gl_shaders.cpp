@@ -254,4 +254,12 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// The UI's parts in their plain colour: what the texture would give where every texel the
+// filter reaches is opaque white, without the texture read.
+const char* const kUiPlainFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 }  // namespace gs::gl::shaders

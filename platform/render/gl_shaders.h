@@ -14,5 +14,6 @@ extern const char* const kRainVertex;
 extern const char* const kRainFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kUiPlainFragment;
 
 }  // namespace gs::gl::shaders

@@ -93,6 +93,8 @@ struct Renderer::Impl {
   Window& window;
   bool software;  // Mesa's CPU renderer
   gl::Program lit, litShadowed, depth, unlit, sky, rain, ui;
+  gl::Program uiPlain;  // made on the UI pass's first use
+  bool uiPlainMade = false;
   gl::MeshCache meshes;
   GLuint instanceBuffer = 0, emptyVao = 0, lineVao = 0, lineBuffer = 0, uiVao = 0, uiBuffer = 0, white = 0;
   GLuint skyVao = 0, skyBuffer = 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_shaders.h"
 #include "platform/render/renderer_impl.h"
 
 namespace gs {
@@ -67,13 +68,24 @@ void Renderer::Impl::drawUi() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  ui.use();
-  ui.set("uScreen", Vec2(static_cast<float>(std::max(window.width(), 1)),
-                         static_cast<float>(std::max(window.height(), 1))));
+  if (!uiPlainMade) {
+    uiPlain = gl::Program("ui-plain", gl::shaders::kUiVertex, gl::shaders::kUiPlainFragment);
+    uiPlainMade = true;
+  }
+  const Vec2 screen(static_cast<float>(std::max(window.width(), 1)),
+                    static_cast<float>(std::max(window.height(), 1)));
+  for (gl::Program* p : {&uiPlain, &ui}) {
+    p->use();
+    p->set("uScreen", screen);
+  }
+  const gl::Program* current = &ui;
   glActiveTexture(GL_TEXTURE0);
   const auto vertexCount = static_cast<uint32_t>(list->vertices.size());
   for (const UiBatch& b : list->batches) {
     if (b.count == 0 || b.first >= vertexCount) continue;
+    // A plain colour samples no texture: on a CPU rasteriser that halves what its pixels cost.
+    const gl::Program* wanted = b.texture < 0 && b.renderTarget < 0 ? &uiPlain : &ui;
+    if (wanted != current) (current = wanted)->use();
     GLuint tex = white;
     // Render textures come bottom-up; the UI geometry already turns their rows the right way.
     if (b.renderTarget >= 0) {
@@ -84,7 +96,7 @@ void Renderer::Impl::drawUi() {
                list->textures[b.texture]) {
       tex = uiTexture(*list->textures[b.texture]);
     }
-    glBindTexture(GL_TEXTURE_2D, tex);
+    if (wanted == &ui) glBindTexture(GL_TEXTURE_2D, tex);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first),
                  static_cast<GLsizei>(std::min(b.count, vertexCount - b.first)));
     stats.drawCalls++;

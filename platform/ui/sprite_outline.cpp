@@ -96,6 +96,7 @@ Poly clipToSquare(Poly p, int w, int h) {
 }
 
 // The distance from c to the nearest grown visible texel (0 if c lies on one).
+// (With the mask inverted: to the nearest texel that is not visible.)
 float clearRadius(const Texels& t, Vec2 c, float m) {
   float best = std::numeric_limits<float>::max();
   for (int row = 0; row < t.h; ++row)
@@ -174,6 +175,30 @@ SpriteOutline outlineOf(const std::vector<uint8_t>& alpha, int w, int h, const O
     }
   }
   if (square - best >= opt.minSaving * square) out.outer = toUnit(solid, w, h);
+  return out;
+}
+
+SpriteCore coreOf(const SpriteOutline& o, const std::vector<uint8_t>& solid, int w, int h,
+                  const OutlineOptions& opt) {
+  SpriteCore out;
+  if (!o.inner.empty()) return out;  // the middle is a hole
+  std::vector<uint8_t> patchy(solid.size());
+  for (size_t i = 0; i < solid.size(); ++i) patchy[i] = solid[i] ? 0 : 1;
+  Vec2 c{w * 0.5f, h * 0.5f};
+  // Beyond the square lie the atlas's transparent gaps.
+  float edge = std::min(c.x, c.y) - opt.margin;
+  float r = std::min(clearRadius({patchy, w, h}, c, opt.margin), edge) - 0.01f;
+  if (r <= 0) return out;
+  Poly outer;
+  if (o.outer.empty())
+    outer = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+  else
+    for (Vec2 p : o.outer) outer.push_back(p * Vec2(float(w), float(h)));
+  outer = refine(outer, c, std::max(outer.size(), size_t(opt.corners)));
+  Poly core = innerPoints(outer, c, r);
+  out.around.outer = toUnit(outer, w, h);
+  out.around.inner = toUnit(core, w, h);
+  out.area = polygonArea(out.around.inner);
   return out;
 }
 

@@ -32,6 +32,19 @@ SpriteOutline outlineOf(const std::vector<uint8_t>& alpha, int w, int h, const O
 // The outline as a triangle list in the unit square (a fan, or the band around the hole).
 std::vector<Vec2> outlineTriangles(const SpriteOutline& o);
 
+// The part of a sprite without a hole that can be drawn in its plain colour, with no texture
+// read and the very same pixels: a convex polygon around the square's centre inside which every
+// texel the bilinear filter reaches (within `margin`) is opaque white. `solid` is 1 for such a
+// texel, row 0 at the top.
+struct SpriteCore {
+  // The outline (the square when it has none) with at least `corners` points, and the core with
+  // one point on the ray from the centre through each of them: both empty when there is no core.
+  SpriteOutline around;
+  float area = 0;  // the core's share of the square
+};
+SpriteCore coreOf(const SpriteOutline& o, const std::vector<uint8_t>& solid, int w, int h,
+                  const OutlineOptions& opt = {});
+
 // The area of a convex polygon (counter-clockwise positive).
 float polygonArea(const std::vector<Vec2>& poly);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/sprites.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -310,12 +311,79 @@ std::vector<uint8_t> alphaOf(const UiTexture& tex, const UiRect& uv, int& w, int
   return alpha;
 }
 
+// 1 where a texel of the sprite is opaque white, row 0 at the top.
+std::vector<uint8_t> solidOf(const UiTexture& tex, const UiRect& uv, int w, int h) {
+  int x0 = int(std::lround(uv.min.x * tex.width)), y0 = int(std::lround(uv.min.y * tex.height));
+  std::vector<uint8_t> solid(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &tex.rgba[(size_t(y0 + y) * tex.width + x0 + x) * 4];
+      solid[size_t(y) * w + x] = p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+    }
+  return solid;
+}
+
+// What the bilinear filter finds anywhere over [x0, x1] × [y0, y1] (atlas texels, y down): it
+// reaches the texels whose centres lie within one texel, taken here with half a texel to spare.
+SpriteLook lookOf(const UiTexture& tex, float x0, float y0, float x1, float y1) {
+  if (x1 <= x0 || y1 <= y0) return SpriteLook::Clear;
+  int ix0 = std::max(int(std::floor(x0)) - 1, 0), ix1 = std::min(int(std::ceil(x1)), tex.width - 1);
+  int iy0 = std::max(int(std::floor(y0)) - 1, 0), iy1 = std::min(int(std::ceil(y1)), tex.height - 1);
+  bool solid = true, clear = true;
+  for (int y = iy0; y <= iy1; ++y)
+    for (int x = ix0; x <= ix1; ++x) {
+      const uint8_t* p = &tex.rgba[(size_t(y) * tex.width + x) * 4];
+      solid = solid && p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+      clear = clear && p[3] == 0;
+      if (!solid && !clear) return SpriteLook::Textured;
+    }
+  return solid ? SpriteLook::Plain : SpriteLook::Clear;
+}
+
+// A sliced sprite's extra cuts: where each border's middle strip, from its shaded outer edge
+// inwards, shows one thing (a rounded panel's fill, an outline's empty inside).
+void planSlices(Sprite& s, const UiTexture& tex) {
+  const float x0 = s.uv.min.x * tex.width, y0 = s.uv.min.y * tex.height, w = s.size.x, h = s.size.y;
+  const Vec4 b = s.border;  // left, bottom, right, top
+  // A part given by its sides, in texels from the sprite's left and top.
+  auto look = [&](float left, float top, float right, float bottom) {
+    return lookOf(tex, x0 + left, y0 + top, x0 + right, y0 + bottom);
+  };
+  auto edgeOf = [](float border, auto strip) {
+    for (int e = 0; e < int(border); ++e)
+      if (strip(float(e)) != SpriteLook::Textured) return float(e);
+    return 0.f;
+  };
+  s.edge.x = edgeOf(b.x, [&](float e) { return look(e, b.w, b.x, h - b.y); });
+  s.edge.y = edgeOf(b.y, [&](float e) { return look(b.x, h - b.y, w - b.z, h - e); });
+  s.edge.z = edgeOf(b.z, [&](float e) { return look(w - b.z, b.w, w - e, h - b.y); });
+  s.edge.w = edgeOf(b.w, [&](float e) { return look(b.x, e, w - b.z, b.w); });
+  const float xs[6] = {0, s.edge.x, b.x, w - b.z, w - s.edge.z, w};
+  const float rows[6] = {h, h - s.edge.y, h - b.y, b.w, s.edge.w, 0};  // bottom up, from the top
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) s.cells[size_t(j * 5 + i)] = look(xs[i], rows[j + 1], xs[i + 1], rows[j]);
+}
+
+std::vector<Vec2> fan(const std::vector<Vec2>& poly) {
+  std::vector<Vec2> tris;
+  for (size_t i = 1; i + 1 < poly.size(); ++i) tris.insert(tris.end(), {poly[0], poly[i], poly[i + 1]});
+  return tris;
+}
+
 void traceOutline(Sprite& s, const UiTexture& tex) {
-  if (s.sliced()) return;  // its cells stretch apart: one outline cannot follow them
+  s.plain = lookOf(tex, s.uv.min.x * tex.width, s.uv.min.y * tex.height, s.uv.max.x * tex.width,
+                   s.uv.max.y * tex.height) == SpriteLook::Plain;
+  if (s.sliced()) return planSlices(s, tex);  // its cells stretch apart: one outline cannot follow them
+  if (s.plain) return;
   int w = 0, h = 0;
   auto alpha = alphaOf(tex, s.uv, w, h);
   s.outline = outlineOf(alpha, w, h);
   if (!s.outline.outer.empty()) s.mesh = outlineTriangles(s.outline);
+  SpriteCore core = coreOf(s.outline, solidOf(tex, s.uv, w, h), w, h);
+  if (core.area <= 0) return;
+  s.band = outlineTriangles(core.around);
+  s.core = fan(core.around.inner);
+  s.coreArea = core.area;
 }
 
 }  // namespace

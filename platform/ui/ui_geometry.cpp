@@ -1,11 +1,13 @@
 #include "platform/ui/ui_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/font.h"
 #include "platform/ui/image.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_batches.h"
 
 namespace gs {
 namespace {
@@ -68,6 +70,53 @@ std::vector<Line> breakLines(const std::vector<uint32_t>& cps, const TextStyle& 
   return lines;
 }
 
+// A plain core smaller than this (window pixels) is not worth its extra triangles: on a software
+// rasteriser each costs about what ~70 pixels save by being blended without a texture read.
+constexpr float kMinCorePixels = 1500;
+
+// One stretch of a sliced sprite between two of its lines along an axis: where it is drawn, the
+// uv it spans, the slice it lies in (0 and 2 the borders, 1 the stretched middle) and its cell.
+struct Span {
+  float lo, hi, uvLo, uvHi;
+  int slice, cell;
+};
+
+// The stretches between the lines that are not empty.
+int spansOf(const float (&at)[6], const float (&uv)[6], Span (&out)[5]) {
+  static const int kSlice[5] = {0, 0, 1, 2, 2};
+  int n = 0;
+  for (int i = 0; i < 5; ++i)
+    if (at[i + 1] > at[i]) out[n++] = {at[i], at[i + 1], uv[i], uv[i + 1], kSlice[i], i};
+  return n;
+}
+
+// Rectangles [i0, i1) x [j0, j1) of grid cells that together make up the cells `want` picks: a
+// run along a row, carried on through the rows above that have the same run.
+template <typename Want, typename Emit>
+void rectsOf(int i0, int i1, int j0, int j1, Want want, Emit emit) {
+  struct Run {
+    int a, b, j;
+  };
+  std::vector<Run> open, next;
+  for (int j = j0; j <= j1; ++j) {
+    next.clear();
+    for (int i = i0; j < j1 && i < i1;) {
+      if (!want(i, j)) {
+        ++i;
+        continue;
+      }
+      int a = i;
+      while (i < i1 && want(i, j)) ++i;
+      auto it = std::find_if(open.begin(), open.end(), [&](const Run& r) { return r.a == a && r.b == i; });
+      next.push_back({a, i, it == open.end() ? j : it->j});
+      if (it != open.end()) it->a = -1;  // carried on
+    }
+    for (const Run& r : open)
+      if (r.a >= 0) emit(r.a, r.b, r.j, j);
+    open.swap(next);
+  }
+}
+
 Vec2 fitAspect(UiRect& r, Vec2 spriteSize) {
   Vec2 size = r.size();
   if (spriteSize.x <= 0 || spriteSize.y <= 0 || size.x <= 0 || size.y <= 0) return size;
@@ -123,19 +172,23 @@ std::vector<GlyphQuad> layoutText(const std::string& text, const TextStyle& st, 
 void UiGeometry::use(int texture, int renderTarget) {
   if (!out_.batches.empty()) {
     auto& b = out_.batches.back();
-    if (b.texture == texture && b.renderTarget == renderTarget) return;
     if (b.count == 0) {
       b.texture = texture;
       b.renderTarget = renderTarget;
+      widgets_.back() = widget_;
       return;
     }
+    if (b.texture == texture && b.renderTarget == renderTarget && widgets_.back() == widget_) return;
   }
   UiBatch b;
   b.texture = texture;
   b.renderTarget = renderTarget;
   b.first = uint32_t(out_.vertices.size());
   out_.batches.push_back(b);
+  widgets_.push_back(widget_);
 }
+
+void UiGeometry::finish() { mergeBatches(out_, widgets_); }
 
 void UiGeometry::triangle(const Corner& a, const Corner& b, const Corner& c) {
   for (const Corner* k : {&a, &b, &c}) out_.vertices.push_back({xf_.apply(k->pos), k->uv, color_});
@@ -150,6 +203,9 @@ void UiGeometry::quad(const UiRect& p, const UiRect& uv, bool flipV) {
   triangle(bl, tr, br);
 }
 
+// The nine slices, each border cut once more where its shaded edge ends (Sprite::edge): the cells
+// that show only opaque white are drawn in the plain colour, joined into as few rectangles as
+// they make; the empty ones are left out; the rest is drawn with the texture.
 void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale, bool fillCenter) {
   Vec4 bd = s.border * borderScale;  // left, bottom, right, top in canvas units
   Vec2 size = p.size();
@@ -157,26 +213,63 @@ void UiGeometry::sliced(const UiRect& p, const Sprite& s, float borderScale, boo
       {1.f, bd.x + bd.z > 0 ? size.x / (bd.x + bd.z) : 1.f, bd.y + bd.w > 0 ? size.y / (bd.y + bd.w) : 1.f});
   bd *= fit;
   Vec2 duv = s.uv.size();
-  float xs[4] = {p.min.x, p.min.x + bd.x, p.max.x - bd.z, p.max.x};
-  float ys[4] = {p.min.y, p.min.y + bd.y, p.max.y - bd.w, p.max.y};
-  float us[4] = {s.uv.min.x, s.uv.min.x + s.border.x / s.size.x * duv.x,
-                 s.uv.max.x - s.border.z / s.size.x * duv.x, s.uv.max.x};
+  // Canvas units of a border's first `edge` texels.
+  auto in = [](float edge, float drawn, float border) { return border > 0 ? edge * drawn / border : 0.f; };
+  auto u = [&](float texels) { return texels / s.size.x * duv.x; };
+  auto v = [&](float texels) { return texels / s.size.y * duv.y; };
+  const Vec4 e = s.edge, b = s.border;
+  const float xs[6] = {p.min.x,        p.min.x + in(e.x, bd.x, b.x), p.min.x + bd.x,
+                       p.max.x - bd.z, p.max.x - in(e.z, bd.z, b.z), p.max.x};
+  const float ys[6] = {p.min.y,        p.min.y + in(e.y, bd.y, b.y), p.min.y + bd.y,
+                       p.max.y - bd.w, p.max.y - in(e.w, bd.w, b.w), p.max.y};
+  const float us[6] = {s.uv.min.x,          s.uv.min.x + u(e.x), s.uv.min.x + u(b.x),
+                       s.uv.max.x - u(b.z), s.uv.max.x - u(e.z), s.uv.max.x};
   // v grows downward: the bottom row of the picture is at uv.max.y.
-  float vs[4] = {s.uv.max.y, s.uv.max.y - s.border.y / s.size.y * duv.y,
-                 s.uv.min.y + s.border.w / s.size.y * duv.y, s.uv.min.y};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      if (i == 1 && j == 1 && !fillCenter) continue;
-      quad({{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {{us[i], vs[j + 1]}, {us[i + 1], vs[j]}});
-    }
+  const float vs[6] = {s.uv.max.y,          s.uv.max.y - v(e.y), s.uv.max.y - v(b.y),
+                       s.uv.min.y + v(b.w), s.uv.min.y + v(e.w), s.uv.min.y};
+  Span cols[5], rows[5];
+  const int nc = spansOf(xs, us, cols), nr = spansOf(ys, vs, rows);
+  auto look = [&](int i, int j) {
+    if (!fillCenter && cols[i].slice == 1 && rows[j].slice == 1) return SpriteLook::Clear;
+    return s.cells[size_t(rows[j].cell * 5 + cols[i].cell)];
+  };
+  auto emit = [&](int i0, int i1, int j0, int j1) {
+    quad({{cols[i0].lo, rows[j0].lo}, {cols[i1 - 1].hi, rows[j1 - 1].hi}},
+         {{cols[i0].uvLo, rows[j1 - 1].uvHi}, {cols[i1 - 1].uvHi, rows[j0].uvLo}});
+  };
+  useSprite(true);
+  rectsOf(
+      0, nc, 0, nr, [&](int i, int j) { return look(i, j) == SpriteLook::Plain; }, emit);
+  useSprite(false);
+  // Textured cells join only within a slice: across one, a quad would stretch the border.
+  auto first = [](const Span* spans, int n, int slice) {
+    int k = 0;
+    while (k < n && spans[k].slice < slice) ++k;
+    return k;
+  };
+  for (int sj = 0; sj < 3; ++sj)
+    for (int si = 0; si < 3; ++si)
+      rectsOf(
+          first(cols, nc, si), first(cols, nc, si + 1), first(rows, nr, sj), first(rows, nr, sj + 1),
+          [&](int i, int j) { return look(i, j) == SpriteLook::Textured; }, emit);
+}
+
+void UiGeometry::triangles(const UiRect& p, const UiRect& uv, const std::vector<Vec2>& m) {
+  for (size_t i = 0; i + 2 < m.size(); i += 3)
+    triangle(cornerAt(p, uv, m[i]), cornerAt(p, uv, m[i + 1]), cornerAt(p, uv, m[i + 2]));
 }
 
 void UiGeometry::whole(const UiRect& p, const Sprite& s) {
+  useSprite(s.plain);
+  if (s.plain) return quad(p, s.uv);
+  const float corePixels = s.coreArea * p.size().x * p.size().y * std::abs(xf_.determinant());
+  if (!s.core.empty() && corePixels >= kMinCorePixels) {
+    triangles(p, s.uv, s.band);
+    useSprite(true);
+    return triangles(p, s.uv, s.core);
+  }
   if (s.mesh.empty()) return quad(p, s.uv);
-  const std::vector<Vec2>& m = s.mesh;
-  for (size_t i = 0; i + 2 < m.size(); i += 3)
-    triangle(cornerAt(p, s.uv, m[i]), cornerAt(p, s.uv, m[i + 1]), cornerAt(p, s.uv, m[i + 2]));
+  triangles(p, s.uv, s.mesh);
 }
 
 UiGeometry::Corner UiGeometry::cornerAt(const UiRect& p, const UiRect& uv, Vec2 n) {
@@ -207,6 +300,7 @@ void UiGeometry::radial(const UiRect& p, const UiRect& uv, float amount, int ori
 void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   color_ = img.color * tint;
   if (color_.a <= 0) return;
+  begin();
   xf_ = node.toScreen;
   UiRect r = node.rect;
   if (img.renderTarget >= 0) {
@@ -217,7 +311,7 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
   }
   const Sprite& s = SpriteAtlas::shared().find(img.sprite);
   if (img.preserveAspect) fitAspect(r, s.size);
-  use(kUiSpriteTexture, -1);
+  useSprite(s.plain);
   float f = img.clampedFill();
   UiRect uv = s.uv;
   const std::string& m = img.fillMethod;
@@ -250,11 +344,11 @@ void UiGeometry::image(const Image& img, const UiNode& node, Vec4 tint) {
 }
 
 void UiGeometry::frame(const std::string& sprite, const UiNode& node, Vec4 color, float grow) {
+  begin();
   color_ = color;
   xf_ = node.toScreen;
   UiRect r{node.rect.min - Vec2(grow), node.rect.max + Vec2(grow)};
   const Sprite& s = SpriteAtlas::shared().find(sprite);
-  use(kUiSpriteTexture, -1);
   if (s.sliced())
     sliced(r, s, 1);
   else
@@ -264,6 +358,7 @@ void UiGeometry::frame(const std::string& sprite, const UiNode& node, Vec4 color
 void UiGeometry::text(const std::string& s, const TextStyle& style, Vec4 color, const Affine2& toScreen,
                       const UiRect& rect) {
   if (color.a <= 0 || s.empty()) return;
+  begin();
   float ppu = std::sqrt(std::abs(toScreen.determinant()));
   auto quads = layoutText(s, style, rect, ppu);
   if (quads.empty()) return;

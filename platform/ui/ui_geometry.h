@@ -38,6 +38,9 @@ TextStyle styleOf(const Text& t);
 class UiGeometry {
  public:
   explicit UiGeometry(UiDrawList& out) : out_(out) {}
+  // Regroups what was drawn into as few batches as the picture allows (see mergeBatches); call
+  // once, after the last image or text.
+  void finish();
   // tint multiplies the image colour (a button's pressed or disabled look).
   void image(const Image& img, const UiNode& node, Vec4 tint = Vec4(1));
   void text(const Text& t, const UiNode& node);
@@ -53,16 +56,24 @@ class UiGeometry {
   };
   // The point n of the unit square (0, 0 bottom-left) of pos, and its uv (v grows downward).
   static Corner cornerAt(const UiRect& pos, const UiRect& uv, Vec2 n);
+  // Starts the next widget's part of the list: the batches of one widget never overlap.
+  void begin() { ++widget_; }
   void use(int texture, int renderTarget);
+  // The sprite atlas, or the plain colour where the sprite's texels are opaque white.
+  void useSprite(bool plain) { use(plain ? -1 : kUiSpriteTexture, -1); }
   void triangle(const Corner& a, const Corner& b, const Corner& c);
+  void triangles(const UiRect& pos, const UiRect& uv, const std::vector<Vec2>& unitTriangles);
   void quad(const UiRect& pos, const UiRect& uv, bool flipV = false);
   void sliced(const UiRect& pos, const struct Sprite& s, float borderScale, bool fillCenter = true);
-  // The whole sprite over pos: its outline's triangles where it has one, else the quad.
+  // The whole sprite over pos: its outline's triangles where it has one, else the quad; a large
+  // enough plain core in the plain colour.
   void whole(const UiRect& pos, const Sprite& s);
   void radial(const UiRect& pos, const UiRect& uv, float amount, int origin, bool clockwise);
   UiDrawList& out_;
   Affine2 xf_;
   Vec4 color_{1};
+  uint32_t widget_ = 0;
+  std::vector<uint32_t> widgets_;  // each batch's widget
 };
 
 }  // namespace gs

@@ -85,6 +85,7 @@ void UiSystem::buildOnce(const std::vector<UiNode>& nodes, SceneObject* ringed, 
     Affine2 xf{{1, 0}, {0, -1}, o.pos};
     g.text(o.text, st, o.color, xf, {{0, -1e5f}, {1e5f, 0}});
   }
+  g.finish();
 }
 
 std::pair<uint32_t, uint32_t> UiSystem::atlasVersions() {

@@ -2,7 +2,9 @@
 // the level set-up finds the layout the town builder made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/host.h"
@@ -150,6 +152,48 @@ TEST(GameplayBinary, StartsLevelThreeWithBusOneAndCachesTheNavigationMesh) {
   for (const auto& f : std::filesystem::directory_iterator(data))
     cached |= f.path().filename().string().rfind("navmesh-", 0) == 0;
   EXPECT_TRUE(cached);
+}
+
+// The bakes a load keeps beside each other (the navigation mesh and the ground's collision tree,
+// the latter prepared while the town is built) are each reported once when damaged and made
+// again, and the run is the same run.
+TEST(GameplayBinary, ADamagedCacheIsReportedOnceMadeAgainAndTheRunIsTheSame) {
+  std::string data = freshDir("gameplay_damaged_cache");
+  const std::vector<std::string> args = {"--data-dir", data,        "--scene",     "5",      "--seconds", "2",
+                                         "--set-pref", "levelno=2", "--autopilot", "--seed", "3"};
+  auto first = runGame(args);
+  ASSERT_EQ(first.status, 0) << first.stderrText;
+  auto cacheFiles = [&] {
+    std::vector<std::filesystem::path> out;
+    for (const auto& f : std::filesystem::directory_iterator(data)) {
+      const std::string name = f.path().filename().string();
+      if (name.rfind("navmesh-", 0) == 0 || name.rfind("collision-", 0) == 0) out.push_back(f.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto files = cacheFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& f : files) {
+    std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(std::filesystem::file_size(f) / 2));
+    io.put('\x5a');
+  }
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  auto second = runGame(args);
+  ASSERT_EQ(second.status, 0) << second.stderrText;
+  EXPECT_EQ(count(second.stderrText, "navmesh cache"), 1u) << second.stderrText;
+  EXPECT_EQ(count(second.stderrText, "collision cache"), 1u) << second.stderrText;
+  EXPECT_EQ(at(second.dump, "stateHash"), at(first.dump, "stateHash"));
+  EXPECT_EQ(cacheFiles(), files) << "made again under the same names";
+  auto third = runGame(args);
+  ASSERT_EQ(third.status, 0) << third.stderrText;
+  EXPECT_EQ(count(third.stderrText, "damaged"), 0u) << third.stderrText;
+  EXPECT_EQ(at(third.dump, "stateHash"), at(first.dump, "stateHash"));
 }
 
 }  // namespace

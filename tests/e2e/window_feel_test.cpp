@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -165,6 +166,8 @@ float loudest(const std::vector<float>& s, double from, double to) {
 }
 
 TEST(WindowFeel, ARearEndATreeAndAKerbEachCostSpeedAndHeadingOverFramesAndAreHeard) {
+  if (!std::getenv("GS_REALTIME_AUDIO"))
+    GTEST_SKIP() << "runs as WindowFeel.KnocksOnTheRealClock, on its own: its audio keeps the real clock";
   static VirtualDisplay display;
   if (!display.ok()) GTEST_SKIP() << display.error();
   enum class Hit { routeCar, tree, kerb };

@@ -137,6 +137,9 @@ const Case kProblems[] = {
      "trafficRoutes[1].waypoints[0]: drives on the left of road 'r3' at [33.25, 200.3], into oncoming "
      "traffic"},
     {"traffic_routes_overlap.json", "trafficRoutes[1]: overlaps route 'loop' at"},
+    {"level_names_unknown_route.json",
+     "content/levels.json: levels[0].extras.trafficRoutes[1]: no traffic route 'nowhere' in "
+     "content/town.json"},
     {"bus_without_campos.json",
      "content/buses.json: buses[1].campos: bus 'bus1' has no \"campos\" camera views"},
     {"bus_with_three_views.json", "buses[0].campos: has 3 camera views, needs at least 5"},

@@ -99,6 +99,45 @@ TEST(SceneFile, DeepNestingIsRefusedBeforeItCanOverflowTheStack) {
   }
 }
 
+// The tree is the text's: every kind, members in file order, containers inside containers; 256
+// levels are read and the 257th refused; a member written twice is refused wherever it is.
+TEST(SceneFile, ParsedTextKeepsEveryKindInFileOrderAndRefusesTwiceWrittenMembers) {
+  Value v = parseJsonText(
+      R"({"b": [1, -2, 3.5, 4e2, "s", true, false, null, {}, [], {"q": [[7]]}], "a": {"z": 1, "y": "w"}})",
+      "t.json");
+  ASSERT_TRUE(v.isObject());
+  ASSERT_EQ(v.members().size(), 2u);
+  EXPECT_EQ(v.members()[0].first, "b");
+  EXPECT_EQ(v.members()[1].first, "a");
+  const auto& b = v.members()[0].second.items();
+  ASSERT_EQ(b.size(), 11u);
+  EXPECT_TRUE(b[0].isIntegral() && b[0].asNumber() == 1);
+  EXPECT_TRUE(b[1].isIntegral() && b[1].asNumber() == -2);
+  EXPECT_TRUE(!b[2].isIntegral() && b[2].asNumber() == 3.5);
+  EXPECT_TRUE(!b[3].isIntegral() && b[3].asNumber() == 400);
+  EXPECT_EQ(b[4].asString(), "s");
+  EXPECT_TRUE(b[5].isBool() && b[5].asBool());
+  EXPECT_TRUE(b[6].isBool() && !b[6].asBool());
+  EXPECT_TRUE(b[7].isNull());
+  EXPECT_TRUE(b[8].isObject() && b[8].members().empty());
+  EXPECT_TRUE(b[9].isArray() && b[9].items().empty());
+  EXPECT_EQ(b[10].find("q")->items()[0].items()[0], Value(7));
+  EXPECT_EQ(v.members()[1].second.members()[0].first, "z");
+  EXPECT_EQ(*v.members()[1].second.find("y"), Value("w"));
+
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_NO_THROW(parseJsonText(nested(256), "t.json"));
+  EXPECT_THROW(parseJsonText(nested(257), "t.json"), ContentError);
+  for (const char* text : {R"({"a": 1, "a": 2})", R"([{"k": {"x": 1, "y": 2, "x": 3}}])"}) {
+    try {
+      parseJsonText(text, "t.json");
+      ADD_FAILURE() << "accepted " << text;
+    } catch (const ContentError& err) {
+      EXPECT_NE(std::string(err.what()).find("is written twice"), std::string::npos) << err.what();
+    }
+  }
+}
+
 TEST(SceneFile, SyntaxErrorsNameLineAndColumn) {
   try {
     parseJsonText("{\n  \"objects\": [\n    {\"name\": }\n]}", "bad.json");

@@ -135,11 +135,11 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Byte offsets in the cache file: our header (magic, version, hash, the mesh's 28 bytes of
-// parameters, tile count), then per tile a (ref, size) pair and the tile's own data, whose
-// 100-byte header has the vertex count at 28 and the link count at 32; polygons follow the
+// Byte offsets in the cache file: our header (magic, version, hash, the checksum of what follows
+// it, the mesh's 28 bytes of parameters, tile count), then per tile a (ref, size) pair and the tile's own
+// data, whose 100-byte header has the vertex count at 28 and the link count at 32; polygons follow the
 // vertices and list their corner indices from byte 4.
-constexpr size_t kParamsAt = 16, kTileCountAt = kParamsAt + 28, kFirstTileAt = kTileCountAt + 4 + 8;
+constexpr size_t kParamsAt = 24, kTileCountAt = kParamsAt + 28, kFirstTileAt = kTileCountAt + 4 + 8;
 constexpr size_t kVertCountAt = 28, kLinkCountAt = 32, kTileHeaderSize = 100;
 
 template <typename T>
@@ -168,6 +168,9 @@ TEST(NavMesh, DamagedCacheIsDeletedAndRebakedWithOneLogLine) {
       {"tile size beyond the file", [](std::string& b) { put<int32_t>(b, kFirstTileAt - 4, 1 << 30); }},
       {"tile header vertex count", [](std::string& b) { put<int>(b, kFirstTileAt + kVertCountAt, 1 << 19); }},
       {"tile header link count zero", [](std::string& b) { put<int>(b, kFirstTileAt + kLinkCountAt, 0); }},
+      // Well formed, so only the checksum tells: Detour would take the moved corner as it is.
+      {"a vertex moved", [](std::string& b) { put<float>(b, kFirstTileAt + kTileHeaderSize + 4, 2.5f); }},
+      {"checksum", [](std::string& b) { b[16] ^= 1; }},
       {"polygon names a missing vertex",
        [](std::string& b) {
          int verts = 0;

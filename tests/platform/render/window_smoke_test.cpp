@@ -279,6 +279,14 @@ TEST_F(WindowSmoke, UiTexturesUploadAgainWhenTheirVersionChanges) {
   EXPECT_EQ(blue.r, 0);
   EXPECT_EQ(blue.b, 255);
   EXPECT_EQ(renderer->stats().glErrors, 0);
+  // A batch without a texture is its vertices' plain colour.
+  ui.batches[0].texture = -1;
+  for (auto& v : ui.vertices) v.color = Vec4(0, 1, 0, 1);
+  ui.version++;
+  Pixel green = at(frames(1), 110, 110);
+  EXPECT_EQ(green.r, 0);
+  EXPECT_EQ(green.g, 255);
+  ui.batches[0].texture = 0;
   // Vertex alpha blends the texture over the scene.
   for (auto& v : ui.vertices) v.color = Vec4(1, 1, 1, 0.5f);
   ui.version++;  // a list made again says so

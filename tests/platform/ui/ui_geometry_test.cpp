@@ -4,6 +4,7 @@
 
 #include "platform/ui/font.h"
 #include "platform/ui/sprites.h"
+#include "platform/ui/ui_batches.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace gs::uitest {
@@ -135,7 +136,7 @@ TEST_F(UiGeometryTest, ChildrenDrawOverParentsAndHiddenOnesNot) {
   EXPECT_EQ(list.vertices[6].color, Vec4(0, 1, 0, 1));
   EXPECT_EQ(list.vertices[12].color, Vec4(0, 0, 1, 1));
   ASSERT_EQ(list.batches.size(), 1u);
-  EXPECT_EQ(list.batches[0].texture, kUiSpriteTexture);
+  EXPECT_EQ(list.batches[0].texture, -1) << "the white sprite is drawn in its plain colour";
   EXPECT_EQ(list.batches[0].count, 18u);
   EXPECT_EQ(list.textures[kUiSpriteTexture], &SpriteAtlas::shared().texture());
   EXPECT_EQ(ui.hitTest({5, 715}), clear);
@@ -147,12 +148,17 @@ TEST_F(UiGeometryTest, RenderTargetsAndSlicedSpritesGetTheirOwnShapes) {
   auto* panel = box("Panel", nullptr, {0, 0}, {300, 0}, {300, 100}, {0, 0})->getComponent<Image>();
   panel->sprite = "rounded";
   auto& list = ui.buildDrawList();
-  ASSERT_EQ(list.batches.size(), 2u);
+  ASSERT_EQ(list.batches.size(), 3u);
   EXPECT_EQ(list.batches[0].renderTarget, 0);
   EXPECT_EQ(list.batches[0].texture, -1);
   EXPECT_EQ(list.batches[0].count, 6u);
-  EXPECT_EQ(list.batches[1].count, 9u * 6);  // nine slices keep the corners round
-  EXPECT_NEAR(areaOf(list), 200 * 200 + 300 * 100, 1);
+  // The panel: its fill in the plain colour, the round corners and shaded edges with the texture.
+  EXPECT_EQ(list.batches[1].renderTarget, -1);
+  EXPECT_EQ(list.batches[1].texture, -1);
+  EXPECT_EQ(list.batches[2].texture, kUiSpriteTexture);
+  EXPECT_GT(list.batches[2].count, 4u * 6) << "nine slices keep the corners round";
+  // The outermost texel of each corner is transparent: left out.
+  EXPECT_NEAR(areaOf(list), 200 * 200 + 300 * 100 - 4, 1);
 }
 
 // A frame whose centre something opaque covers leaves exactly that cell out, also cut by a fill.
@@ -161,8 +167,7 @@ TEST_F(UiGeometryTest, ASlicedFrameWithoutItsCentreDrawsOnlyTheBorderCells) {
   img->sprite = "rounded";  // 28-texel borders
   img->fillCenter = false;
   auto& list = ui.buildDrawList();
-  EXPECT_EQ(list.vertices.size(), 8u * 6);
-  EXPECT_NEAR(areaOf(list), 300 * 100 - (300 - 56) * (100 - 56), 1);
+  EXPECT_NEAR(areaOf(list), 300 * 100 - (300 - 56) * (100 - 56) - 4, 1);  // less the corners' outer texel
   for (auto& v : list.vertices) {
     bool inCentre = v.position.x > 28.01f && v.position.x < 271.99f && v.position.y < 720 - 28.01f &&
                     v.position.y > 720 - 71.99f;
@@ -170,7 +175,7 @@ TEST_F(UiGeometryTest, ASlicedFrameWithoutItsCentreDrawsOnlyTheBorderCells) {
   }
   img->fillMethod = "horizontal";
   img->fillAmount = 0.5f;
-  EXPECT_NEAR(areaOf(ui.buildDrawList()), 150 * 100 - (150 - 56) * (100 - 56), 1);
+  EXPECT_NEAR(areaOf(ui.buildDrawList()), 150 * 100 - (150 - 56) * (100 - 56) - 4, 1);
 }
 
 TEST_F(UiGeometryTest, PressedButtonsDrawDarker) {
@@ -288,6 +293,52 @@ TEST_F(UiGeometryTest, TextWidgetsDrawWithTheFontTexture) {
   for (size_t i = 1; i < list.vertices.size(); i += 6)
     EXPECT_EQ(list.vertices[i].position, glm::round(list.vertices[i].position));
   EXPECT_EQ(list.textures[kUiFontTexture], &FontAtlas::shared().texture());
+}
+
+// Quads in drawing order: each its widget, texture and place; mergeBatches may move a quad up to
+// an earlier batch of its texture only past quads it does not overlap.
+struct MergeQuad {
+  int texture;
+  float x;  // left edge; each is 10 wide
+};
+
+struct MergeCase {
+  std::vector<MergeQuad> quads;
+  std::vector<std::pair<int, std::vector<float>>> batches;  // texture, the quads' x in order
+};
+
+TEST(UiBatches, QuadsJoinAnEarlierBatchOfTheirTextureOnlyPastWhatTheyDoNotOverlap) {
+  const MergeCase cases[] = {
+      // Apart: one call per texture.
+      {{{0, 0}, {1, 20}, {0, 40}}, {{0, {0, 40}}, {1, {20}}}},
+      // The third overlaps the second: it stays after it.
+      {{{0, 0}, {1, 5}, {0, 10}}, {{0, {0}}, {1, {5}}, {0, {10}}}},
+      // Overlapping quads of one texture keep their order in one call.
+      {{{0, 0}, {0, 5}, {1, 30}, {0, 8}}, {{0, {0, 5, 8}}, {1, {30}}}},
+  };
+  for (const MergeCase& c : cases) {
+    UiDrawList list;
+    std::vector<uint32_t> widgets;
+    for (const MergeQuad& q : c.quads) {
+      UiBatch b;
+      b.texture = q.texture;
+      b.first = uint32_t(list.vertices.size());
+      b.count = 6;
+      for (Vec2 p : {Vec2(0, 0), Vec2(10, 0), Vec2(10, 10), Vec2(0, 0), Vec2(10, 10), Vec2(0, 10)})
+        list.vertices.push_back({p + Vec2(q.x, 0), Vec2(0), Vec4(1)});
+      list.batches.push_back(b);
+      widgets.push_back(uint32_t(widgets.size()));
+    }
+    mergeBatches(list, widgets);
+    ASSERT_EQ(list.batches.size(), c.batches.size());
+    for (size_t i = 0; i < c.batches.size(); ++i) {
+      const UiBatch& b = list.batches[i];
+      EXPECT_EQ(b.texture, c.batches[i].first);
+      ASSERT_EQ(b.count, c.batches[i].second.size() * 6);
+      for (size_t k = 0; k < c.batches[i].second.size(); ++k)
+        EXPECT_EQ(list.vertices[b.first + k * 6].position.x, c.batches[i].second[k]);
+    }
+  }
 }
 
 TEST(UiText, Utf8Decodes) {

@@ -43,10 +43,17 @@ void rasterise(const UiDrawList& list, Canvas32& out) {
       Vec2 p0 = v[0].position, p1 = v[1].position, p2 = v[2].position;
       float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
       if (std::abs(area) < 1e-6f) continue;
-      // A pixel centre on an edge shared by two triangles belongs to one of them only.
-      auto owns = [&](float w, Vec2 a, Vec2 b) {
+      Vec2 p{0};
+      // A pixel centre on an edge shared by two triangles belongs to one of them only: the side
+      // of an edge is worked out the same way from both (endpoints in a fixed order).
+      auto owns = [&](float, Vec2 a, Vec2 b) {
+        bool swap = std::pair(a.x, a.y) > std::pair(b.x, b.y);
+        Vec2 lo = swap ? b : a, hi = swap ? a : b;
+        double side =
+            (double(hi.x) - lo.x) * (double(p.y) - lo.y) - (double(hi.y) - lo.y) * (double(p.x) - lo.x);
+        if (swap != (area < 0)) side = -side;  // positive inside
         Vec2 e = (b - a) * (area > 0 ? 1.f : -1.f);
-        return w > 0 || (w == 0 && (e.y > 0 || (e.y == 0 && e.x < 0)));
+        return side > 0 || (side == 0 && (e.y > 0 || (e.y == 0 && e.x < 0)));
       };
       int x0 = std::max(0, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
       int x1 = std::min(out.w - 1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
@@ -54,7 +61,7 @@ void rasterise(const UiDrawList& list, Canvas32& out) {
       int y1 = std::min(out.h - 1, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-          Vec2 p{x + 0.5f, y + 0.5f};
+          p = {x + 0.5f, y + 0.5f};
           float w0 = ((p1.x - p.x) * (p2.y - p.y) - (p2.x - p.x) * (p1.y - p.y)) / area;
           float w1 = ((p2.x - p.x) * (p0.y - p.y) - (p0.x - p.x) * (p2.y - p.y)) / area;
           float w2 = 1 - w0 - w1;
@@ -186,6 +193,88 @@ TEST_F(UiRender, HudWidgetsPutPixelsWhereTheyStand) {
     auto c = *ui.screenCenterOf(engine.find("Canvas/wheel"));
     float s = ui.screenRectOf(engine.find("Canvas/wheel"))->size().x / 280;
     EXPECT_LT(coverage(img, {c + Vec2(-4, -60 * s), c + Vec2(4, -52 * s)}, sky), 0.5f);
+  }
+}
+
+// Where a window pixel centre samples the sprite when the image is its plain quad (or nine quads):
+// the texture mapping the cheaper shapes must keep, written out per axis.
+// `fit` shrinks the borders of an image smaller than they are.
+float texelAlong(float at, float lo, float hi, float border0, float border1, float texels, bool sliced,
+                 float fit) {
+  float size = hi - lo;
+  if (!sliced) return (at - lo) / size * texels;
+  float b0 = border0 * fit, b1 = border1 * fit;
+  if (at < lo + b0) return (at - lo) / b0 * border0;
+  if (at > hi - b1) return texels - (hi - at) / b1 * border1;
+  return border0 + (at - lo - b0) / (size - b0 - b1) * (texels - border0 - border1);
+}
+
+struct LookCase {
+  const char* sprite;
+  Vec2 size;
+  bool fillCenter = true;
+  float fill = 1;  // horizontal, from the left
+};
+
+// The plain cores, the left-out empty cells and the regrouped batches change what is drawn how,
+// never the picture: every pixel comes out as the sprite's plain quad (or nine quads) would put it.
+TEST_F(UiRender, CheaperShapesPutTheSamePixelsAsThePlainQuads) {
+  const Vec4 bg{0.3f, 0.5f, 0.7f, 1}, tint{0.9f, 0.6f, 0.2f, 0.7f};
+  std::vector<LookCase> cases;
+  // The sprites drawn otherwise than through their outline: plain, with a core, sliced.
+  for (const Sprite& s : SpriteAtlas::shared().sprites())
+    if (s.plain || !s.core.empty() || s.sliced())
+      for (Vec2 size : {Vec2(220, 180), Vec2(40, 40)}) cases.push_back({s.name.c_str(), size});
+  for (const char* sliced : {"rounded", "rounded-outline"}) {
+    cases.push_back({sliced, {300, 100}, false});
+    cases.push_back({sliced, {50, 36}});  // smaller than its borders
+    cases.push_back({sliced, {300, 100}, true, 0.45f});
+  }
+  auto& atlas = SpriteAtlas::shared();
+  auto* o = box("Look", nullptr, {0, 0}, {20, 20}, {100, 100}, {0, 0});
+  auto* img = o->getComponent<Image>();
+  for (const LookCase& c : cases) {
+    SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(int(c.size.x)) + "x" +
+                 std::to_string(int(c.size.y)));
+    const Sprite& s = atlas.find(c.sprite);
+    rectOf(*o).place({0, 0}, {20, 20}, c.size, {0, 0});
+    img->sprite = c.sprite;
+    img->color = tint;
+    img->fillCenter = c.fillCenter;
+    img->fillMethod = c.fill < 1 ? "horizontal" : "none";
+    img->fillAmount = c.fill;
+    Canvas32 drawn(1280, 720, bg);
+    rasterise(ui.buildDrawList(), drawn);
+    UiRect r = *ui.screenRectOf(o);  // window pixels, y down
+    ASSERT_GT(r.min.y, 400);
+    const UiTexture& t = atlas.texture();
+    const Vec2 origin = s.uv.min * Vec2(t.width, t.height), texels = s.uv.size() * Vec2(t.width, t.height);
+    const Vec4 b = s.border;
+    const float fit = std::min({1.f, b.x + b.z > 0 ? r.size().x / (b.x + b.z) : 1.f,
+                                b.y + b.w > 0 ? r.size().y / (b.y + b.w) : 1.f});
+    int wrong = 0, shown = 0;
+    for (int y = int(r.min.y) - 2; y < int(r.max.y) + 2; ++y)
+      for (int x = int(r.min.x) - 2; x < int(r.max.x) + 2; ++x) {
+        Vec2 p{x + 0.5f, y + 0.5f};
+        Vec4 want = bg;
+        bool inside = p.x > r.min.x && p.x < r.min.x + r.size().x * c.fill && p.y > r.min.y && p.y < r.max.y;
+        float right = c.fill < 1 ? r.min.x + r.size().x * c.fill : r.max.x;
+        if (inside) {
+          float u = texelAlong(p.x, r.min.x, right, b.x, b.z, texels.x, s.sliced(), fit);
+          float row = texelAlong(p.y, r.min.y, r.max.y, b.w, b.y, texels.y, s.sliced(), fit);
+          bool centre =
+              u > s.border.x && u < s.size.x - s.border.z && row > s.border.w && row < s.size.y - s.border.y;
+          if (c.fillCenter || !centre) {
+            Vec4 k = tint * sample(t, (origin + Vec2(u, row)) / Vec2(t.width, t.height));
+            want = Vec4(glm::mix(Vec3(bg), Vec3(k), k.a), 1);
+          }
+        }
+        bool bad = glm::length(Vec4(drawn.at(x, y)) - want) > 2.f / 255;
+        wrong += bad;
+        shown += want != bg;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(shown, 0);
   }
 }
 
