@@ -84,19 +84,25 @@ SceneObject* Engine::find(const std::string& path, bool includeInactive) const {
   return nullptr;
 }
 
-SceneObject* Engine::findWithTag(const std::string& tag) const {
+const std::vector<SceneObject*>& Engine::tagList(const std::string& tag) const {
+  static const std::vector<SceneObject*> none;
+  if (lastTagList_ && tag == lastTag_) return *lastTagList_;
   auto it = tagIndex_.find(tag);
-  if (it == tagIndex_.end()) return nullptr;
-  for (auto* o : it->second)
+  if (it == tagIndex_.end()) return none;  // not kept: the tag may be given out later
+  lastTag_ = tag;
+  lastTagList_ = &it->second;
+  return it->second;
+}
+
+SceneObject* Engine::findWithTag(const std::string& tag) const {
+  for (auto* o : tagList(tag))
     if (o->activeInHierarchy_ && !o->destroyPending_) return o;
   return nullptr;
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
-  auto it = tagIndex_.find(tag);
-  if (it == tagIndex_.end()) return out;
-  for (auto* o : it->second)
+  for (auto* o : tagList(tag))
     if (o->activeInHierarchy_ && !o->destroyPending_) out.push_back(o);
   return out;
 }

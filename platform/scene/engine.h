@@ -251,6 +251,11 @@ class Engine {
   mutable std::vector<SubsystemSlot> subsystemCache_;
   std::vector<Ref<Component>> pendingStart_;
   std::unordered_map<std::string, std::vector<SceneObject*>> tagIndex_;  // looked up every frame
+  // The last tag looked up and its list: most frames ask for the same one ("Player") many times.
+  // A tag's list is never removed from the index (nor moved: its node stays put), so it stays valid.
+  const std::vector<SceneObject*>& tagList(const std::string& tag) const;
+  mutable std::string lastTag_;
+  mutable const std::vector<SceneObject*>* lastTagList_ = nullptr;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<RoutineEntry> routines_;
