@@ -11,35 +11,6 @@
 namespace gs {
 namespace {
 
-Value fromJson(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null:
-      return Value();
-    case nlohmann::json::value_t::boolean:
-      return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-      return Value(j.get<long long>());
-    case nlohmann::json::value_t::number_unsigned:
-      return Value(static_cast<long long>(j.get<unsigned long long>()));
-    case nlohmann::json::value_t::number_float:
-      return Value(j.get<double>());
-    case nlohmann::json::value_t::string:
-      return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      Value a = Value::array();
-      for (auto& e : j) a.push(fromJson(e));
-      return a;
-    }
-    case nlohmann::json::value_t::object: {
-      Value o = Value::object();
-      for (auto& [k, v] : j.items()) o[k] = fromJson(v);
-      return o;
-    }
-    default:
-      return Value();
-  }
-}
-
 nlohmann::ordered_json toJson(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Null:
