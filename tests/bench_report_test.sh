@@ -7,6 +7,8 @@ src=$1
 fixtures=$src/tests/fixtures
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# The help prints (a stray % in an option's text once made it raise instead).
+"$src/tools/bench-report" --help | grep -qF -- "--min-time-sweep"
 "$src/tools/bench-report" --commit abc1234 --from-json "$fixtures/bench_report.json" "$fixtures/bench_report_2.json" \
   --other-json "$fixtures/bench_report.json" --other-label "before" --out "$out/performance.md" >/dev/null
 expect() {
