@@ -247,7 +247,7 @@ bool writeAll(int fd, const void* data, size_t n) {
 bool NavMesh::save(const std::string& path, uint64_t hash) const {
   if (!impl_->mesh) return false;
   const dtNavMesh& mesh = *impl_->mesh;
-  FileHeader header{kMagic, kVersion, hash, 14695981039346656037ull, *mesh.getParams(), 0};
+  FileHeader header{kMagic, kVersion, hash, kFnvSeed, *mesh.getParams(), 0};
   // Each tile's header as it is written, padding cleared, so the checksum is of the file's bytes.
   std::vector<std::pair<TileHeader, const dtMeshTile*>> tiles;
   for (int i = 0; i < mesh.getMaxTiles(); ++i) {
@@ -289,7 +289,7 @@ dtNavMesh* parseCache(const std::string& bytes, uint64_t expectedHash, std::stri
   if (header.magic != kMagic || header.version != kVersion)
     return error = "not a bake of this version", nullptr;
   if (header.hash != expectedHash) return error = "baked from other content", nullptr;
-  uint64_t payloadHash = 14695981039346656037ull;
+  uint64_t payloadHash = kFnvSeed;
   fnv(payloadHash, bytes.data() + sizeof header, bytes.size() - sizeof header);
   if (payloadHash != header.payloadHash) return error = "checksum", nullptr;
   if (auto err = checkNavParams(header.params, header.tileCount); !err.empty()) return error = err, nullptr;
