@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/content/Geometry2D.h"
+
 namespace autopilot {
 namespace {
 
@@ -12,8 +14,6 @@ constexpr float kOvershoot = 0.8f;  // past the stop by more than this, the driv
 constexpr float kGap = 4;           // metres kept to whatever stands ahead
 
 float cross(gs::Vec2 a, gs::Vec2 b) { return a.x * b.y - a.y * b.x; }
-gs::Vec2 rightOf(gs::Vec2 f) { return {f.y, -f.x}; }
-
 // Turning angle at vertex i (radians) and the radius of the arc a driver makes of it: a corner
 // between short pieces is already a curve, a corner between long straights is turned tight.
 struct Bend {

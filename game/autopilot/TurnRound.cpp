@@ -24,8 +24,6 @@ constexpr float kSlowest = 0.35f;    // m/s a leg creeps at by the edge
 constexpr float kStopMargin = 0.1f;  // metres of room a leg ends with
 constexpr float kLookMetres = 8, kLookStep = 0.1f;
 
-gs::Vec2 rightOf(gs::Vec2 f) { return {f.y, -f.x}; }
-
 // The bus's four corners with its middle at pos.
 std::array<gs::Vec2, 4> cornersOf(gs::Vec2 pos, gs::Vec2 forward, float length, float width) {
   gs::Vec2 f = forward * (length * 0.5f), r = rightOf(forward) * (width * 0.5f);
@@ -35,7 +33,7 @@ std::array<gs::Vec2, 4> cornersOf(gs::Vec2 pos, gs::Vec2 forward, float length, 
 // Metres right (positive) or left of the strip's centreline.
 float sideOf(const Strip& s, gs::Vec2 p) {
   PolylineHit h = nearestOnPolyline(p, s.centre);
-  return glm::dot(p - h.point, ::rightOf(h.heading));
+  return glm::dot(p - h.point, rightOf(h.heading));
 }
 
 }  // namespace

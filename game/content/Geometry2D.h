@@ -10,6 +10,8 @@ using Rect2 = std::array<gs::Vec2, 4>;
 // Forward direction of a heading in degrees: (sin h, cos h).
 gs::Vec2 headingDir(float headingDeg);
 gs::Vec2 rightOf(float headingDeg);
+// The right of a forward direction on the ground: (f.z, -f.x).
+inline gs::Vec2 rightOf(gs::Vec2 forward) { return {forward.y, -forward.x}; }
 float headingOf(const gs::Vec2& from, const gs::Vec2& to);
 // Smallest angle between two headings, 0..180 degrees.
 float headingDelta(float a, float b);
